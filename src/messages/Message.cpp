@@ -1,0 +1,27 @@
+#include "messages/Message.h"
+
+#include "messages/CodePage.h"
+
+namespace ornivel {
+
+bool IsEffectCharacter(const QString& fontName) {
+    return fontName == QLatin1String(kEffectFontName);
+}
+
+MessageChar MessageChar::Effect(std::uint8_t code) { return {codepage::AnsiToUnicode(code), true}; }
+
+std::uint8_t MessageChar::Code() const { return codepage::UnicodeToAnsi(ch); }
+
+Message MessageFromPlainText(const QString& text) {
+    Message out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            continue; // the LF that follows makes the break
+        out.push_back(MessageChar::Plain(c == u'\n' ? kParagraphBreak : c));
+    }
+    return out;
+}
+
+} // namespace ornivel
