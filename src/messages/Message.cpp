@@ -8,9 +8,13 @@ bool IsEffectCharacter(const QString& fontName) {
     return fontName == QLatin1String(kEffectFontName);
 }
 
-MessageChar MessageChar::Effect(std::uint8_t code) { return {codepage::AnsiToUnicode(code), true}; }
+MessageChar MessageChar::Effect(std::uint8_t code) {
+    return {codepage::AnsiToUnicode(code), true};
+}
 
-std::uint8_t MessageChar::Code() const { return codepage::UnicodeToAnsi(ch); }
+std::uint8_t MessageChar::Code() const {
+    return codepage::UnicodeToAnsi(ch);
+}
 
 Message MessageFromPlainText(const QString& text) {
     Message out;

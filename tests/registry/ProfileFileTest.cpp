@@ -1,0 +1,95 @@
+#include "registry/ProfileFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace ornivel;
+
+namespace {
+
+class ProfileFileTest : public ::testing::Test {
+protected:
+    QByteArray Bytes() const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void Put(const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath("ornivel.ini");
+    ProfileFile profile{path};
+};
+
+} // namespace
+
+TEST_F(ProfileFileTest, MissingFileReadsDefaultsAndFirstWriteCreatesIt) {
+    EXPECT_EQ(profile.ReadString("Param1", "ComPort", "none"), QStringLiteral("none"));
+    EXPECT_EQ(profile.ReadInteger("Param1", "t1", 100), 100);
+    EXPECT_FALSE(QFile::exists(path));
+    profile.WriteInteger("Param1", "t1", 7);
+    EXPECT_EQ(Bytes(), QByteArray("[Param1]\r\nt1=7\r\n"));
+}
+
+TEST_F(ProfileFileTest, ReadsIntegersAndBooleansWithDefaultsForJunk) {
+    Put("[TBL1]\r\nIsUseRadio=1\r\nWidth=abc\r\nType=$1\r\nIsBlueTooth=0\r\nIsVisibleb=x\r\n");
+    EXPECT_TRUE(profile.ReadBool("TBL1", "IsUseRadio", false));
+    EXPECT_FALSE(profile.ReadBool("TBL1", "IsBlueTooth", true));
+    EXPECT_TRUE(profile.ReadBool("TBL1", "IsVisibleb", true));
+    EXPECT_EQ(profile.ReadInteger("TBL1", "Width", 128), 128);
+    EXPECT_EQ(profile.ReadInteger("TBL1", "Type", 0), 1);
+}
+
+TEST_F(ProfileFileTest, WritesChangeOneKeyAndKeepUnknownSections) {
+    const QByteArray before = "; written by hand\r\n[Custom]\r\nfoo = bar baz \r\n\r\n"
+                              "[TBL0]\r\nName=A\r\nWidth=128\r\n[Windows]\r\nWidth=800\r\n";
+    Put(before);
+    profile.WriteInteger("TBL0", "Width", 96);
+    EXPECT_EQ(Bytes(), QByteArray(before).replace("Width=128", "Width=96"));
+    profile.EraseSection("TBL0");
+    EXPECT_EQ(Bytes(), QByteArray("; written by hand\r\n[Custom]\r\nfoo = bar baz \r\n\r\n"
+                                  "[Windows]\r\nWidth=800\r\n"));
+}
+
+TEST_F(ProfileFileTest, ReadOnlyFileRefusesTheWriteAndStaysWhole) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write read-only files";
+    Put("[TBL0]\r\nName=A\r\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    try {
+        profile.WriteString("TBL0", "Name", "B");
+        FAIL() << "write to a read-only file succeeded";
+    } catch (const ProfileWriteError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
+    }
+    EXPECT_EQ(Bytes(), QByteArray("[TBL0]\r\nName=A\r\n"));
+}
+
+TEST_F(ProfileFileTest, MissingFolderRefusesTheWriteWithTheFileName) {
+    ProfileFile p(dir.filePath("no-such-folder/ornivel.ini"));
+    try {
+        p.WriteBool("Param1", "isUseRadio", true);
+        FAIL() << "write into a missing folder succeeded";
+    } catch (const ProfileWriteError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("no-such-folder/ornivel.ini"));
+    }
+}
+
+TEST_F(ProfileFileTest, ReadOnlyFolderRefusesTheWrite) {
+    QTemporaryDir locked;
+    const QString lockedPath = locked.filePath("ornivel.ini");
+    QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::ExeOwner);
+    ProfileFile p(lockedPath);
+    if (QFile(locked.filePath("probe")).open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    EXPECT_THROW(p.WriteString("TBL0", "Name", "B"), ProfileWriteError);
+    EXPECT_FALSE(QFile::exists(lockedPath));
+    QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
