@@ -1,0 +1,18 @@
+#pragma once
+// The about window: the program's picture and its version. Created once and reused; closing it
+// only hides it.
+
+#include "app/Dialogribbfrm.h"
+
+class QLabel;
+
+namespace ornivel {
+
+class TAboutForm : public TDialogRibbForm {
+    Q_OBJECT
+public:
+    explicit TAboutForm(QWidget* parent = nullptr);
+    QLabel* Label1;
+};
+
+} // namespace ornivel

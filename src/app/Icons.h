@@ -1,0 +1,32 @@
+#pragma once
+// The program's command icons, drawn in code so they stay crisp at every size and need no
+// icon theme on the system. UI thread only (they paint pixmaps).
+
+#include <QIcon>
+
+namespace ornivel {
+
+enum class IconKind {
+    AddBoard,
+    DeleteBoard,
+    CheckUpdate,
+    About,
+    NewDocument,
+    OpenDocument,
+    SaveDocument,
+    Cut,
+    Copy,
+    Paste,
+    SendToBoard,
+    ReadFromBoard,
+    SendTime,
+    BoardSettings,
+    RunEmulator,
+    CloseWindow,
+    PortSet,
+    PortChoose,
+};
+
+QIcon CommandIcon(IconKind kind);
+
+} // namespace ornivel

@@ -1,0 +1,199 @@
+#include "app/Ribbon.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace ornivel {
+namespace {
+
+constexpr int kLargeIcon = 32;
+constexpr int kSmallIcon = 16;
+constexpr int kGroupHeight = 96;
+
+} // namespace
+
+RibbonGroup::RibbonGroup(const QString& caption, QWidget* parent)
+    : QWidget(parent)
+    , caption_(caption) {
+    setObjectName(caption);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 2, 4, 0);
+    outer->setSpacing(0);
+    items_ = new QHBoxLayout;
+    items_->setSpacing(2);
+    outer->addLayout(items_, 1);
+    auto* label = new QLabel(caption, this);
+    label->setAlignment(Qt::AlignCenter);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    outer->addWidget(label);
+    setFixedHeight(kGroupHeight);
+    hide(); // shown by the ribbon when its tab is active
+}
+
+void RibbonGroup::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(width() - 1, 4, width() - 1, height() - 4);
+}
+
+QToolButton* RibbonGroup::AddLargeButton(QAction* action) {
+    auto* b = new QToolButton(this);
+    b->setDefaultAction(action);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setIconSize(QSize(kLargeIcon, kLargeIcon));
+    b->setAutoRaise(true);
+    b->setMinimumWidth(64);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    items_->addWidget(b);
+    smallColumn_ = nullptr;
+    return b;
+}
+
+QToolButton* RibbonGroup::AddSmallButton(QAction* action) {
+    if (!smallColumn_ || smallInColumn_ == 3) {
+        smallColumn_ = new QVBoxLayout;
+        smallColumn_->setSpacing(0);
+        smallColumn_->setAlignment(Qt::AlignTop);
+        items_->addLayout(smallColumn_);
+        smallInColumn_ = 0;
+    }
+    auto* b = new QToolButton(this);
+    b->setDefaultAction(action);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setIconSize(QSize(kSmallIcon, kSmallIcon));
+    b->setAutoRaise(true);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    smallColumn_->addWidget(b);
+    ++smallInColumn_;
+    return b;
+}
+
+void RibbonGroup::AddControl(QWidget* control, const QString& caption) {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->setAlignment(Qt::AlignVCenter);
+    if (!caption.isEmpty())
+        column->addWidget(new QLabel(caption, this));
+    control->setParent(this);
+    column->addWidget(control);
+    items_->addLayout(column);
+    smallColumn_ = nullptr;
+}
+
+void RibbonGroup::SetShown(bool shown) {
+    if (shown == shown_)
+        return;
+    shown_ = shown;
+    Q_EMIT ShownChanged();
+}
+
+Ribbon::Ribbon(QWidget* parent)
+    : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(4, 2, 4, 0);
+    quickAccess_ = new QToolBar(this);
+    quickAccess_->setIconSize(QSize(kSmallIcon, kSmallIcon));
+    quickAccess_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    top->addWidget(quickAccess_);
+    tabBar_ = new QTabBar(this);
+    tabBar_->setDrawBase(false);
+    tabBar_->setExpanding(false);
+    top->addWidget(tabBar_, 1);
+    outer->addLayout(top);
+
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setAutoFillBackground(true);
+    frame->setBackgroundRole(QPalette::Button);
+    strip_ = frame;
+    stripLayout_ = new QHBoxLayout(strip_);
+    stripLayout_->setContentsMargins(2, 2, 2, 2);
+    stripLayout_->setSpacing(0);
+    stripLayout_->addStretch(1);
+    outer->addWidget(strip_);
+
+    connect(tabBar_, &QTabBar::currentChanged, this, [this] {
+        ShowGroupsOfActiveTab();
+        Q_EMIT TabChanged();
+    });
+}
+
+void Ribbon::AddTab(const QString& name, const QString& caption,
+                    const QList<RibbonGroup*>& groups) {
+    tabs_.append({name, groups});
+    for (RibbonGroup* g : groups)
+        if (!allGroups_.contains(g)) {
+            allGroups_.append(g);
+            g->hide();
+            connect(g, &RibbonGroup::ShownChanged, this, &Ribbon::ShowGroupsOfActiveTab);
+        }
+    const QSignalBlocker block(tabBar_);
+    tabBar_->addTab(caption);
+    if (tabBar_->count() == 1)
+        ShowGroupsOfActiveTab();
+}
+
+void Ribbon::RemoveTab(const QString& name) {
+    const int index = IndexOf(name);
+    if (index < 0)
+        return;
+    tabs_.removeAt(index);
+    tabBar_->removeTab(index); // emits currentChanged when the active tab goes
+}
+
+void Ribbon::SetTabCaption(const QString& name, const QString& caption) {
+    if (const int index = IndexOf(name); index >= 0)
+        tabBar_->setTabText(index, caption);
+}
+
+int Ribbon::TabCount() const { return int(tabs_.size()); }
+int Ribbon::ActiveIndex() const { return tabBar_->currentIndex(); }
+
+QString Ribbon::ActiveName() const { return TabName(ActiveIndex()); }
+
+QString Ribbon::TabName(int index) const {
+    return index >= 0 && index < tabs_.size() ? tabs_[index].name : QString();
+}
+
+QString Ribbon::TabCaption(int index) const { return tabBar_->tabText(index); }
+
+int Ribbon::IndexOf(const QString& name) const {
+    for (int i = 0; i < tabs_.size(); ++i)
+        if (tabs_[i].name == name)
+            return i;
+    return -1;
+}
+
+void Ribbon::SetActiveIndex(int index) {
+    if (index >= 0 && index < TabCount())
+        tabBar_->setCurrentIndex(index);
+}
+
+void Ribbon::ShowGroupsOfActiveTab() {
+    for (RibbonGroup* g : allGroups_) {
+        stripLayout_->removeWidget(g);
+        g->hide();
+    }
+    const int active = ActiveIndex();
+    if (active < 0 || active >= tabs_.size())
+        return;
+    int at = 0;
+    for (RibbonGroup* g : tabs_[active].groups) {
+        if (!g->IsShown())
+            continue;
+        stripLayout_->insertWidget(at++, g);
+        g->show();
+    }
+}
+
+} // namespace ornivel
