@@ -7,7 +7,7 @@
 namespace ornivel {
 
 TAboutForm::TAboutForm(QWidget* parent)
-    : TDialogRibbForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
                                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("О программе"));
     setFixedSize(604, 328);

@@ -2,13 +2,13 @@
 // The about window: the program's picture and its version. Created once and reused; closing it
 // only hides it.
 
-#include "app/Dialogribbfrm.h"
+#include <QDialog>
 
 class QLabel;
 
 namespace ornivel {
 
-class TAboutForm : public TDialogRibbForm {
+class TAboutForm : public QDialog {
     Q_OBJECT
 public:
     explicit TAboutForm(QWidget* parent = nullptr);

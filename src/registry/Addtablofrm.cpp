@@ -1,0 +1,147 @@
+#include "registry/Addtablofrm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "registry/PortComboBox.h"
+#include "registry/Tabloclass.h"
+
+namespace ornivel {
+
+TAddTabloForm::TAddTabloForm(const SerialPortList& ports, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Добавление табло"));
+
+    edtName = new QLineEdit(QStringLiteral("Табло 1"));
+    edtType = new QComboBox;
+    edtType->addItems({QStringLiteral("Бегущая строка"), QStringLiteral("Текстовый экран")});
+    edtMode1 = new QRadioButton(QStringLiteral("TCP/IP"));
+    edtIPAdress = new QLineEdit(QStringLiteral("192.168.0.254"));
+    edtMode2 = new QRadioButton(QStringLiteral("Порт COM"));
+    edtMode2->setChecked(true);
+    edtComPort = new PortComboBox(ports);
+    edtComPort->setEditText(QStringLiteral("Не выбран"));
+    edtIsUseModem = new QCheckBox(QStringLiteral("Использовать модем"));
+    EdtIsUseRadio = new QCheckBox(QStringLiteral("Использовать радио-канал"));
+    edtNumberPhone = new QLineEdit(QString::fromLatin1(kDefaultNumberPhone));
+    edtHeight = new QComboBox;
+    edtHeight->addItems({QStringLiteral("8 пикселей"), QStringLiteral("16 пикселей")});
+    edtHeight->setCurrentIndex(-1);
+    edtWidth = new QLineEdit(QStringLiteral("128"));
+    edtCountString = new QLineEdit(QStringLiteral("1"));
+    edtIsBlueTooth = new QCheckBox(QStringLiteral("Использовать BlueTooth"));
+    edtNameBlueTooth = new QLineEdit(QStringLiteral("ZEVR_Str"));
+    edtNameBlueTooth->setMaxLength(29);
+    edtPassBlueTooth = new QLineEdit(QStringLiteral("80597"));
+    edtPassBlueTooth->setMaxLength(29);
+    // The password is masked on screen; the eye button shows it while the operator wants.
+    edtPassBlueTooth->setEchoMode(QLineEdit::Password);
+    QAction* reveal = edtPassBlueTooth->addAction(
+        style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    reveal->setCheckable(true);
+    reveal->setToolTip(QStringLiteral("Показать пароль на экране"));
+    connect(reveal, &QAction::toggled, this, [this](bool on) {
+        edtPassBlueTooth->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    edtIsVisibleb = new QCheckBox(QStringLiteral("Показывать пароль"));
+    edtIsVisibleb->setChecked(true);
+    cxButton1 = new QPushButton(QStringLiteral("Добавить"));
+    cxButton1->setDefault(true);
+    cxButton2 = new QPushButton(QStringLiteral("Отмена"));
+
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    const auto addRow = [&](const QString& label, QWidget* w) {
+        if (!label.isEmpty())
+            grid->addWidget(new QLabel(label), row, 0);
+        grid->addWidget(w, row++, 1);
+    };
+    addRow(QStringLiteral("Название табло"), edtName);
+    addRow(QStringLiteral("Тип табло"), edtType);
+    grid->addWidget(edtMode1, row, 0);
+    grid->addWidget(new QLabel(QStringLiteral("IP адрес")), row++, 1);
+    addRow({}, edtIPAdress);
+    grid->addWidget(edtMode2, row, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Имя порта")), row++, 1);
+    addRow({}, edtComPort);
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(edtIsUseModem);
+    boxes->addWidget(EdtIsUseRadio);
+    grid->addLayout(boxes, row++, 1);
+    addRow(QStringLiteral("Телефонный номер"), edtNumberPhone);
+    addRow(QStringLiteral("Разрешение по вертикали"), edtHeight);
+    addRow(QStringLiteral("Разрешение по горизонтали"), edtWidth);
+    addRow(QStringLiteral("Количество строк"), edtCountString);
+    addRow({}, edtIsBlueTooth);
+    addRow(QStringLiteral("Имя устройства"), edtNameBlueTooth);
+    addRow(QStringLiteral("Пароль"), edtPassBlueTooth);
+    addRow({}, edtIsVisibleb);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cxButton1);
+    buttons->addWidget(cxButton2);
+    grid->addLayout(buttons, row++, 0, 1, 2);
+
+    connect(cxButton1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cxButton2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(edtType, &QComboBox::currentIndexChanged, this, &TAddTabloForm::edtTypeChange);
+    connect(edtMode1, &QRadioButton::toggled, this, &TAddTabloForm::edtMode1Click);
+    connect(edtIsUseModem, &QCheckBox::toggled, this,
+            &TAddTabloForm::edtIsUseModemPropertiesChange);
+    connect(EdtIsUseRadio, &QCheckBox::toggled, this,
+            &TAddTabloForm::EdtIsUseRadioPropertiesChange);
+
+    edtMode1Click();
+    edtIsUseModemPropertiesChange();
+    EdtIsUseRadioPropertiesChange();
+    edtTypeChange();
+}
+
+void TAddTabloForm::showEvent(QShowEvent* event) {
+    edtTypeChange();
+    QDialog::showEvent(event);
+}
+
+void TAddTabloForm::edtTypeChange() {
+    const bool runningString = edtType->currentIndex() == 0;
+    edtHeight->setEnabled(runningString);
+    edtCountString->setEnabled(!runningString);
+}
+
+void TAddTabloForm::edtMode1Click() {
+    const bool tcp = edtMode1->isChecked();
+    edtComPort->setEnabled(!tcp);
+    edtIPAdress->setEnabled(tcp);
+    if (tcp) {
+        edtIsUseModem->setChecked(false);
+        EdtIsUseRadio->setChecked(false);
+    }
+    edtIsUseModem->setEnabled(!tcp);
+    EdtIsUseRadio->setEnabled(!tcp);
+    edtNumberPhone->setEnabled(!tcp && edtIsUseModem->isChecked());
+}
+
+void TAddTabloForm::edtIsUseModemPropertiesChange() {
+    const bool modem = edtIsUseModem->isChecked();
+    edtNumberPhone->setEnabled(modem);
+    if (modem)
+        EdtIsUseRadio->setChecked(false);
+    EdtIsUseRadio->setEnabled(!modem && !edtMode1->isChecked());
+}
+
+void TAddTabloForm::EdtIsUseRadioPropertiesChange() {
+    const bool radio = EdtIsUseRadio->isChecked();
+    if (radio)
+        edtIsUseModem->setChecked(false);
+    edtIsUseModem->setEnabled(!radio && !edtMode1->isChecked());
+}
+
+} // namespace ornivel
