@@ -37,15 +37,22 @@ bool HttpGet::Get(const QUrl& url, QIODevice& sink, TransferEvents* events, qint
     bool started = false;
     bool sinkFailed = false;
     qint64 written = 0;
+    // Progress is counted here: the reply's own progress signal is rate-limited and can stay
+    // silent about the last bytes before a pause.
     const auto drain = [&] {
+        if (!reply->isOpen())
+            return;
         const QByteArray chunk = reply->readAll();
-        if (chunk.isEmpty() || sinkFailed || !IsSuccess(*reply))
+        if (chunk.isEmpty() || sinkFailed || !started)
             return;
         written += chunk.size();
         if ((maxBytes >= 0 && written > maxBytes) || sink.write(chunk) != chunk.size()) {
             sinkFailed = true;
             reply->abort();
+            return;
         }
+        if (events)
+            events->TransferProgress(written);
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
         if (started || !IsSuccess(*reply))
@@ -57,10 +64,6 @@ bool HttpGet::Get(const QUrl& url, QIODevice& sink, TransferEvents* events, qint
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64) {
-        if (started && events)
-            events->TransferProgress(received);
-    });
 
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
