@@ -103,8 +103,8 @@ const Action kActions[] = {
     {"verify", "PUBLIC_KEY FILE", "check FILE.sig against FILE (exit code 1 when bad)", Verify},
 };
 
-QString Usage() {
-    QString text = QStringLiteral("Usage: ornivel-release ACTION ARGUMENTS\n\nActions:\n");
+QString Actions() {
+    QString text = QStringLiteral("Actions:\n");
     for (const Action& a : kActions)
         text +=
             QStringLiteral("  %1 %2\n      %3\n")
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ornivel-release"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(Usage());
+    parser.setApplicationDescription(Actions());
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("action"), QStringLiteral("what to do"));
     parser.process(app);
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
             continue;
         const qsizetype wanted = QString::fromLatin1(a.arguments).split(u' ').size();
         if (args.size() - 1 != wanted) {
-            std::fprintf(stderr, "%s", qPrintable(Usage()));
+            std::fprintf(stderr, "Usage: ornivel-release %s %s\n", a.name, a.arguments);
             return 2;
         }
         try {
@@ -138,6 +138,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::fprintf(stderr, "%s", qPrintable(Usage()));
+    std::fprintf(stderr, "Usage: ornivel-release ACTION ARGUMENTS\n%s", qPrintable(Actions()));
     return 2;
 }
