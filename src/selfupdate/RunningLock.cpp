@@ -13,7 +13,7 @@ namespace ornivel {
 RunningLock::RunningLock(const QString& executablePath) {
     const QByteArray path = QFile::encodeName(RunningLockPath(executablePath));
     // Close-on-exec: the `update` program started at close must not inherit the lock it waits for.
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <future>
+#include <stdexcept>
 
 #include <QBuffer>
 
@@ -45,7 +46,13 @@ void Updater::run() {
         return;
     if (!AskOnUiThread(QString::fromUtf16(kUpdateTitle), QString::fromUtf16(kNewVersionQuestion)))
         return;
-    if (!Download(http) && !isInterruptionRequested())
+    bool done = false;
+    try {
+        done = Download(http);
+    } catch (const std::exception&) {
+        // Reported below like any other failed download; the file closes with its owner.
+    }
+    if (!done && !isInterruptionRequested())
         ShowMessageOnUiThread(QString::fromUtf16(kUpdateFailedMessage));
 }
 

@@ -37,7 +37,7 @@ public:
     bool Take(const QString& target) {
         Release();
         const QByteArray path = QFile::encodeName(target + QStringLiteral(".lock"));
-        fd_ = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0)
             return errno == ENOENT;
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
