@@ -222,22 +222,36 @@ INSTANTIATE_TEST_SUITE_P(
 struct ProgressCase {
     const char* name;
     Framing framing;
-    QString halfwayLabel;
-    QStringList allowedLabels;
+    int maximum;        // the bar's range: the size, or 0 when none was sent
+    int halfwayPercent; // shown while the second half is held back
 };
+
+// The percentages of "Выполнено N %" labels, -1 for a label of another form.
+QList<int> Percentages(const QStringList& labels) {
+    QList<int> out;
+    for (const QString& label : labels) {
+        bool ok = false;
+        const int n = label.startsWith(QStringLiteral("Выполнено ")) && label.endsWith(u" %")
+                          ? label.mid(10, label.size() - 12).toInt(&ok)
+                          : -1;
+        out << (ok ? n : -1);
+    }
+    return out;
+}
 
 class DownloadProgressTest : public UpdateCheckTest,
                              public ::testing::WithParamInterface<ProgressCase> {};
 
 TEST_P(DownloadProgressTest, ShowsProgressThenAsksToApply) {
     const ProgressCase& c = GetParam();
+    const QString halfway = QStringLiteral("Выполнено %1 %").arg(c.halfwayPercent);
     OfferRelease(RandomBytes(1000), {200, {}, c.framing, -1, 500});
     ui_.downloadAnswers = {true};
     ui_.applyAnswers = {false};
     QSignalSpy finished(controller_.get(), &UpdateController::CheckFinished);
     controller_->StartUpdateCheck();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return ui_.progressVisible && ui_.labels.contains(c.halfwayLabel); }, kWaitMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui_.progressVisible && ui_.labels.contains(halfway); },
+                                kWaitMs))
         << ui_.labels.join(u',').toStdString();
     EXPECT_TRUE(controller_->UpdateDownloading());
     EXPECT_FALSE(controller_->UpdateReady());
@@ -248,30 +262,24 @@ TEST_P(DownloadProgressTest, ShowsProgressThenAsksToApply) {
     EXPECT_FALSE(ui_.progressVisible);
     EXPECT_EQ(ui_.progressClosed, 1);
     EXPECT_EQ(ui_.mainWindowClosed, 0);
-    for (const QString& label : ui_.labels)
-        EXPECT_TRUE(c.allowedLabels.contains(label)) << label.toStdString();
+    int previous = 0;
+    for (const int percent : Percentages(ui_.labels)) {
+        EXPECT_GE(percent, previous);
+        EXPECT_LE(percent, c.maximum > 0 ? 100 : 0);
+        previous = percent;
+    }
     for (const auto& [maximum, position] : ui_.bars) {
-        EXPECT_LE(position, std::max(maximum, 0));
-        EXPECT_EQ(maximum, c.framing == Framing::ContentLength ? 1000 : 0);
+        EXPECT_EQ(maximum, c.maximum);
+        EXPECT_LE(position, maximum);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Framings, DownloadProgressTest,
-                         ::testing::Values(ProgressCase{"SizeKnown",
-                                                        Framing::ContentLength,
-                                                        QStringLiteral("Выполнено 50 %"),
-                                                        {QStringLiteral("Выполнено 0 %"),
-                                                         QStringLiteral("Выполнено 50 %"),
-                                                         QStringLiteral("Выполнено 100 %")}},
-                                           ProgressCase{"NoSizeChunked",
-                                                        Framing::Chunked,
-                                                        QStringLiteral("Выполнено 0 %"),
-                                                        {QStringLiteral("Выполнено 0 %")}},
-                                           ProgressCase{"NoSizeUntilClose",
-                                                        Framing::CloseDelimited,
-                                                        QStringLiteral("Выполнено 0 %"),
-                                                        {QStringLiteral("Выполнено 0 %")}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Framings, DownloadProgressTest,
+    ::testing::Values(ProgressCase{"SizeKnown", Framing::ContentLength, 1000, 50},
+                      ProgressCase{"NoSizeChunked", Framing::Chunked, 0, 0},
+                      ProgressCase{"NoSizeUntilClose", Framing::CloseDelimited, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateCheckTest, ApplyNowClosesTheMainWindow) {
     ui_.downloadAnswers = {true};
