@@ -30,7 +30,7 @@ TEST(ReleaseToolTest, KeyPairSignsWhatTheProgramAccepts) {
     const ToolRun keygen = Release({QStringLiteral("keygen"), key});
     ASSERT_EQ(keygen.exitCode, 0);
     EXPECT_EQ(QFile::permissions(key), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ReadUser | QFileDevice::WriteUser);
+                                           QFileDevice::ReadUser | QFileDevice::WriteUser);
     const std::optional<QByteArray> publicKey = DecodeKey(keygen.out, kPublicKeyBytes);
     ASSERT_TRUE(publicKey);
     EXPECT_EQ(Release({QStringLiteral("public"), key}).out, keygen.out);
