@@ -10,9 +10,11 @@ the picture of a Unicode character, placed in the font's character cell.
 
 Characters are looked up by code point in the font's own encoding: Unicode for PSF fonts with a
 Unicode table and for PCF/BDF fonts of the ISO10646 registry (see `properties`), else the raw
-glyph index or encoding value. Gzip-compressed files are decompressed on the fly. The cell of a PSF font is its glyph size. The
-cell of a PCF or BDF font is its bounding box: `ascent` rows above the baseline and `descent`
-rows below it, `cell_width` columns wide; each glyph is placed by its own bearings.
+glyph index or encoding value. Gzip-compressed files are decompressed on the fly.
+
+The cell of a PSF font is its glyph size. The cell of a PCF or BDF font is its bounding box:
+`ascent` rows above the baseline and `descent` rows below it, `cell_width` columns wide; each
+glyph is placed in it by its own bearings.
 """
 
 import gzip
