@@ -111,12 +111,12 @@ public:
     bool Dark() const {
         return std::all_of(shown_.begin(), shown_.end(), [](std::uint8_t b) { return b == 0; });
     }
-    // Columns with any lit dot, as [first, last], or {-1, -1}.
-    std::pair<int, int> LitSpan() const {
+    // Columns with any lit dot in rows [top, bottom], as [first, last], or {-1, -1}.
+    std::pair<int, int> LitSpan(int top = 0, int bottom = StringEmu16Engine::kRows - 1) const {
         const int w = engine_->Width();
         int first = -1, last = -1;
         for (int c = 0; c < w; ++c)
-            for (int r = 0; r < StringEmu16Engine::kRows; ++r)
+            for (int r = top; r <= bottom; ++r)
                 if (shown_[std::size_t(r * w + c)]) {
                     if (first < 0)
                         first = c;
