@@ -129,7 +129,8 @@ def c_source(tables):
         lines.append("const GlyphTable %s = {{" % name)
         for code, rows in enumerate(table):
             char = oem_char(code)
-            label = " %s" % char if char and char.isprintable() and not char.isspace() else ""
+            label = " %s" % char if char and char.isprintable() and not char.isspace() \
+                and char != "\\" else ""
             lines.append("    {{%s}}, // 0x%02X%s" % (", ".join("0x%02X" % b for b in rows),
                                                      code, label))
         lines.append("}};")
