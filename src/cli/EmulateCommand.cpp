@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include "cli/Emulate16.h"
 #include "emulator/CapturedMessage.h"
 #include "emulator/EmulatorRun8.h"
 #include "emulator/LedPicture.h"
@@ -70,11 +71,26 @@ private:
     emulator::EmulatorRun8 run_;
 };
 
+// Every pass of the 16-row frame loop counts as a frame.
+class Player16 : public Player {
+public:
+    explicit Player16(const PlayOptions& o)
+        : player_(o.message, o.widthDots, o.clock) {}
+    bool Frame() override {
+        player_.Frame();
+        return true;
+    }
+    LedPicture Picture() const override { return player_.Picture(); }
+
+private:
+    Emulate16Player player_;
+};
+
 // The engine for a board height.
 std::unique_ptr<Player> MakePlayer(const PlayOptions& o) {
     if (o.height == 8)
         return std::make_unique<Player8>(o);
-    throw UsageError(QStringLiteral("--height 16 is not available yet"));
+    return std::make_unique<Player16>(o);
 }
 
 int IntOption(const QCommandLineParser& parser, const QString& name, int fallback, int min,
@@ -156,7 +172,7 @@ int RunEmulate(const QStringList& args) {
                        "one text line per dot row, '#' lit and '.' dark, or PNG pictures."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("height"), QStringLiteral("Board height in dots (8)."),
+        {QStringLiteral("height"), QStringLiteral("Board height in dots, 8 or 16."),
          QStringLiteral("H")},
         {QStringLiteral("width"), QStringLiteral("Board width in dots (default 128)."),
          QStringLiteral("W")},
@@ -164,14 +180,16 @@ int RunEmulate(const QStringList& args) {
          QStringLiteral("T")},
         {QStringLiteral("lines"), QStringLiteral("Lines of a text screen, 1..10 (default 1)."),
          QStringLiteral("N")},
-        {QStringLiteral("frames"), QStringLiteral("Drawn frames to play (default 50)."),
+        {QStringLiteral("frames"),
+         QStringLiteral("Frames to play (default 50): drawn frames for 8 dots, passes of the "
+                        "15 ms frame loop for 16 dots."),
          QStringLiteral("N")},
         {QStringLiteral("every"),
          QStringLiteral("Show every K-th frame, each after a line \"frame N\"."),
          QStringLiteral("K")},
         {QStringLiteral("at"),
          QStringLiteral("Clock at the start, YYYY-MM-DDTHH:MM:SS (default now); it runs 20 ms "
-                        "per frame."),
+                        "per frame (15 ms for 16 dots)."),
          QStringLiteral("TIME")},
         {QStringLiteral("format"), QStringLiteral("ascii (default) or png."),
          QStringLiteral("FORMAT")},
@@ -223,7 +241,9 @@ int RunEmulate(const QStringList& args) {
     options.message = ReadMessage(parser);
     long long drawn = 0;
     options.clock = [&] {
-        return start.addMSecs(drawn * emulator::EmulatorRun8::kFrameMilliseconds);
+        return start.addMSecs(drawn * (options.height == 16
+                                           ? Emulate16Player::kFrameMilliseconds
+                                           : emulator::EmulatorRun8::kFrameMilliseconds));
     };
 
     const std::unique_ptr<Player> player = MakePlayer(options);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace ornivel::emu {
+namespace ornivel::emulator {
 
 namespace {
 
@@ -333,4 +333,4 @@ EffectOutcome RunEffectStep(std::uint8_t effect, int step, const EffectCanvas& c
     return {finished, step + 1};
 }
 
-} // namespace ornivel::emu
+} // namespace ornivel::emulator

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ornivel::emu {
+namespace ornivel::emulator {
 
 inline constexpr std::uint8_t kFirstEffect = 104; // <d0>
 inline constexpr std::uint8_t kLastEffect = 125;  // <d21>
@@ -53,4 +53,4 @@ int FixedEffectSteps(std::uint8_t effect, int width, int height);
 EffectOutcome RunEffectStep(std::uint8_t effect, int step, const EffectCanvas& canvas,
                             const LetterLine& line, LetterProgress& progress);
 
-} // namespace ornivel::emu
+} // namespace ornivel::emulator

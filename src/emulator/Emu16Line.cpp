@@ -3,49 +3,31 @@
 #include <algorithm>
 #include <cstring>
 
-namespace ornivel::emu {
+#include "emulator/EffectCodes.h"
+
+namespace ornivel::emulator {
 
 namespace {
 
-enum : std::uint8_t {
-    kBlinkInverse = 74, // <BI>
-    kBlink = 75,        // <BL>
-    kCentringOff = 96,  // <C0>
-    kCentringOn = 97,   // <C1>
-    kPause1 = 161,      // <P1>..<P5>: 161..165
-    kPause5 = 165,
-    kPauseCancel = 175, // <P0>
-    kSpeed1 = 177,      // <V1>..<V6>: 177..182
-    kSpeed6 = 182,
-    kF6 = 224,
-    kF8 = 225,
-    kF12 = 226,
-    kF16 = 227,
-    kFU1 = 228,
-    kFont229 = 229,
-    kFV1 = 232,
-    kFont235 = 235,
-};
+using namespace code;
+
+// Codes that only 16-dot boards act on.
+constexpr std::uint8_t kBlinkInverse = 74; // <BI>
+constexpr std::uint8_t kBlink = 75;        // <BL>
+constexpr std::uint8_t kFont12 = 226;      // <F12>
+constexpr std::uint8_t kFont16 = 227;      // <F16>
+constexpr std::uint8_t kFontU1 = 228;      // <FU1>
+constexpr std::uint8_t kFont229 = 229;
+constexpr std::uint8_t kFont235 = 235; // the vertical fonts are 232 .. 235
 
 constexpr std::uint8_t kScrollSpeeds[6] = {1, 2, 3, 4, 6, 8};
 constexpr int kBlinkHalf = 20;
 constexpr std::size_t kPauseListSize = 99;
 
+// Ticks of <P1>..<P5>; a blink half takes kBlinkHalf.
 int PauseTicks(std::uint8_t code) {
-    switch (code) {
-    case 161:
-        return 40;
-    case 162:
-        return 80;
-    case 163:
-        return 240;
-    case 164:
-        return 400;
-    case 165:
-        return 800;
-    default:
-        return kBlinkHalf;
-    }
+    static constexpr int kTicks[] = {40, 80, 240, 400, 800};
+    return code >= kPause1 && code <= kPause5 ? kTicks[code - kPause1] : kBlinkHalf;
 }
 
 } // namespace
@@ -139,17 +121,17 @@ void Emu16Line::LoadGlyph(std::uint8_t c) {
 void Emu16Line::SelectFont(std::uint8_t code) {
     const bool whole = kind_ == Kind::Whole;
     switch (code) {
-    case kF6:
-    case kF12:
+    case kFont6:
+    case kFont12:
         font_ = 1;
         glyphWidth_ = whole ? 12 : 6;
         break;
-    case kF8:
-    case kF16:
+    case kFont8:
+    case kFont16:
         font_ = 0;
         glyphWidth_ = whole ? 16 : 8;
         break;
-    case kFU1:
+    case kFontU1:
         font_ = 2;
         glyphWidth_ = whole ? 16 : 8;
         break;
@@ -213,7 +195,7 @@ Emu16Line::Sym Emu16Line::ActOnCode(std::uint8_t code) {
             lineState_ = code;
         return Sym::Effect;
     }
-    if (code == kPauseCancel) {
+    if (code == kPauseOff) {
         StartEmptyPause();
         return Sym::PauseCode;
     }
@@ -230,7 +212,7 @@ Emu16Line::Sym Emu16Line::ActOnCode(std::uint8_t code) {
         placeholder_.active = !placeholder_.text.empty();
         return Sym::Command;
     }
-    if ((code >= kF6 && code <= kFont229) || (code >= kFV1 && code <= kFont235))
+    if ((code >= kFont6 && code <= kFont229) || (code >= kFontV1 && code <= kFont235))
         SelectFont(code);
     return Sym::Command;
 }
@@ -549,4 +531,4 @@ Emu16Line::TickOutcome Emu16Line::TickStep() {
     return out;
 }
 
-} // namespace ornivel::emu
+} // namespace ornivel::emulator

@@ -6,15 +6,15 @@
 // it on screen with an appearance effect. Owned and stepped by StringEmu16Engine, one tick at a
 // time, on one thread.
 
-#include "emulator/Emu16Effects.h"
-#include "emulator/Emu16Placeholders.h"
-#include "emulator/GlyphFonts.h"
-
 #include <array>
 #include <cstdint>
 #include <vector>
 
-namespace ornivel::emu {
+#include "emulator/Emu16Effects.h"
+#include "emulator/Emu16Placeholders.h"
+#include "emulator/GlyphFonts.h"
+
+namespace ornivel::emulator {
 
 // Values of LineState besides the effect codes 104..125 and the mode codes 48..50.
 inline constexpr std::uint8_t kStateScrolling = 191;
@@ -29,8 +29,8 @@ inline constexpr std::uint8_t kEffectEscape = 0x1F;
 struct Emu16Shared {
     const std::vector<std::uint8_t>* message; // captured bytes, ending in two NULs
     const GlyphFonts* fonts;
-    const ClockSource* clock;
-    int width; // dots
+    const Clock* clock; // where the time and date codes read the time
+    int width;          // dots
 };
 
 class Emu16Line {
@@ -159,4 +159,4 @@ private:
     Done done_ = Done::Running;
 };
 
-} // namespace ornivel::emu
+} // namespace ornivel::emulator

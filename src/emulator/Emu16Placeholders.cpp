@@ -1,10 +1,10 @@
 #include "emulator/Emu16Placeholders.h"
 
-#include "messages/CodePage.h"
-
 #include <QString>
 
-namespace ornivel::emu {
+#include "messages/CodePage.h"
+
+namespace ornivel::emulator {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::vector<std::uint8_t> PlaceholderBytes(std::uint8_t code, const QDateTime& n
     return out;
 }
 
-} // namespace ornivel::emu
+} // namespace ornivel::emulator

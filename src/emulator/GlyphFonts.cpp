@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 
-namespace ornivel::emu {
+namespace ornivel::emulator {
 
 namespace {
 
@@ -140,4 +140,4 @@ int GlyphFonts::Width(FontFile f, std::uint8_t c) const {
     return w == 0 || w > 16 ? info.baseWidth : w;
 }
 
-} // namespace ornivel::emu
+} // namespace ornivel::emulator

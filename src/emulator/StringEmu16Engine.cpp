@@ -1,14 +1,14 @@
 #include "emulator/StringEmu16Engine.h"
 
-#include "messages/BoardText.h"
-#include "messages/CodePage.h"
-
 #include <algorithm>
 
 #include <QByteArray>
 #include <QString>
 
-namespace ornivel::emu {
+#include "messages/BoardText.h"
+#include "messages/CodePage.h"
+
+namespace ornivel::emulator {
 
 namespace {
 
@@ -26,7 +26,7 @@ std::vector<std::uint8_t> DefaultText() {
 
 } // namespace
 
-StringEmu16Engine::StringEmu16Engine(const GlyphFonts& fonts, int width, ClockSource clock)
+StringEmu16Engine::StringEmu16Engine(const GlyphFonts& fonts, int width, Clock clock)
     : width_(std::clamp(width, kMinWidth, kMaxWidth))
     , clock_(std::move(clock))
     , message_{0, 0}
@@ -283,4 +283,4 @@ void StringEmu16Engine::RenderShown(std::vector<std::uint8_t>& out) const {
             out[std::size_t(r * width_ + c)] = ShownLit(r, c) ? 1 : 0;
 }
 
-} // namespace ornivel::emu
+} // namespace ornivel::emulator

@@ -5,15 +5,15 @@
 // or a test) calls RunFrame once per frame and the clock comes from outside. Holds references
 // to the fonts it was given (they must outlive it); not copyable; one thread.
 
+#include <cstdint>
+#include <vector>
+
 #include "emulator/Emu16Line.h"
 #include "emulator/Emu16Placeholders.h"
 #include "emulator/GlyphFonts.h"
 #include "messages/Message.h"
 
-#include <cstdint>
-#include <vector>
-
-namespace ornivel::emu {
+namespace ornivel::emulator {
 
 class StringEmu16Engine {
 public:
@@ -23,7 +23,7 @@ public:
     static constexpr int kMessageLimit = 16384; // editor positions and captured bytes
 
     // width is clamped to kMinWidth..kMaxWidth.
-    StringEmu16Engine(const GlyphFonts& fonts, int width, ClockSource clock);
+    StringEmu16Engine(const GlyphFonts& fonts, int width, Clock clock);
     StringEmu16Engine(const StringEmu16Engine&) = delete;
     StringEmu16Engine& operator=(const StringEmu16Engine&) = delete;
 
@@ -74,7 +74,7 @@ private:
     const Emu16Line& LineOfRow(int row) const;
 
     int width_;
-    ClockSource clock_;
+    Clock clock_;
     std::vector<std::uint8_t> message_;
     Emu16Shared shared_;
     Emu16Line one_;
@@ -84,4 +84,4 @@ private:
     int sectionStart_ = 0;
 };
 
-} // namespace ornivel::emu
+} // namespace ornivel::emulator

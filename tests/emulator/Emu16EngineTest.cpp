@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 using namespace ornivel;
-using namespace ornivel::emu;
-using namespace ornivel::emu::test;
+using namespace ornivel::emulator;
+using namespace ornivel::emulator::test;
 
 namespace {
 

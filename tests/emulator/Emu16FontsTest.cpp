@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-using namespace ornivel::emu;
+using namespace ornivel::emulator;
 
 namespace {
 
