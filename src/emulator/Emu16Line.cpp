@@ -274,10 +274,6 @@ void Emu16Line::FeedGlyphColumns(int from, int count) {
 
 // ---- building a line ----
 
-bool Emu16Line::IsLineStop(Sym s) const {
-    return s != Sym::Glyph;
-}
-
 bool Emu16Line::BuildLeftAligned() {
     const int W = shared_.width;
     int sum = 0;
@@ -338,7 +334,7 @@ int Emu16Line::MeasureBreak() {
     bool afterWord = false;
     for (;;) {
         const Sym s = NextGlyph();
-        if (IsLineStop(s)) {
+        if (s != Sym::Glyph) {
             if (s == Sym::End || s == Sym::EndScrolling || s == Sym::ModeSwitch)
                 messageEnded_ = true;
             brk = count + 1; // the stop itself is read by the drawing pass
@@ -378,7 +374,7 @@ bool Emu16Line::BuildCentred() {
     bool skipped = false;
     while (count < brk || !any) {
         const Sym s = NextGlyph();
-        if (IsLineStop(s)) {
+        if (s != Sym::Glyph) {
             if (s == Sym::End || s == Sym::EndScrolling || s == Sym::ModeSwitch)
                 messageEnded_ = true;
             if (!any && !skipped)

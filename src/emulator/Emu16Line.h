@@ -41,7 +41,6 @@ public:
 
     Emu16Line(Kind kind, const Emu16Shared& shared);
 
-    int Height() const { return height_; }
     const std::vector<std::uint8_t>& FrontImage() const { return front_; }
     std::uint8_t Blink() const { return blink_; }
 
@@ -74,25 +73,18 @@ public:
     void SetLineDone(Done d) { done_ = d; }
     bool AtMessageEnd() const { return ByteAt(msgPos_) == 0; }
 
-    // For tests and the benchmark.
+    // For the tests.
     std::uint8_t Effect() const { return effect_; }
-    int EffectStep() const { return effectStep_; }
-    bool PausePhase() const { return pausePhase_; }
-    int PauseCount() const { return pauseCount_; }
     int Speed() const { return speed_; }
-    bool Centring() const { return centring_; }
-    int Font() const { return font_; }
     const std::vector<std::uint8_t>& GlyphWidths() const { return glyphWidths_; }
     int ColumnsFed() const { return columnsFed_; }
     const std::vector<std::uint8_t>& BackImage() const { return back_; }
 
-    // The symbol machinery, public for the tests of reading and line building.
+private:
     Sym NextSymbol();
-    Sym NextGlyph();
+    Sym NextGlyph(); // reads past commands and pause codes
     std::uint8_t BuildLine();
     bool ScrollColumn(); // true when a column was fed
-
-private:
     std::uint8_t ByteAt(int pos) const;
     void Advance() { ++msgPos_; }
     Sym ActOnCode(std::uint8_t code);
@@ -111,7 +103,6 @@ private:
     bool PauseStep();
     void EndEffect();
     void EndOfMessage();
-    bool IsLineStop(Sym s) const;
     bool IsSpace() const { return lastChar_ == ' '; }
 
     struct Placeholder {

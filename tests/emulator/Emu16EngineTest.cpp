@@ -261,3 +261,43 @@ TEST(Emu16Engine, ResetStartsFromTheBeginningWithAClearBoard) {
     EXPECT_EQ(d.Engine().OneLine().MsgPos(), 0);
     EXPECT_EQ(d.Engine().OneLine().Speed(), 1);
 }
+
+TEST(Emu16Placeholders, TextsFromTheClock) {
+    const auto oem = [](const QString& s) {
+        std::vector<std::uint8_t> v;
+        for (QChar c : s)
+            v.push_back(codepage::UnicodeToOem(c.unicode()));
+        return v;
+    };
+    struct Case {
+        int code;
+        QDateTime at;
+        std::vector<std::uint8_t> text;
+    };
+    const QDateTime sunday(QDate(2026, 3, 1), QTime(9, 5));
+    const Case cases[] = {
+        {193, sunday, oem(QStringLiteral(" 9:05"))},
+        {193, QDateTime(QDate(2026, 3, 1), QTime(23, 59)), oem(QStringLiteral("23:59"))},
+        {193, QDateTime(QDate(2026, 3, 1), QTime(0, 0)), oem(QStringLiteral(" 0:00"))},
+        {194, sunday, Bytes({' ', '1', 0x10, 0xAC, 0xA0, 0xE0, 0xE2, 0xA0})}, // " 1", марта
+        {194, QDateTime(QDate(2026, 12, 31), QTime(9, 5)),
+         [&] {
+             auto v = Bytes({'3', '1', 0x10});
+             const auto name = oem(QStringLiteral("декабря"));
+             v.insert(v.end(), name.begin(), name.end());
+             return v;
+         }()},
+        {195, sunday, oem(QStringLiteral("воскресенье"))},
+        {195, QDateTime(QDate(2026, 2, 28), QTime(9, 5)), oem(QStringLiteral("суббота"))},
+        {195, QDateTime(QDate(2026, 3, 2), QTime(9, 5)), oem(QStringLiteral("понедельник"))},
+        {196, sunday, oem(QStringLiteral("2026"))},
+        {196, QDateTime(QDate(2085, 1, 1), QTime(0, 0)), oem(QStringLiteral("2005"))}, // 3-bit tens
+        {200, sunday, Bytes({'+', 'X', 'X', 0x0C, 0x91})},
+        {201, sunday, oem(QStringLiteral("XXX "))},
+        {203, sunday, {}}, // <RH>
+        {204, sunday, {}}, // <mR>
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceholderBytes(std::uint8_t(c.code), c.at), c.text)
+            << c.code << " " << c.at.toString(Qt::ISODate).toStdString();
+}
