@@ -63,6 +63,7 @@ bool SerialTransport::Write(std::uint8_t b) {
     const char c = char(b);
     if (port_->write(&c, 1) != 1)
         return Fail(QStringLiteral("write failed"));
+    port_->flush();
     if (port_->bytesToWrite() == 0 || port_->waitForBytesWritten(endpoint_.writeTimeoutMs))
         return true;
     // A write that times out is taken as done; the byte stays queued in the port.

@@ -53,6 +53,7 @@ bool TcpTransport::Write(std::uint8_t b) {
     const char c = char(b);
     if (socket_->write(&c, 1) != 1)
         return Fail(QStringLiteral("send failed"));
+    socket_->flush();
     while (socket_->bytesToWrite() > 0) {
         if (!socket_->waitForBytesWritten(std::max(endpoint_.readTimeoutMs, 0)))
             return Fail(QStringLiteral("send failed"));

@@ -1,7 +1,7 @@
 // The simulated board as a peer: the real channel against it, over TCP and a pseudo-terminal,
 // including the ways it can be told to misbehave.
 
-#include "BoardThread.h"
+#include "SimulatedBoardThread.h"
 
 #include "link/Cport.h"
 #include "link/ServiceFrames.h"
@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace ornivel;
-using ornivel::test::BoardThread;
+using BoardThread = ornivel::SimulatedBoardThread;
 
 namespace {
 

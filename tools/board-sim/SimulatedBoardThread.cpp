@@ -1,12 +1,10 @@
-#include "BoardThread.h"
+#include "SimulatedBoardThread.h"
 
 #include <QMetaObject>
 
-#include <chrono>
+namespace ornivel {
 
-namespace ornivel::test {
-
-BoardThread::BoardThread(Mode mode, BoardMisbehaviour misbehaviour) {
+SimulatedBoardThread::SimulatedBoardThread(Mode mode, BoardMisbehaviour misbehaviour) {
     thread_.start();
     board_ = new SimulatedBoard(misbehaviour);
     board_->moveToThread(&thread_);
@@ -34,20 +32,22 @@ BoardThread::BoardThread(Mode mode, BoardMisbehaviour misbehaviour) {
         Qt::BlockingQueuedConnection);
 }
 
-BoardThread::~BoardThread() {
+SimulatedBoardThread::~SimulatedBoardThread() {
     QMetaObject::invokeMethod(
         board_, [this] { delete board_; }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
 }
 
-QString BoardThread::WaitForLine(const QString& prefix) {
+QString SimulatedBoardThread::WaitForLine(const QString& prefix,
+                                          std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     QString found;
-    changed_.wait_for(lock, std::chrono::seconds(10), [&] {
-        for (; taken_ < lines_.size(); ++taken_) {
-            if (lines_[taken_].startsWith(prefix)) {
-                found = lines_[taken_++];
+    changed_.wait_for(lock, timeout, [&] {
+        while (!lines_.isEmpty()) {
+            const QString line = lines_.takeFirst();
+            if (line.startsWith(prefix)) {
+                found = line;
                 return true;
             }
         }
@@ -56,16 +56,11 @@ QString BoardThread::WaitForLine(const QString& prefix) {
     return found;
 }
 
-QStringList BoardThread::Lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-}
-
-QByteArray BoardThread::StoredBody(int address) {
+QByteArray SimulatedBoardThread::StoredBody(int address) {
     QByteArray body;
     QMetaObject::invokeMethod(
         board_, [&] { body = board_->StoredBody(address); }, Qt::BlockingQueuedConnection);
     return body;
 }
 
-} // namespace ornivel::test
+} // namespace ornivel
