@@ -226,6 +226,18 @@ TEST(TcpChannel, BytesSentBeforeTheBoardHungUpAreStillRead) {
     EXPECT_EQ(ToTaggedText(editor.Result()), QStringLiteral("A"));
 }
 
+TEST(SerialChannel, ABareNameOpensInTheDeviceFolder) {
+    PtyPeer peer;
+    th channel(1, QString());
+    peer.Configure(channel.Settings());
+    QString& name = channel.Settings().ComPort;
+    ASSERT_TRUE(name.startsWith(u"/dev/"));
+    name.remove(0, 5); // "pts/N"
+    ASSERT_TRUE(channel.OpenPort()) << channel.LastError().toStdString();
+    SendBrightness(channel, 10);
+    EXPECT_EQ(peer.Receive(6), QByteArray::fromHex("10 11 0A 5F 10 FE"));
+}
+
 TEST(ChannelOpen, FailsForWhatCannotBeReached) {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
