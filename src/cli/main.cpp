@@ -2,6 +2,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/EmulateCommand.h"
+#include "cli/LinkCommands.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
 
     CommandTable table;
     RegisterEmulateCommands(table);
+    RegisterLinkCommands(table);
 
     if (args.size() < 2 || args[1] == u"--help" || args[1] == u"-h" || args[1] == u"help") {
         PrintHelp(table);
