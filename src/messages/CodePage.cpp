@@ -77,11 +77,23 @@ const Reverse& ReverseOem() {
 
 } // namespace
 
-char16_t AnsiToUnicode(std::uint8_t b) { return Forward(kCp1251, b); }
-std::uint8_t UnicodeToAnsi(char16_t c) { return ReverseAnsi()(c); }
-char16_t OemToUnicode(std::uint8_t b) { return Forward(kCp866, b); }
-std::uint8_t UnicodeToOem(char16_t c) { return ReverseOem()(c); }
-std::uint8_t AnsiToOem(std::uint8_t b) { return UnicodeToOem(AnsiToUnicode(b)); }
-std::uint8_t OemToAnsi(std::uint8_t b) { return UnicodeToAnsi(OemToUnicode(b)); }
+char16_t AnsiToUnicode(std::uint8_t b) {
+    return Forward(kCp1251, b);
+}
+std::uint8_t UnicodeToAnsi(char16_t c) {
+    return ReverseAnsi()(c);
+}
+char16_t OemToUnicode(std::uint8_t b) {
+    return Forward(kCp866, b);
+}
+std::uint8_t UnicodeToOem(char16_t c) {
+    return ReverseOem()(c);
+}
+std::uint8_t AnsiToOem(std::uint8_t b) {
+    return UnicodeToOem(AnsiToUnicode(b));
+}
+std::uint8_t OemToAnsi(std::uint8_t b) {
+    return UnicodeToAnsi(OemToUnicode(b));
+}
 
 } // namespace ornivel::codepage

@@ -120,24 +120,26 @@ constexpr const char* kHeadCentring = "Центровка текста";
 constexpr const char* kHeadMisc = "Разное";
 
 const PaletteGroup kPalette8[] = {
-    {kHeadSpeed, kSpeed},       {kHeadAppearance, kAppearance8}, {kHeadPauses, kPauses8},
-    {kHeadFonts, kFonts8},      {kHeadTime, kTime},              {kHeadCentring, kCentring},
+    {kHeadSpeed, kSpeed},    {kHeadAppearance, kAppearance8},
+    {kHeadPauses, kPauses8}, {kHeadFonts, kFonts8},
+    {kHeadTime, kTime},      {kHeadCentring, kCentring},
     {kHeadMisc, kMisc8},
 };
 
 const PaletteGroup kPalette16[] = {
-    {kHeadSpeed, kSpeed},       {kHeadAppearance, kAppearance16}, {kHeadPauses, kPauses16},
-    {kHeadFonts, kFonts16},     {kHeadTime, kTime},               {kHeadCentring, kCentring},
-    {kHeadMisc, kMisc16},       {"Управление", kControl16},
+    {kHeadSpeed, kSpeed},     {kHeadAppearance, kAppearance16},
+    {kHeadPauses, kPauses16}, {kHeadFonts, kFonts16},
+    {kHeadTime, kTime},       {kHeadCentring, kCentring},
+    {kHeadMisc, kMisc16},     {"Управление", kControl16},
 };
 
 struct Range {
     std::uint8_t first, last;
 };
 
-constexpr Range kAccepted8[] = {{74, 75},   {94, 97},   {104, 125}, {161, 165}, {175, 175},
-                                {177, 184}, {193, 196}, {200, 204}, {224, 225}, {228, 229},
-                                {232, 235}};
+constexpr Range kAccepted8[] = {{74, 75},   {94, 97},   {104, 125}, {161, 165},
+                                {175, 175}, {177, 184}, {193, 196}, {200, 204},
+                                {224, 225}, {228, 229}, {232, 235}};
 constexpr Range kAccepted16[] = {{48, 50},   {74, 75},   {81, 83},   {92, 92},   {94, 97},
                                  {104, 125}, {161, 165}, {175, 175}, {177, 184}, {193, 196},
                                  {200, 204}, {224, 229}, {232, 235}, {240, 240}};
@@ -173,9 +175,9 @@ std::span<const PaletteGroup> PaletteGroups(PaletteKind kind) {
 }
 
 bool IsAcceptedCode(PaletteKind kind, std::uint8_t code) {
-    const std::span<const Range> ranges =
-        kind == PaletteKind::Dots16 ? std::span<const Range>(kAccepted16)
-                                    : std::span<const Range>(kAccepted8);
+    const std::span<const Range> ranges = kind == PaletteKind::Dots16
+                                              ? std::span<const Range>(kAccepted16)
+                                              : std::span<const Range>(kAccepted8);
     for (const auto& r : ranges)
         if (code >= r.first && code <= r.last)
             return true;
@@ -190,6 +192,8 @@ std::optional<std::uint8_t> CodeForTag(QStringView tag) {
     return std::nullopt;
 }
 
-QString TagForCode(std::uint8_t code) { return Tags().byCode[code]; }
+QString TagForCode(std::uint8_t code) {
+    return Tags().byCode[code];
+}
 
 } // namespace ornivel

@@ -8,7 +8,9 @@ using namespace ornivel;
 
 namespace {
 
-QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
+QByteArray Hex(const char* hex) {
+    return QByteArray::fromHex(hex);
+}
 
 struct EncodeCase {
     const char* name;
@@ -17,7 +19,9 @@ struct EncodeCase {
     const char* hex;
 };
 
-void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EncodeCases : public ::testing::TestWithParam<EncodeCase> {};
 
@@ -31,15 +35,15 @@ TEST_P(EncodeCases, Body) {
 
 INSTANTIATE_TEST_SUITE_P(
     BoardText, EncodeCases,
-    ::testing::Values(
-        EncodeCase{"Empty", "", 1, ""},
-        EncodeCase{"BreakOnTextScreen", "A<V1>\nB", 1, "41 FF B1 0D 0A 42"},
-        EncodeCase{"BreakDroppedOnRunningString", "A<V1>\nB", 0, "41 FF B1 42"},
-        EncodeCase{"CyrillicGoesOutInCp866", "Ая", 0, "80 EF"},
-        EncodeCase{"EuroAndDjeAreTheSpecialGlyph", "€Ђ", 0, "0E 0E"},
-        EncodeCase{"EffectIsNeverTheSpecialGlyphOrBreak", "<#88><#0D><#80>", 1, "FF 88 FF 0D FF 80"},
-        EncodeCase{"MissingCharacterIsReplaced", "中", 0, "3F"},
-        EncodeCase{"DataByte10IsNotEscapedHere", "\x10", 0, "10"}),
+    ::testing::Values(EncodeCase{"Empty", "", 1, ""},
+                      EncodeCase{"BreakOnTextScreen", "A<V1>\nB", 1, "41 FF B1 0D 0A 42"},
+                      EncodeCase{"BreakDroppedOnRunningString", "A<V1>\nB", 0, "41 FF B1 42"},
+                      EncodeCase{"CyrillicGoesOutInCp866", "Ая", 0, "80 EF"},
+                      EncodeCase{"EuroAndDjeAreTheSpecialGlyph", "€Ђ", 0, "0E 0E"},
+                      EncodeCase{"EffectIsNeverTheSpecialGlyphOrBreak", "<#88><#0D><#80>", 1,
+                                 "FF 88 FF 0D FF 80"},
+                      EncodeCase{"MissingCharacterIsReplaced", "中", 0, "3F"},
+                      EncodeCase{"DataByte10IsNotEscapedHere", "\x10", 0, "10"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BoardText, DecodeUndoesEncodeOnATextScreen) {

@@ -57,15 +57,17 @@ struct CrossCase {
 
 class AnsiToOemCases : public ::testing::TestWithParam<CrossCase> {};
 
-TEST_P(AnsiToOemCases, Converts) { EXPECT_EQ(AnsiToOem(GetParam().ansi), GetParam().oem); }
+TEST_P(AnsiToOemCases, Converts) {
+    EXPECT_EQ(AnsiToOem(GetParam().ansi), GetParam().oem);
+}
 
 INSTANTIATE_TEST_SUITE_P(CodePage, AnsiToOemCases,
-                         ::testing::Values(CrossCase{0xC0, 0x80}, // А
-                                           CrossCase{0xFF, 0xEF}, // я
-                                           CrossCase{0xA8, 0xF0}, // Ё
-                                           CrossCase{0xB0, 0xF8}, // degree sign
-                                           CrossCase{0x41, 0x41}, // ASCII unchanged
-                                           CrossCase{0x88, 0x3F}, // euro sign: not in 866
+                         ::testing::Values(CrossCase{0xC0, 0x80},   // А
+                                           CrossCase{0xFF, 0xEF},   // я
+                                           CrossCase{0xA8, 0xF0},   // Ё
+                                           CrossCase{0xB0, 0xF8},   // degree sign
+                                           CrossCase{0x41, 0x41},   // ASCII unchanged
+                                           CrossCase{0x88, 0x3F},   // euro sign: not in 866
                                            CrossCase{0x80, 0x3F})); // Ђ: not in 866
 
 TEST(CodePage, MissingCharactersBecomeTheReplacementByte) {

@@ -13,9 +13,14 @@ TEST(EffectVocabulary, GroupsHaveTheirHeadingsAndSizes) {
         std::size_t n16;
     };
     const Expect expected[] = {
-        {"Движение справа налево", 6, 6}, {"Эффекты появления", 11, 22}, {"Паузы", 6, 8},
-        {"Шрифты", 4, 3},                 {"Время и дата", 4, 4},         {"Центровка текста", 2, 2},
-        {"Разное", 4, 4},                 {"Управление", 0, 3},
+        {"Движение справа налево", 6, 6},
+        {"Эффекты появления", 11, 22},
+        {"Паузы", 6, 8},
+        {"Шрифты", 4, 3},
+        {"Время и дата", 4, 4},
+        {"Центровка текста", 2, 2},
+        {"Разное", 4, 4},
+        {"Управление", 0, 3},
     };
     const auto p8 = PaletteGroups(PaletteKind::Dots8);
     const auto p16 = PaletteGroups(PaletteKind::Dots16);
@@ -45,13 +50,13 @@ TEST(EffectVocabulary, AcceptedSetsAtTheirEdges) {
         bool in16;
     };
     const Case cases[] = {
-        {0, false, false},   {47, false, false}, {48, false, true},  {50, false, true},
-        {51, false, false},  {73, false, false}, {74, true, true},   {81, false, true},
-        {92, false, true},   {93, false, false}, {94, true, true},   {98, false, false},
-        {104, true, true},   {125, true, true},  {126, false, false}, {166, false, false},
-        {175, true, true},   {176, false, false}, {184, true, true}, {185, false, false},
-        {202, true, true},   {226, false, true}, {227, false, true}, {228, true, true},
-        {229, true, true},   {230, false, false}, {235, true, true}, {240, false, true},
+        {0, false, false},   {47, false, false},  {48, false, true},   {50, false, true},
+        {51, false, false},  {73, false, false},  {74, true, true},    {81, false, true},
+        {92, false, true},   {93, false, false},  {94, true, true},    {98, false, false},
+        {104, true, true},   {125, true, true},   {126, false, false}, {166, false, false},
+        {175, true, true},   {176, false, false}, {184, true, true},   {185, false, false},
+        {202, true, true},   {226, false, true},  {227, false, true},  {228, true, true},
+        {229, true, true},   {230, false, false}, {235, true, true},   {240, false, true},
         {255, false, false},
     };
     for (const auto& c : cases) {

@@ -13,7 +13,9 @@ struct ParseCase {
     std::size_t length;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ParseCases : public ::testing::TestWithParam<ParseCase> {};
 
@@ -24,7 +26,9 @@ struct ErrorCase {
     int column;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ErrorCases : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -64,16 +68,13 @@ TEST_P(ErrorCases, NamesLineAndColumn) {
 
 INSTANTIATE_TEST_SUITE_P(
     TaggedText, ErrorCases,
-    ::testing::Values(ErrorCase{"UnknownTag", "ab<X9>", 1, 3},
-                      ErrorCase{"CaseMatters", "<v1>", 1, 1},
-                      ErrorCase{"OnSecondLine", "x\r\nyz<d99>", 2, 3},
-                      ErrorCase{"ColumnCountsCharactersNotBytes", "Жж<Q>", 1, 3},
-                      ErrorCase{"Unclosed", "a<V1", 1, 2},
-                      ErrorCase{"UnclosedBeforeNewline", "<V1\n>", 1, 1},
-                      ErrorCase{"HexTooShort", "<#B>", 1, 1},
-                      ErrorCase{"HexNotHex", "<#G1>", 1, 1},
-                      ErrorCase{"EmptyTag", "<>", 1, 1},
-                      ErrorCase{"BadUtf8", QByteArray("ok\nab\xff"), 2, 3}),
+    ::testing::Values(
+        ErrorCase{"UnknownTag", "ab<X9>", 1, 3}, ErrorCase{"CaseMatters", "<v1>", 1, 1},
+        ErrorCase{"OnSecondLine", "x\r\nyz<d99>", 2, 3},
+        ErrorCase{"ColumnCountsCharactersNotBytes", "Жж<Q>", 1, 3},
+        ErrorCase{"Unclosed", "a<V1", 1, 2}, ErrorCase{"UnclosedBeforeNewline", "<V1\n>", 1, 1},
+        ErrorCase{"HexTooShort", "<#B>", 1, 1}, ErrorCase{"HexNotHex", "<#G1>", 1, 1},
+        ErrorCase{"EmptyTag", "<>", 1, 1}, ErrorCase{"BadUtf8", QByteArray("ok\nab\xff"), 2, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TaggedText, EveryCodeRoundTrips) {
