@@ -18,13 +18,15 @@ inline constexpr int kExitUsage = 2;
 // Thrown for a bad command line; main() prints it and exits with kExitUsage.
 class UsageError : public std::runtime_error {
 public:
-    explicit UsageError(const QString& what) : std::runtime_error(what.toStdString()) {}
+    explicit UsageError(const QString& what)
+        : std::runtime_error(what.toStdString()) {}
 };
 
 // Thrown when the work itself fails; main() prints it and exits with kExitFailure.
 class Failure : public std::runtime_error {
 public:
-    explicit Failure(const QString& what) : std::runtime_error(what.toStdString()) {}
+    explicit Failure(const QString& what)
+        : std::runtime_error(what.toStdString()) {}
 };
 
 struct Command {

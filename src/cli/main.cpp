@@ -1,6 +1,7 @@
 // ornivel-cli: the program's engine from the command line.
 
 #include "cli/CliCommand.h"
+#include "cli/ConvertCommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
 
     CommandTable table;
+    RegisterConvertCommands(table);
 
     if (args.size() < 2 || args[1] == u"--help" || args[1] == u"-h" || args[1] == u"help") {
         PrintHelp(table);

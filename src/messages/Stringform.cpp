@@ -1,6 +1,7 @@
 #include "messages/Stringform.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -22,6 +23,9 @@ QTreeWidget* MakePalette(PaletteKind kind, QWidget* parent) {
                                                    : QStringLiteral("TreeViewEff16"));
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
+    // Captions are longer than the palette is wide: scroll sideways rather than cut them.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setAllColumnsShowFocus(true);
