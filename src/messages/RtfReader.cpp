@@ -161,7 +161,6 @@ private:
     int documentCodePage_ = 1252;
     int defaultFont_ = 0;
     QHash<int, Font> fonts_;
-    std::map<int, QStringDecoder> decoders_;
 
     // The font table entry being read.
     bool fontOpen_ = false;
@@ -462,17 +461,20 @@ QString Reader::Decode(const QByteArray& bytes, int codePage) {
     default:
         break;
     }
-    auto it = decoders_.find(codePage);
-    if (it == decoders_.end()) {
+    // Opening a converter is costly: keep the ones that exist for the whole thread.
+    thread_local std::map<int, QStringDecoder> decoders;
+    auto it = decoders.find(codePage);
+    if (it == decoders.end()) {
         const QByteArray name =
             codePage == 10000 ? QByteArray("macintosh") : "cp" + QByteArray::number(codePage);
-        it = decoders_
-                 .emplace(codePage,
-                          QStringDecoder(name.constData(), QStringDecoder::Flag::Stateless))
-                 .first;
+        QStringDecoder decoder(name.constData(), QStringDecoder::Flag::Stateless);
+        // Without a converter for the code page (a Qt built without ICU, or a code page that
+        // does not exist), bytes stand for themselves.
+        if (!decoder.isValid())
+            return QString::fromLatin1(bytes);
+        it = decoders.emplace(codePage, std::move(decoder)).first;
     }
-    // Without a converter for the code page (a Qt built without ICU), bytes stand for themselves.
-    return it->second.isValid() ? it->second.decode(bytes) : QString::fromLatin1(bytes);
+    return it->second.decode(bytes);
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -97,7 +100,7 @@ struct TypingCase {
     const char* name;
     const char* start;    // tagged text
     int anchor, position; // the selection (or caret) before the keys
-    const char* keys;     // typed one by one; '\n' is Enter
+    const char* keys;     // typed one by one; '\n' is Enter, '>' the right arrow
     const char* expected;
 };
 
@@ -116,10 +119,13 @@ TEST_P(Typing, TypedTextIsPlain) {
     edit.SetMessage(Tagged(c.start));
     // Characters before the caret are effects, as after a palette insertion or a read-back.
     SelectRange(edit, c.anchor, c.position);
-    const int typedFrom = std::min(c.anchor, c.position);
+    const int typedFrom =
+        std::min(c.anchor, c.position) + int(std::count(c.keys, c.keys + std::strlen(c.keys), '>'));
     for (const char* k = c.keys; *k; ++k) {
         if (*k == '\n')
             QTest::keyClick(&edit, Qt::Key_Return);
+        else if (*k == '>')
+            QTest::keyClick(&edit, Qt::Key_Right);
         else
             QTest::keyClicks(&edit, QString(QChar(*k)));
     }
@@ -136,6 +142,7 @@ TEST_P(Typing, TypedTextIsPlain) {
 INSTANTIATE_TEST_SUITE_P(
     MessageEdit, Typing,
     ::testing::Values(TypingCase{"AfterAnEffect", "<V1>", 1, 1, "ab", "<V1>ab"},
+                      TypingCase{"CaretMovedBehindAnEffect", "<V1><V2>", 0, 0, ">c", "<V1>c<V2>"},
                       TypingCase{"BetweenEffects", "<V1><V2>", 1, 1, "a", "<V1>a<V2>"},
                       TypingCase{"OverASelectedEffect", "x<V1><V2>y", 1, 3, "z", "xzy"},
                       TypingCase{"EnterAfterAnEffect", "<V1>", 1, 1, "\nq", "<V1>\nq"},
@@ -235,7 +242,9 @@ QTreeWidgetItem* Entry(QTreeWidget& tree, const char* tag) {
 
 void DoubleClick(QTreeWidget& tree, QTreeWidgetItem* item) {
     tree.scrollToItem(item);
-    const QPoint at = tree.visualItemRect(item).center();
+    // Near the start of the caption: a long caption runs past the palette's right edge.
+    const QRect rect = tree.visualItemRect(item);
+    const QPoint at(rect.left() + 20, rect.center().y());
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, at);
