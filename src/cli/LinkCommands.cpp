@@ -1,5 +1,6 @@
 #include "cli/LinkCommands.h"
 
+#include "cli/MessageInput.h"
 #include "link/ConnectTablo.h"
 #include "link/Cport.h"
 #include "link/ServiceFrames.h"
@@ -93,20 +94,10 @@ Message ReadMessageArgument(const QCommandLineParser& p) {
     const QStringList files = p.positionalArguments();
     if (p.isSet(kTextOption) == !files.isEmpty() || files.size() > 1)
         throw UsageError(QStringLiteral("give the message either with --text or as one FILE"));
-    QByteArray bytes;
-    if (p.isSet(kTextOption)) {
-        bytes = p.value(kTextOption).toUtf8();
-    } else {
-        QFile file;
-        const bool ok = files[0] == u"-"
-                            ? file.open(stdin, QIODevice::ReadOnly)
-                            : (file.setFileName(files[0]), file.open(QIODevice::ReadOnly));
-        if (!ok)
-            throw Failure(QStringLiteral("cannot read %1: %2").arg(files[0], file.errorString()));
-        bytes = file.readAll();
-    }
+    if (!p.isSet(kTextOption))
+        return ReadMessageFile(files[0]);
     try {
-        return ParseTaggedText(bytes);
+        return ParseTaggedText(p.value(kTextOption).toUtf8());
     } catch (const TaggedTextError& e) {
         throw UsageError(QString::fromUtf8(e.what()));
     }
@@ -176,7 +167,7 @@ int RunFrame(const QStringList& args) {
     QCommandLineParser p;
     p.addOptions({kAddressOption, kTypeOption, kTextOption});
     p.addPositionalArgument(QStringLiteral("FILE"),
-                            QStringLiteral("Tagged-text file, - for stdin."),
+                            QStringLiteral("Message file (RTF, tagged text or plain text), - for stdin."),
                             QStringLiteral("[FILE]"));
     if (!Parse(p, args, QStringLiteral("Prints the text frame of a message in hex.")))
         return kExitOk;
@@ -194,7 +185,7 @@ int RunSend(const QStringList& args) {
     target.AddTo(p);
     p.addOptions({kAddressOption, kTypeOption, kTextOption});
     p.addPositionalArgument(QStringLiteral("FILE"),
-                            QStringLiteral("Tagged-text file, - for stdin."),
+                            QStringLiteral("Message file (RTF, tagged text or plain text), - for stdin."),
                             QStringLiteral("[FILE]"));
     if (!Parse(p, args, QStringLiteral("Sends a message to a board.")))
         return kExitOk;

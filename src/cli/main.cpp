@@ -1,6 +1,7 @@
 // ornivel-cli: the program's engine from the command line.
 
 #include "cli/CliCommand.h"
+#include "cli/ConvertCommand.h"
 #include "cli/EmulateCommand.h"
 #include "cli/LinkCommands.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     CommandTable table;
     RegisterEmulateCommands(table);
     RegisterLinkCommands(table);
+    RegisterConvertCommands(table);
 
     if (args.size() < 2 || args[1] == u"--help" || args[1] == u"-h" || args[1] == u"help") {
         PrintHelp(table);
