@@ -174,3 +174,17 @@ TEST(Emuthread, EachLineStartsWithTheLineDefaults) {
         EXPECT_EQ(row.Pitch(), 6);
     }
 }
+
+// "Сброс" while the first part of a wrapped line is on screen: the part that waited behind it
+// goes with the emptied buffer, and the line goes on from the message in the default font.
+TEST(Emuthread, ResetDropsWhatWaitedBehindAWrappedLine) {
+    auto run = StartRun("<F6>ABCDEF", kTextScreen, 2);
+    const std::vector<QString> before = Distinct(PlayFrames(*run, 10));
+    ASSERT_EQ(before.back(), Line(16, "AB", 2, kGlyphs6x8, 6));
+    run->Reset();
+    const std::vector<QString> after = Distinct(PlayFrames(*run, 200));
+    ASSERT_GE(after.size(), 3u);
+    EXPECT_EQ(after[0], BlankLine(16));
+    EXPECT_EQ(after[1], Line(16, "DE", 0));
+    EXPECT_EQ(after[2], Line(16, "F", 4));
+}
