@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -205,7 +206,10 @@ int RunEmulate(const QStringList& args) {
     if (!parser.parse(args))
         throw UsageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        // Name the command as the operator typed it, not the program's path.
+        QString help = parser.helpText();
+        help.replace(QCoreApplication::arguments().constFirst(), args.constFirst());
+        std::fputs(qPrintable(help), stdout);
         return kExitOk;
     }
 

@@ -27,6 +27,9 @@ public:
     // running string (boardType kRunningString) always has one row. The rows start frozen.
     EmulatorRun8(const CapturedMessage& message, int widthBytes, int boardType, int rowCount,
                  Clock clock);
+    // The rows keep a reference to the shared state, so a run stays where it was made.
+    EmulatorRun8(const EmulatorRun8&) = delete;
+    EmulatorRun8& operator=(const EmulatorRun8&) = delete;
 
     // "Старт" and "Стоп": let the rows run, or freeze them where they stand (always at a wait
     // point). The frame loop goes on while they are frozen, as the window's does.

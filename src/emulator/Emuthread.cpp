@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QtGlobal>
+
 #include "emulator/DateFields.h"
 #include "emulator/EffectCodes.h"
 #include "messages/BoardText.h"
@@ -345,6 +347,7 @@ void TTabloEmu::FeedColumn(RowImage& image, std::uint8_t c, int bit) const {
 // The whole line at once: right-aligned, then moved left by the leftover width, so it ends
 // left-aligned, or centred with the odd dot in the left margin.
 void TTabloEmu::RenderLine() {
+    Q_ASSERT(lineLen_ <= maxChars_); // every font change and reset empties the buffer
     workImage_.Clear();
     int dot = workImage_.WidthDots() - lineLen_ * pitch_ - LeftoverWidth();
     for (int i = 0; i < lineLen_; ++i) {
