@@ -1,5 +1,6 @@
 // ornivel-cli: the program's engine from the command line.
 
+#include "cli/BoardCommands.h"
 #include "cli/CliCommand.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
 
     CommandTable table;
+    RegisterBoardCommands(table);
 
     if (args.size() < 2 || args[1] == u"--help" || args[1] == u"-h" || args[1] == u"help") {
         PrintHelp(table);
