@@ -1,0 +1,160 @@
+// Runs the real ornivel-cli against a profile in a temporary folder.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int code = -1;
+    QString out, err;
+};
+
+class BoardCliTest : public ::testing::Test {
+protected:
+    // Runs ornivel-cli; the profile comes from ORNIVEL_PROFILE = envProfile unless the
+    // arguments name one.
+    CliRun Cli(const QStringList& args, const QString& envProfile = {}) const {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ORNIVEL_PROFILE", envProfile.isEmpty() ? dir.path() : envProfile);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ORNIVEL_CLI), args);
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    QByteArray Bytes() const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void Put(const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath("ornivel.ini");
+};
+
+} // namespace
+
+TEST_F(BoardCliTest, AddTwiceThenListShowsBoardsZeroAndOne) {
+    EXPECT_EQ(Cli({"boards", "add"}).out, "0\n");
+    const CliRun second = Cli({"boards", "add", "--name", "Касса", "--type", "1", "--tcp",
+                               "10.0.0.7", "--height", "16", "--width", "160", "--lines", "2"});
+    EXPECT_EQ(second.code, 0) << second.err.toStdString();
+    EXPECT_EQ(second.out, "1\n");
+    const CliRun list = Cli({"boards", "list"});
+    EXPECT_EQ(list.code, 0);
+    EXPECT_EQ(list.out, "0\tТабло 1\trunning\tserial:Не выбран\tnone\t128\t1\t-\n"
+                        "1\tКасса\ttext\ttcp:10.0.0.7\t16\t160\t2\t-\n");
+    const CliRun json = Cli({"boards", "list", "--json"});
+    EXPECT_TRUE(json.out.contains(
+        R"({"ComPort":"Не выбран","CountString":2,"Height":1,"IPAdress":"10.0.0.7",)"
+        R"("IsUseRadio":false,"Mode":1,"Name":"Касса","Number":1,"Type":1,"Width":160})"))
+        << json.out.toStdString();
+}
+
+TEST_F(BoardCliTest, ListFollowsTheFileOrderAndAddTakesTheNextNumber) {
+    Put("[TBL7]\r\nName=seven\r\nMode=2\r\nComPort=COM12\r\nIsUseRadio=1\r\n"
+        "[TBL3]\r\nName=three\r\nHeight=0\r\n");
+    EXPECT_EQ(Cli({"boards", "list"}).out, "7\tseven\ttext\tserial:COM12\t8\t128\t1\tradio\n"
+                                           "3\tthree\ttext\ttcp:192.168.0.1\t8\t128\t1\t-\n");
+    EXPECT_EQ(Cli({"boards", "add", "--serial", "/dev/ttyUSB0", "--radio"}).out, "8\n");
+    EXPECT_TRUE(Cli({"boards", "list"})
+                    .out.endsWith("8\tТабло 1\trunning\tserial:/dev/ttyUSB0"
+                                  "\tnone\t128\t1\tradio\n"));
+}
+
+TEST_F(BoardCliTest, AddWritesTheFieldsInTheAddOrder) {
+    ASSERT_EQ(Cli({"boards", "add", "--name", "A", "--tcp", "h", "--bluetooth", "--bt-name", "Gate",
+                   "--bt-password", "1234", "--bt-visible", "0"})
+                  .code,
+              0);
+    EXPECT_EQ(Bytes(), QByteArray("[TBL0]\r\nName=A\r\nType=0\r\nMode=1\r\nIPAdress=h\r\n"
+                                  "ComPort=\xCD\xE5 \xE2\xFB\xE1\xF0\xE0\xED\r\nIsUseModem=0\r\n"
+                                  "NumberPhone=+70000000000\r\nWidth=128\r\nHeight=-1\r\n"
+                                  "CountString=1\r\nIsUseRadio=0\r\nIsBlueTooth=1\r\n"
+                                  "NameBlueTooth=Gate\r\nPassBlueTooth=1234\r\nIsVisibleb=0\r\n"));
+}
+
+TEST_F(BoardCliTest, SetChangesTheNamedKeysOnlyAndDeleteErasesTheSection) {
+    Put("[Custom]\r\nx = 1\r\n[TBL0]\r\nName=A\r\nWidth=128\r\n[TBL1]\r\nName=B\r\n");
+    const CliRun set = Cli({"boards", "set", "0", "width=96", "Name=Вход", "IsUseRadio=1"});
+    EXPECT_EQ(set.code, 0) << set.err.toStdString();
+    EXPECT_EQ(Bytes(), QByteArray("[Custom]\r\nx = 1\r\n[TBL0]\r\nName=\xC2\xF5\xEE\xE4\r\n"
+                                  "Width=96\r\nIsUseRadio=1\r\n[TBL1]\r\nName=B\r\n"));
+    EXPECT_EQ(Cli({"boards", "delete", "0"}).code, 0);
+    EXPECT_EQ(Bytes(), QByteArray("[Custom]\r\nx = 1\r\n[TBL1]\r\nName=B\r\n"));
+    EXPECT_EQ(Cli({"boards", "add"}).out, "2\n");
+}
+
+TEST_F(BoardCliTest, BadCommandLinesChangeNothing) {
+    struct Case {
+        QStringList args;
+        int code;
+        const char* message;
+    };
+    const QString longText(30, u'x');
+    const Case cases[] = {
+        {{"boards"}, 2, "expected list, add, set or delete"},
+        {{"boards", "list", "extra"}, 2, "unexpected argument 'extra'"},
+        {{"boards", "add", "--tcp", "h", "--serial", "p"}, 2, "not both"},
+        {{"boards", "add", "--tcp", "h", "--radio"}, 2, "needs a serial port"},
+        {{"boards", "add", "--height", "12"}, 2, "--height must be 8 or 16"},
+        {{"boards", "add", "--width", "wide"}, 2, "--width 'wide' is not a whole number"},
+        {{"boards", "add", "--type", "2"}, 2, "--type must be 0 or 1"},
+        {{"boards", "add", "--bt-name", longText}, 2, "at most 29 characters"},
+        {{"boards", "add", "--bt-visible", "yes"}, 2, "--bt-visible 'yes' is not a whole number"},
+        {{"boards", "add", "--colour", "red"}, 2, "colour"},
+        {{"boards", "set", "0"}, 2, "expected a board number and FIELD=VALUE"},
+        {{"boards", "set", "zero", "Name=x"}, 2, "'zero' is not a whole number"},
+        {{"boards", "set", "0", "Name"}, 2, "'Name' is not FIELD=VALUE"},
+        {{"boards", "set", "0", "Colour=red"}, 2, "unknown field 'Colour'"},
+        {{"boards", "set", "0", "Width=96", "Mode=3"}, 2, "Mode must be 1 or 2"},
+        {{"boards", "set", "0", "PassBlueTooth=" + longText}, 2, "at most 29 characters"},
+        {{"boards", "set", "5", "Name=x"}, 1, "there is no board 5 in"},
+        {{"boards", "delete", "5"}, 1, "there is no board 5 in"},
+        {{"boards", "delete"}, 2, "expected one board number"},
+    };
+    const QByteArray before = "[TBL0]\r\nName=A\r\nWidth=128\r\n";
+    Put(before);
+    for (const Case& c : cases) {
+        const CliRun r = Cli(c.args);
+        const std::string name = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.code, c.code) << name;
+        EXPECT_TRUE(r.err.contains(c.message)) << name << ": " << r.err.toStdString();
+        EXPECT_EQ(Bytes(), before) << name;
+    }
+}
+
+TEST_F(BoardCliTest, ReadOnlySettingsFileIsReportedByNameAndKept) {
+    const QByteArray before = "[TBL0]\r\nName=A\r\n";
+    Put(before);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    for (const QStringList& args :
+         {QStringList{"boards", "add"}, QStringList{"boards", "set", "0", "Name=B"},
+          QStringList{"boards", "delete", "0"}}) {
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(path)) << r.err.toStdString();
+        EXPECT_EQ(Bytes(), before);
+    }
+    EXPECT_EQ(Cli({"boards", "list"}).out, "0\tA\ttext\ttcp:192.168.0.1\t8\t128\t1\t-\n");
+}
+
+TEST_F(BoardCliTest, ProfileOptionWinsOverTheEnvironment) {
+    QTemporaryDir other;
+    const QString missing = other.filePath("site/b");
+    EXPECT_EQ(Cli({"boards", "add", "--profile", missing}).out, "0\n");
+    EXPECT_TRUE(QFile::exists(missing + "/ornivel.ini"));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(Cli({"boards", "list"}, missing).out.count('\n'), 1);
+    EXPECT_EQ(Cli({"boards", "list"}).out, "");
+}
