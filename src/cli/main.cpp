@@ -2,6 +2,7 @@
 
 #include "cli/BoardCommands.h"
 #include "cli/CliCommand.h"
+#include "cli/LinkCommands.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
 
     CommandTable table;
     RegisterBoardCommands(table);
+    RegisterLinkCommands(table);
 
     if (args.size() < 2 || args[1] == u"--help" || args[1] == u"-h" || args[1] == u"help") {
         PrintHelp(table);

@@ -1,0 +1,24 @@
+#include "link/LinkTransport.h"
+
+#include "link/SerialTransport.h"
+#include "link/TcpTransport.h"
+
+#include <QObject>
+#include <QThread>
+
+namespace ornivel {
+
+LinkBackends DefaultLinkBackends() {
+    return {std::make_unique<SerialTransport>(), std::make_unique<TcpTransport>()};
+}
+
+void DisposeOnOwnerThread(QObject* object) {
+    if (!object)
+        return;
+    if (object->thread() == QThread::currentThread())
+        delete object;
+    else
+        object->deleteLater();
+}
+
+} // namespace ornivel
