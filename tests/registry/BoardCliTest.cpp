@@ -1,4 +1,7 @@
-// Runs the real ornivel-cli against a profile in a temporary folder.
+// Runs the real ornivel-cli against a profile in a temporary folder, and against simulated
+// boards for the link commands' --board and --all.
+#include "SimulatedBoardThread.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -157,4 +160,125 @@ TEST_F(BoardCliTest, ProfileOptionWinsOverTheEnvironment) {
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(Cli({"boards", "list"}, missing).out.count('\n'), 1);
     EXPECT_EQ(Cli({"boards", "list"}).out, "");
+}
+
+namespace {
+
+// Boards of the profile reached through simulated boards: one on TCP (through the port of
+// "Param1"), one on a pseudo-terminal.
+class BoardLinkCliTest : public BoardCliTest {
+protected:
+    void SetUp() override {
+        ASSERT_NE(tcp.Port(), 0);
+        ASSERT_FALSE(pty.PtyPath().isEmpty());
+        Put("[Param1]\r\nTCPPort=" + QByteArray::number(tcp.Port()) +
+            "\r\n"
+            "[TBL7]\r\nName=tcp text\r\nType=1\r\nMode=1\r\nIPAdress=127.0.0.1\r\n"
+            "NameBlueTooth=Gate\r\nPassBlueTooth=4321\r\nIsVisibleb=0\r\n"
+            "[TBL3]\r\nName=pty running\r\nType=0\r\nMode=2\r\nComPort=" +
+            pty.PtyPath().toUtf8() +
+            "\r\n"
+            "[TBL5]\r\nName=tcp running\r\nType=0\r\nMode=1\r\nIPAdress=127.0.0.1\r\n");
+    }
+    void AddUnreachableBoard() {
+        ASSERT_EQ(Cli({"boards", "add", "--serial", dir.filePath("no-such-port")}).out, "8\n");
+    }
+
+    ornivel::SimulatedBoardThread tcp{ornivel::SimulatedBoardThread::Mode::Tcp};
+    ornivel::SimulatedBoardThread pty{ornivel::SimulatedBoardThread::Mode::Pty};
+};
+
+// "A", a paragraph break, "B" at address 1: a text screen keeps the break, a running string
+// drops it.
+const QString kTextScreenFrame = "text 10 21 41 0D 0A 42 10 FE";
+const QString kRunningFrame = "text 10 21 41 42 10 FE";
+
+} // namespace
+
+TEST_F(BoardLinkCliTest, BoardOptionUsesThatBoardsConnectionAndType) {
+    struct Case {
+        QStringList extra;
+        bool overTcp;
+        QString frame;
+    };
+    const Case cases[] = {
+        {{"--board", "7"}, true, kTextScreenFrame},
+        {{"--board", "3"}, false, kRunningFrame},
+        {{"--board", "5"}, true, kRunningFrame},
+        {{"--board", "7", "--type", "0"}, true, kRunningFrame},
+        {{"--board", "3", "--type", "1"}, false, kTextScreenFrame},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Cli(QStringList{"send", "--text", "A\nB"} + c.extra);
+        const std::string name = c.extra.join(' ').toStdString();
+        ASSERT_EQ(r.code, 0) << name << ": " << r.err.toStdString();
+        EXPECT_EQ((c.overTcp ? tcp : pty).WaitForLine("text"), c.frame) << name;
+    }
+}
+
+TEST_F(BoardLinkCliTest, AllServesEveryBoardInListOrderAndGoesOnPastAFailure) {
+    AddUnreachableBoard();
+    const CliRun r = Cli({"send", "--all", "--text", "A\nB"});
+    EXPECT_EQ(r.code, 1);
+    const QStringList errors = r.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(errors.size(), 2) << r.err.toStdString();
+    EXPECT_TRUE(errors[0].startsWith("ornivel-cli: board 8: cannot reach the board"))
+        << r.err.toStdString();
+    EXPECT_TRUE(errors[1].endsWith("1 of 4 boards failed")) << r.err.toStdString();
+    // Board 7 before board 5 on the TCP board; board 3 on the pseudo-terminal.
+    EXPECT_EQ(tcp.WaitForLine("text"), kTextScreenFrame);
+    EXPECT_EQ(tcp.WaitForLine("text"), kRunningFrame);
+    EXPECT_EQ(pty.WaitForLine("text"), kRunningFrame);
+}
+
+TEST_F(BoardLinkCliTest, ServiceCommandsTakeTheBoardsAndItsStoredBlueToothSettings) {
+    ASSERT_EQ(Cli({"brightness", "--all", "69"}).code, 0);
+    EXPECT_EQ(tcp.WaitForLine("brightness"), "brightness 10 11 45 10 10 10 FE");
+    EXPECT_EQ(tcp.WaitForLine("brightness"), "brightness 10 11 45 10 10 10 FE");
+    EXPECT_EQ(pty.WaitForLine("brightness"), "brightness 10 11 45 10 10 10 FE");
+
+    const CliRun bt = Cli({"bluetooth", "--board", "7"});
+    ASSERT_EQ(bt.code, 0) << bt.err.toStdString();
+    const QString line = tcp.WaitForLine("bluetooth");
+    EXPECT_TRUE(line.startsWith("bluetooth 10 40 47 61 74 65 0D 0A 00")) << line.toStdString();
+    EXPECT_TRUE(line.contains("34 33 32 31 0D 0A")) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(" 00 10 FE")) << line.toStdString();
+
+    // Without a board of the profile, the options alone, the flag at its default.
+    const CliRun given = Cli({"bluetooth", "--tcp", "127.0.0.1:" + QString::number(tcp.Port()),
+                              "--name", "Gate", "--password", "4321"});
+    ASSERT_EQ(given.code, 0) << given.err.toStdString();
+    const QString second = tcp.WaitForLine("bluetooth");
+    EXPECT_TRUE(second.endsWith(" 01 10 FE")) << second.toStdString();
+    EXPECT_EQ(second.chopped(9), line.chopped(9));
+}
+
+TEST_F(BoardLinkCliTest, ReadAllPrintsEachBoardsMessageUnderItsNumber) {
+    ASSERT_EQ(Cli({"send", "--board", "3", "--text", "pty"}).code, 0);
+    ASSERT_EQ(Cli({"send", "--board", "7", "--text", "tcp"}).code, 0);
+    const CliRun r = Cli({"read", "--all"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "board 7:\ntcp\nboard 3:\npty\nboard 5:\ntcp\n");
+}
+
+TEST_F(BoardLinkCliTest, BadBoardChoicesAreReported) {
+    struct Case {
+        QStringList args;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"send", "--board", "4", "--text", "A"}, 1, "there is no board 4 in"},
+        {{"send", "--board", "x", "--text", "A"}, 2, "--board 'x' is not a whole number"},
+        {{"send", "--board", "7", "--all", "--text", "A"}, 2, "not both"},
+        {{"send", "--board", "7", "--tcp", "h", "--text", "A"}, 2, "--board or --all"},
+        {{"time", "--board", "7", "--radio"}, 2, "--radio goes with --serial"},
+        {{"time", "--all", "--profile", dir.filePath("empty")}, 1, "there are no boards in"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Cli(c.args);
+        const std::string name = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.code, c.code) << name;
+        EXPECT_TRUE(r.err.contains(c.message)) << name << ": " << r.err.toStdString();
+    }
 }
