@@ -68,6 +68,12 @@ QString BlueToothText(const QString& what, const QString& text) {
     return text;
 }
 
+// A password given as "-" is read from the first line of standard input, so that it need not
+// stand on the command line, where other users can see it.
+QString Password(const QString& what, const QString& text) {
+    return BlueToothText(what, text == u"-" ? QTextStream(stdin).readLine() : text);
+}
+
 int BoardNumber(const QString& text) {
     const std::optional<int> n = ParseBoardNumber(text);
     if (!n)
@@ -190,7 +196,8 @@ int RunAdd(const QStringList& args) {
     const auto lines = opt("lines", "Number of text lines (default 1).", "N");
     const auto bluetooth = opt("bluetooth", "The board has a Bluetooth module in use.");
     const auto btName = opt("bt-name", "Bluetooth device name (default ZEVR_Str).", "N");
-    const auto btPassword = opt("bt-password", "Bluetooth password (default 80597).", "P");
+    const auto btPassword =
+        opt("bt-password", "Bluetooth password (default 80597); - reads it from stdin.", "P");
     const auto btVisible = opt("bt-visible", "The board's show-password flag (default 1).", "0|1");
     if (!Parse(parser, args,
                QStringLiteral("Adds a board with the next number and prints the number.")))
@@ -227,7 +234,7 @@ int RunAdd(const QStringList& args) {
     if (parser.isSet(btName))
         f.NameBlueTooth = BlueToothText(QStringLiteral("--bt-name"), parser.value(btName));
     if (parser.isSet(btPassword))
-        f.PassBlueTooth = BlueToothText(QStringLiteral("--bt-password"), parser.value(btPassword));
+        f.PassBlueTooth = Password(QStringLiteral("--bt-password"), parser.value(btPassword));
     if (parser.isSet(btVisible))
         f.IsVisibleb = Flag(QStringLiteral("--bt-visible"), parser.value(btVisible));
 
@@ -245,6 +252,13 @@ std::function<void(TTablo&)> Assignment(const QString& text) {
         throw UsageError(QStringLiteral("'%1' is not FIELD=VALUE").arg(text));
     const QString key = text.left(eq);
     const QString v = text.mid(eq + 1);
+    const auto is = [&](const char* name) {
+        return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    if (is("PassBlueTooth")) {
+        const QString secret = Password(key, v);
+        return [secret](TTablo& t) { t.SetPassBlueTooth(secret); };
+    }
     const auto textField = [&](void (TTablo::*set)(const QString&)) -> Setter {
         return [set, v](TTablo& t) { (t.*set)(v); };
     };
@@ -254,9 +268,6 @@ std::function<void(TTablo&)> Assignment(const QString& text) {
     const auto flagField = [&](void (TTablo::*set)(bool)) -> Setter {
         const bool value = Flag(key, v);
         return [set, value](TTablo& t) { (t.*set)(value); };
-    };
-    const auto is = [&](const char* name) {
-        return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     };
     if (is("Name"))
         return textField(&TTablo::SetName);
@@ -286,10 +297,6 @@ std::function<void(TTablo&)> Assignment(const QString& text) {
         BlueToothText(key, v);
         return textField(&TTablo::SetNameBlueTooth);
     }
-    if (is("PassBlueTooth")) {
-        BlueToothText(key, v);
-        return textField(&TTablo::SetPassBlueTooth);
-    }
     if (is("IsVisibleb"))
         return flagField(&TTablo::SetIsVisibleb);
     throw UsageError(QStringLiteral("unknown field '%1'").arg(key));
@@ -300,10 +307,12 @@ int RunSet(const QStringList& args) {
     parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("Board number."));
     parser.addPositionalArgument(
         QStringLiteral("FIELD=VALUE"),
-        QStringLiteral("Fields to set, each written at once, in the order given: Name, Type (0|1), "
-                       "Mode (1 TCP|2 serial), IPAdress, ComPort, IsUseModem, NumberPhone, "
-                       "Width, Height (-1|0 8 dots|1 16 dots), CountString, IsUseRadio, "
-                       "IsBlueTooth, NameBlueTooth, PassBlueTooth, IsVisibleb; flags are 0|1."),
+        QStringLiteral(
+            "Fields to set, each written at once, in the order given: Name, Type (0|1), "
+            "Mode (1 TCP|2 serial), IPAdress, ComPort, IsUseModem, NumberPhone, "
+            "Width, Height (-1|0 8 dots|1 16 dots), CountString, IsUseRadio, "
+            "IsBlueTooth, NameBlueTooth, PassBlueTooth (- reads it from stdin), IsVisibleb; flags "
+            "are 0|1."),
         QStringLiteral("FIELD=VALUE..."));
     if (!Parse(parser, args, QStringLiteral("Changes fields of a board.")))
         return kExitOk;

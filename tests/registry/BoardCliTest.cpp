@@ -19,12 +19,14 @@ class BoardCliTest : public ::testing::Test {
 protected:
     // Runs ornivel-cli; the profile comes from ORNIVEL_PROFILE = envProfile unless the
     // arguments name one.
-    CliRun Cli(const QStringList& args, const QString& envProfile = {}) const {
+    CliRun Cli(const QStringList& args, const QString& envProfile = {},
+               const QByteArray& input = {}) const {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ORNIVEL_PROFILE", envProfile.isEmpty() ? dir.path() : envProfile);
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(ORNIVEL_CLI), args);
+        p.write(input);
         p.closeWriteChannel();
         p.waitForFinished(-1);
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
@@ -96,6 +98,16 @@ TEST_F(BoardCliTest, SetChangesTheNamedKeysOnlyAndDeleteErasesTheSection) {
     EXPECT_EQ(Cli({"boards", "delete", "0"}).code, 0);
     EXPECT_EQ(Bytes(), QByteArray("[Custom]\r\nx = 1\r\n[TBL1]\r\nName=B\r\n"));
     EXPECT_EQ(Cli({"boards", "add"}).out, "2\n");
+}
+
+TEST_F(BoardCliTest, PasswordsCanComeFromStandardInput) {
+    const CliRun add = Cli({"boards", "add", "--bt-password", "-"}, {}, "2468\n");
+    ASSERT_EQ(add.code, 0) << add.err.toStdString();
+    EXPECT_TRUE(Bytes().contains("\r\nPassBlueTooth=2468\r\n"));
+    const CliRun set = Cli({"boards", "set", "0", "passbluetooth=-", "Name=x"}, {}, "1357\n");
+    ASSERT_EQ(set.code, 0) << set.err.toStdString();
+    EXPECT_TRUE(Bytes().contains("\r\nPassBlueTooth=1357\r\n"));
+    EXPECT_FALSE((add.out + add.err + set.out + set.err).contains("13"));
 }
 
 TEST_F(BoardCliTest, BadCommandLinesChangeNothing) {
