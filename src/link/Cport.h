@@ -9,8 +9,9 @@
 // derived class). Everything but ErrorFlag() must be called by one thread at a time holding
 // Lock(): the worker takes it for each pass, the port settings dialog for its apply step, and the
 // command line, which drives th on its main thread without starting it, may skip it. A
-// connection belongs to the thread that opened it: close it on that thread before another
-// thread opens the channel.
+// connection belongs to the thread that opened it: open, use and close it on one thread. A
+// connection still open when another thread opens or closes the channel (one the port settings
+// dialog held) is handed to its own thread's event loop to be closed there.
 
 #include "link/ByteStream.h"
 #include "link/LinkSettings.h"

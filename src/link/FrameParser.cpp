@@ -122,8 +122,14 @@ std::vector<BoardFrame> FrameParser::Feed(QByteArrayView bytes) {
 
 std::vector<BoardFrame> FrameParser::Quiet() {
     std::vector<BoardFrame> out;
-    if (state_ == State::AfterRead0)
+    if (WaitingForQuiet()) {
         EmitRead0(out);
+        // A host held up between the second and third byte of a Bluetooth frame looks just
+        // like this; if the frame goes on, it is still taken as one.
+        state_ = State::AfterRead0;
+        read0Answered_ = true;
+        wire_ = QByteArray::fromRawData("\x10\x40", 2);
+    }
     FlushStray(out);
     return out;
 }
@@ -132,10 +138,11 @@ std::vector<BoardFrame> FrameParser::Finish() {
     std::vector<BoardFrame> out = Quiet();
     if (state_ == State::Skip && !skipProblem_.isEmpty())
         EmitMalformed(skipProblem_, out);
-    else if (state_ != State::Idle && state_ != State::Skip)
+    else if (state_ != State::Idle && state_ != State::Skip && state_ != State::AfterRead0)
         EmitMalformed(QStringLiteral("frame cut off"), out);
     wire_.clear();
     data_.clear();
+    read0Answered_ = false;
     state_ = State::Idle;
     return out;
 }
@@ -167,6 +174,7 @@ void FrameParser::EmitRead0(std::vector<BoardFrame>& out) {
     out.push_back(std::move(f));
     wire_.clear();
     state_ = State::Idle;
+    read0Answered_ = false;
 }
 
 void FrameParser::EmitFrame(std::vector<BoardFrame>& out) {
@@ -275,17 +283,22 @@ void FrameParser::Step(std::uint8_t b, std::vector<BoardFrame>& out) {
             state_ = State::AfterRead0Dle;
             return;
         }
+        read0Answered_ = false;
         BeginBody(BoardFrame::Kind::BlueTooth);
         BodyByte(b, out);
         return;
     case State::AfterRead0Dle:
         if (b == kDle || b == kFrameEnd) {
+            read0Answered_ = false;
             BeginBody(BoardFrame::Kind::BlueTooth);
             BodyByte(kDle, out);
             BodyByte(b, out);
             return;
         }
-        EmitRead0(out);
+        if (read0Answered_)
+            read0Answered_ = false;
+        else
+            EmitRead0(out);
         wire_ = QByteArray(1, char(kDle)) + char(b);
         StartCommand(b, out);
         return;

@@ -3,7 +3,8 @@
 // clock, brightness, Bluetooth), checks their layout and check bytes, and names what is wrong
 // with a malformed one before it goes on with the next. The read request for address 0 and the
 // Bluetooth frame both open with 0x10 0x40; the pair is a read request when nothing follows it
-// before a quiet time (Quiet()) or a new frame. Pure state; no I/O, no clock.
+// before a quiet time (Quiet()) or a new frame, and when the rest of a Bluetooth frame comes
+// after all, it is still taken as one. Pure state; no I/O, no clock.
 
 #include "link/BodyUnescaper.h"
 
@@ -42,7 +43,7 @@ public:
     // The connection ended: what is pending is reported as well.
     std::vector<BoardFrame> Finish();
     // True while a 0x10 0x40 waits to be told apart from a Bluetooth frame.
-    bool WaitingForQuiet() const { return state_ == State::AfterRead0; }
+    bool WaitingForQuiet() const { return state_ == State::AfterRead0 && !read0Answered_; }
 
 private:
     enum class State { Idle, Command, AfterRead0, AfterRead0Dle, Body, Skip };
@@ -59,7 +60,8 @@ private:
     State state_ = State::Idle;
     BoardFrame::Kind kind_ = BoardFrame::Kind::Malformed;
     int address_ = -1;
-    QString skipProblem_; // reported when a skipped frame ends; empty: already reported
+    bool read0Answered_ = false; // the pending 0x10 0x40 was already taken as a read request
+    QString skipProblem_;        // reported when a skipped frame ends; empty: already reported
     QByteArray wire_;
     QByteArray data_;
     QByteArray stray_; // bytes outside any frame

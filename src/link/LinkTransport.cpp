@@ -15,7 +15,8 @@ LinkBackends DefaultLinkBackends() {
 void DisposeOnOwnerThread(QObject* object) {
     if (!object)
         return;
-    if (object->thread() == QThread::currentThread())
+    // A thread that has ended runs no event loop any more, and no notifier either.
+    if (object->thread() == QThread::currentThread() || object->thread()->isFinished())
         delete object;
     else
         object->deleteLater();

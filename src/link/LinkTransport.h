@@ -61,8 +61,9 @@ struct LinkBackends {
 // QSerialPort and QTcpSocket.
 LinkBackends DefaultLinkBackends();
 
-// Deletes a connection's Qt object now when called on the thread it belongs to, else through
-// that thread's event loop (a socket must not be torn down under another thread's notifiers).
+// Deletes a connection's Qt object now when called on the thread it belongs to (or that thread
+// has ended), else through that thread's event loop: a socket must not be torn down under
+// another thread's notifiers.
 void DisposeOnOwnerThread(QObject* object);
 
 } // namespace ornivel

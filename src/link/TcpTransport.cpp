@@ -1,6 +1,7 @@
 #include "link/TcpTransport.h"
 
 #include <QTcpSocket>
+#include <QThread>
 
 namespace ornivel {
 
@@ -42,7 +43,8 @@ bool TcpTransport::IsOpen() const {
 void TcpTransport::Close() {
     if (!socket_)
         return;
-    if (socket_->state() == QAbstractSocket::ConnectedState)
+    if (socket_->thread() == QThread::currentThread() &&
+        socket_->state() == QAbstractSocket::ConnectedState)
         socket_->disconnectFromHost();
     DisposeOnOwnerThread(socket_.release());
 }

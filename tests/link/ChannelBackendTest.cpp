@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,8 @@ public:
         socket_->waitForBytesWritten(kPeerWaitMs);
     }
     void HangUp() override { socket_->close(); }
+    // Waits until the host has closed its end.
+    bool HostHungUp() { return socket_->waitForDisconnected(kPeerWaitMs); }
 
 private:
     QTcpServer server_;
@@ -224,6 +227,46 @@ TEST(TcpChannel, BytesSentBeforeTheBoardHungUpAreStillRead) {
     MessageBuilder editor;
     EXPECT_TRUE(ReadText(requestAlreadySent, channel, editor, 1).complete);
     EXPECT_EQ(ToTaggedText(editor.Result()), QStringLiteral("A"));
+}
+
+// The port settings dialog may leave a connection open on the UI thread that the worker closes:
+// the connection goes on the thread it belongs to, or at once when that thread has ended.
+TEST(TcpChannel, AConnectionOpenedOnAnotherThreadIsClosedAllTheSame) {
+    for (const bool otherThreadEnded : {false, true}) {
+        SCOPED_TRACE(otherThreadEnded);
+        TcpPeer peer;
+        th channel(1, QString());
+        peer.Configure(channel.Settings());
+        QThread other;
+        QObject onOther;
+        onOther.moveToThread(&other);
+        other.start();
+        bool opened = false;
+        QMetaObject::invokeMethod(
+            &onOther, [&] { opened = channel.OpenPort(); }, Qt::BlockingQueuedConnection);
+        ASSERT_TRUE(opened);
+        peer.Accept();
+        if (otherThreadEnded) {
+            other.quit();
+            other.wait();
+        }
+        channel.ClosePort();
+        EXPECT_TRUE(peer.HostHungUp());
+        other.quit();
+        other.wait();
+    }
+}
+
+TEST(SerialChannel, ABareNameOpensInTheDeviceFolder) {
+    PtyPeer peer;
+    th channel(1, QString());
+    peer.Configure(channel.Settings());
+    QString& name = channel.Settings().ComPort;
+    ASSERT_TRUE(name.startsWith(u"/dev/"));
+    name.remove(0, 5); // "pts/N"
+    ASSERT_TRUE(channel.OpenPort()) << channel.LastError().toStdString();
+    SendBrightness(channel, 10);
+    EXPECT_EQ(peer.Receive(6), QByteArray::fromHex("10 11 0A 5F 10 FE"));
 }
 
 TEST(ChannelOpen, FailsForWhatCannotBeReached) {

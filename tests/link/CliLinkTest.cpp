@@ -137,11 +137,24 @@ namespace {
 
 class SimCommands : public ::testing::TestWithParam<const char*> {
 protected:
+    void SetUp() override {
+        // Read time-outs long enough for a busy machine; nothing here waits them out.
+        QFile ini(profile_.filePath(QStringLiteral("ornivel.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Param1]\r\nt2=1000\r\nt4=1000\r\nTCPReadTimeout=3000\r\n");
+    }
+    // The arguments that reach the simulated board, with the settings above.
+    QStringList Link(const Sim& sim) const {
+        return sim.Target() + QStringList{QStringLiteral("--profile"), profile_.path()};
+    }
     QStringList SimArgs() const {
         return QString::fromLatin1(GetParam()) == u"pty"
                    ? QStringList{QStringLiteral("--pty")}
                    : QStringList{QStringLiteral("--port"), QStringLiteral("0")};
     }
+
+private:
+    QTemporaryDir profile_;
 };
 
 } // namespace
@@ -150,13 +163,13 @@ TEST_P(SimCommands, SendThenReadGivesTheMessageBack) {
     Sim sim(SimArgs());
     ASSERT_FALSE(sim.Target().isEmpty());
     const QString message = QStringLiteral("Привет, <V1>мир!\n<d3>Второй <T1> €\n<P5>конец <<3");
-    const Result sent = Cli(QStringList{QStringLiteral("send")} + sim.Target() +
+    const Result sent = Cli(QStringList{QStringLiteral("send")} + Link(sim) +
                             QStringList{QStringLiteral("--address"), QStringLiteral("4"),
                                         QStringLiteral("--text"), message});
     ASSERT_EQ(sent.exitCode, 0) << sent.err.toStdString();
     ASSERT_TRUE(sim.WaitForLine(QStringLiteral("text 10 24 ")).size() > 0);
 
-    const Result read = Cli(QStringList{QStringLiteral("read")} + sim.Target() +
+    const Result read = Cli(QStringList{QStringLiteral("read")} + Link(sim) +
                             QStringList{QStringLiteral("--address"), QStringLiteral("4")});
     EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
     EXPECT_EQ(read.out, message);
@@ -165,14 +178,14 @@ TEST_P(SimCommands, SendThenReadGivesTheMessageBack) {
 TEST_P(SimCommands, ServiceFramesReachTheBoard) {
     Sim sim(SimArgs());
     ASSERT_FALSE(sim.Target().isEmpty());
-    EXPECT_EQ(Cli(QStringList{QStringLiteral("time")} + sim.Target() +
+    EXPECT_EQ(Cli(QStringList{QStringLiteral("time")} + Link(sim) +
                   QStringList{QStringLiteral("--at"), QStringLiteral("2024-03-15T14:05:09")})
                   .exitCode,
               0);
     EXPECT_EQ(sim.WaitForLine(QStringLiteral("time")),
               QStringLiteral("time 10 F7 09 05 14 06 15 03 24 79 10 FE"));
 
-    EXPECT_EQ(Cli(QStringList{QStringLiteral("brightness")} + sim.Target() +
+    EXPECT_EQ(Cli(QStringList{QStringLiteral("brightness")} + Link(sim) +
                   QStringList{QStringLiteral("69")})
                   .exitCode,
               0);
@@ -180,7 +193,7 @@ TEST_P(SimCommands, ServiceFramesReachTheBoard) {
               QStringLiteral("brightness 10 11 45 10 10 10 FE"));
 
     const QString password = QStringLiteral("pw-9f3k");
-    const Result bt = Cli(QStringList{QStringLiteral("bluetooth")} + sim.Target() +
+    const Result bt = Cli(QStringList{QStringLiteral("bluetooth")} + Link(sim) +
                               QStringList{QStringLiteral("--name"), QStringLiteral("Board"),
                                           QStringLiteral("--password"), QStringLiteral("-"),
                                           QStringLiteral("--visible"), QStringLiteral("0")},

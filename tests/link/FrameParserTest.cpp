@@ -140,6 +140,27 @@ TEST(FrameParser, TakesBlueToothFramesApartFromReadRequests) {
     }
 }
 
+// A host held up after the first two bytes: the board has answered a read request for address 0
+// by then, yet the frame that goes on is still a Bluetooth frame.
+TEST(FrameParser, ABlueToothFrameThatPausesAfterItsCommandIsStillOne) {
+    for (const QString& name : {QStringLiteral("name"), QStringLiteral("\x10name")}) {
+        const QByteArray wire = BlueToothFrame(name, QStringLiteral("pw"), 1);
+        FrameParser parser;
+        EXPECT_TRUE(parser.Feed(wire.first(2)).empty());
+        EXPECT_TRUE(parser.WaitingForQuiet());
+        EXPECT_EQ(Lines(parser.Quiet()), QStringList{"read 10 40"});
+        EXPECT_FALSE(parser.WaitingForQuiet());
+        EXPECT_TRUE(parser.Quiet().empty());
+        EXPECT_EQ(Lines(parser.Feed(wire.sliced(2))),
+                  QStringList{"bluetooth " + QString::fromLatin1(wire.toHex(' ').toUpper())});
+    }
+    FrameParser parser;
+    parser.Feed(QByteArray::fromHex("10 40"));
+    parser.Quiet();
+    EXPECT_EQ(Lines(parser.Feed(QByteArray::fromHex("10 41"))), QStringList{"read 10 41"});
+    EXPECT_TRUE(parser.Finish().empty());
+}
+
 TEST(FrameParser, RejectsBlueToothFramesOfTheWrongLayout) {
     QByteArray noLineEnd = BlueToothFrame(QStringLiteral("abc"), QStringLiteral("x"), 1);
     noLineEnd[5] = 'X'; // the CR after the name
