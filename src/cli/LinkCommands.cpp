@@ -1,6 +1,8 @@
 #include "cli/LinkCommands.h"
 
 #include "cli/MessageInput.h"
+#include "cli/BoardTargets.h"
+#include "cli/ProfileOption.h"
 #include "link/ConnectTablo.h"
 #include "link/Cport.h"
 #include "link/ServiceFrames.h"
@@ -10,13 +12,14 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QTextStream>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ornivel::cli {
 namespace {
@@ -36,11 +39,12 @@ struct TargetOptions {
                               QStringLiteral("PORT")};
     QCommandLineOption radio{QStringLiteral("radio"),
                              QStringLiteral("A radio modem sits on the serial line.")};
-    QCommandLineOption profile{QStringLiteral("profile"),
-                               QStringLiteral("Read the link settings from DIR/ornivel.ini."),
-                               QStringLiteral("DIR")};
+    BoardTargetOptions boards;
 
-    void AddTo(QCommandLineParser& p) const { p.addOptions({tcp, serial, radio, profile}); }
+    void AddTo(QCommandLineParser& p) const {
+        p.addOptions({tcp, serial, radio, ProfileOption()});
+        boards.AddTo(p);
+    }
 };
 
 const QCommandLineOption kAddressOption(QStringLiteral("address"),
@@ -105,22 +109,30 @@ Message ReadMessageArgument(const QCommandLineParser& p) {
 
 struct ResolvedTarget {
     LinkTarget target;
-    QString settingsPath;       // empty: the default settings
-    std::optional<int> tcpPort; // given with the host
+    QString settingsPath;             // the profile's settings file
+    std::optional<int> tcpPort;       // given with the host
+    std::optional<BoardTarget> board; // --board or --all: the board record
 };
 
-// Where the command's board is and which settings the channel starts from.
-ResolvedTarget ResolveTarget(const QCommandLineParser& p, const TargetOptions& o) {
-    if (p.isSet(o.tcp) == p.isSet(o.serial))
-        throw UsageError(QStringLiteral("name the board with either --tcp or --serial"));
+// Where the command's boards are and which settings the channel starts from.
+std::vector<ResolvedTarget> ResolveTargets(const QCommandLineParser& p, const TargetOptions& o) {
+    if (int(p.isSet(o.tcp)) + int(p.isSet(o.serial)) + int(o.boards.IsSet(p)) != 1)
+        throw UsageError(
+            QStringLiteral("name the board with --tcp or --serial, or take boards from "
+                           "the profile with --board or --all"));
     if (p.isSet(o.radio) && !p.isSet(o.serial))
         throw UsageError(QStringLiteral("--radio goes with --serial"));
     ResolvedTarget r;
-    if (p.isSet(o.profile))
-        r.settingsPath = QDir(p.value(o.profile)).filePath(QStringLiteral("ornivel.ini"));
+    r.settingsPath = ProfileOf(p).SettingsFile();
+    if (o.boards.IsSet(p)) {
+        std::vector<ResolvedTarget> boards;
+        for (const BoardTarget& b : BoardTargetsOf(p, o.boards, r.settingsPath))
+            boards.push_back({b.Link(), r.settingsPath, std::nullopt, b});
+        return boards;
+    }
     if (p.isSet(o.serial)) {
         r.target = {p.value(o.serial), LinkTarget::kSerialMode, p.isSet(o.radio), {}};
-        return r;
+        return {r};
     }
     QString host = p.value(o.tcp);
     QString port;
@@ -143,11 +155,10 @@ ResolvedTarget ResolveTarget(const QCommandLineParser& p, const TargetOptions& o
     if (!port.isNull())
         r.tcpPort = Bounded(port, QStringLiteral("the TCP port"), 1, 65535);
     r.target = {{}, LinkTarget::kTcpMode, false, host};
-    return r;
+    return {r};
 }
 
-std::unique_ptr<th> Connect(const QCommandLineParser& p, const TargetOptions& o) {
-    const ResolvedTarget r = ResolveTarget(p, o);
+std::unique_ptr<th> Connect(const ResolvedTarget& r) {
     auto channel = std::make_unique<th>(kLinkSection, r.settingsPath);
     if (r.tcpPort)
         channel->Settings().TCPPort = *r.tcpPort;
@@ -161,6 +172,28 @@ void Finish(th& channel) {
     channel.ClosePort();
     if (channel.ErrorFlag())
         throw Failure(QStringLiteral("the link failed: %1").arg(channel.LastError()));
+}
+
+using Request = std::function<void(th& channel, const ResolvedTarget& target)>;
+
+// Connects to each target in turn, over a channel of its own, and runs the request, which ends
+// with Finish. With several boards, one that fails is reported on stderr and the others are
+// still served; the command then fails at the end.
+void ForEachTarget(const QCommandLineParser& p, const TargetOptions& o, const Request& request) {
+    const std::vector<ResolvedTarget> targets = ResolveTargets(p, o);
+    int failed = 0;
+    for (const ResolvedTarget& r : targets) {
+        try {
+            request(*Connect(r), r);
+        } catch (const Failure& e) {
+            if (targets.size() == 1)
+                throw;
+            std::fprintf(stderr, "ornivel-cli: board %d: %s\n", r.board->number, e.what());
+            ++failed;
+        }
+    }
+    if (failed > 0)
+        throw Failure(QStringLiteral("%1 of %2 boards failed").arg(failed).arg(targets.size()));
 }
 
 int RunFrame(const QStringList& args) {
@@ -192,9 +225,11 @@ int RunSend(const QStringList& args) {
     const std::uint8_t address = Address(p);
     const int type = BoardType(p);
     const Message message = ReadMessageArgument(p);
-    const auto channel = Connect(p, target);
-    SendText(*channel, message, address, type);
-    Finish(*channel);
+    ForEachTarget(p, target, [&](th& channel, const ResolvedTarget& r) {
+        SendText(channel, message, address,
+                 r.board && !p.isSet(kTypeOption) ? r.board->fields.Type : type);
+        Finish(channel);
+    });
     return kExitOk;
 }
 
@@ -207,15 +242,22 @@ int RunRead(const QStringList& args) {
                QStringLiteral("Reads a board's stored message and prints it as tagged text.")))
         return kExitOk;
     const std::uint8_t address = Address(p);
-    const auto channel = Connect(p, target);
-    MessageBuilder editor;
-    const ReadTextOutcome outcome = ReadText(*channel, *channel, editor, address);
-    Finish(*channel);
-    if (!outcome.header)
-        throw Failure(QStringLiteral("no valid reply from the board"));
-    QTextStream(stdout) << ToTaggedText(editor.Result());
-    if (!outcome.complete)
-        throw Failure(QStringLiteral("the reply broke off; the part received is printed"));
+    ForEachTarget(p, target, [&](th& channel, const ResolvedTarget& r) {
+        MessageBuilder editor;
+        const ReadTextOutcome outcome = ReadText(channel, channel, editor, address);
+        Finish(channel);
+        if (!outcome.header)
+            throw Failure(QStringLiteral("no valid reply from the board"));
+        QTextStream out(stdout);
+        // With --all, each board's message under a line naming the board.
+        if (p.isSet(target.boards.all))
+            out << "board " << r.board->number << ":\n";
+        out << ToTaggedText(editor.Result());
+        if (p.isSet(target.boards.all))
+            out << '\n';
+        if (!outcome.complete)
+            throw Failure(QStringLiteral("the reply broke off; the part received is printed"));
+    });
     return kExitOk;
 }
 
@@ -237,9 +279,10 @@ int RunTime(const QStringList& args) {
     }
     if (when.date().year() < 2000 || when.date().year() > 2099)
         throw UsageError(QStringLiteral("boards keep years from 2000 to 2099"));
-    const auto channel = Connect(p, target);
-    SendTime(*channel, when);
-    Finish(*channel);
+    ForEachTarget(p, target, [&](th& channel, const ResolvedTarget&) {
+        SendTime(channel, when);
+        Finish(channel);
+    });
     return kExitOk;
 }
 
@@ -253,9 +296,10 @@ int RunBrightness(const QStringList& args) {
     if (p.positionalArguments().size() != 1)
         throw UsageError(QStringLiteral("give one brightness VALUE"));
     const int value = Bounded(p.positionalArguments()[0], QStringLiteral("the brightness"), 0, 255);
-    const auto channel = Connect(p, target);
-    SendBrightness(*channel, std::uint8_t(value));
-    Finish(*channel);
+    ForEachTarget(p, target, [&](th& channel, const ResolvedTarget&) {
+        SendBrightness(channel, std::uint8_t(value));
+        Finish(channel);
+    });
     return kExitOk;
 }
 
@@ -275,20 +319,25 @@ int RunBlueTooth(const QStringList& args) {
     if (!Parse(p, args,
                QStringLiteral("Sets the name, password and flag of a board's Bluetooth module.")))
         return kExitOk;
-    if (!p.isSet(name) || !p.isSet(password))
+    // A board of the profile brings its own stored settings; the options given replace them.
+    if (!target.boards.IsSet(p) && (!p.isSet(name) || !p.isSet(password)))
         throw UsageError(QStringLiteral("give --name and --password"));
     const int flag = Bounded(p.value(visible), QStringLiteral("--visible"), 0, 1);
     QString secret = p.value(password);
     if (secret == u"-")
         secret = QTextStream(stdin).readLine();
-    for (const auto& [text, what] :
-         {std::pair{p.value(name), "name"}, std::pair{secret, "password"}})
-        if (text.size() > kBlueToothFieldChars)
-            std::fprintf(stderr, "ornivel-cli bluetooth: the %s is cut to %d characters\n", what,
-                         kBlueToothFieldChars);
-    const auto channel = Connect(p, target);
-    SendBlueTooth(*channel, p.value(name), secret, std::uint8_t(flag));
-    Finish(*channel);
+    ForEachTarget(p, target, [&](th& channel, const ResolvedTarget& r) {
+        const TabloFields* stored = r.board ? &r.board->fields : nullptr;
+        const QString n = p.isSet(name) ? p.value(name) : stored->NameBlueTooth;
+        const QString pass = p.isSet(password) ? secret : stored->PassBlueTooth;
+        const int visibleFlag = p.isSet(visible) || !stored ? flag : int(stored->IsVisibleb);
+        for (const auto& [text, what] : {std::pair{n, "name"}, std::pair{pass, "password"}})
+            if (text.size() > kBlueToothFieldChars)
+                std::fprintf(stderr, "ornivel-cli bluetooth: the %s is cut to %d characters\n",
+                             what, kBlueToothFieldChars);
+        SendBlueTooth(channel, n, pass, std::uint8_t(visibleFlag));
+        Finish(channel);
+    });
     return kExitOk;
 }
 

@@ -1,5 +1,6 @@
 // ornivel-cli: the program's engine from the command line.
 
+#include "cli/BoardCommands.h"
 #include "cli/CliCommand.h"
 #include "cli/ConvertCommand.h"
 #include "cli/EmulateCommand.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
 
     CommandTable table;
     RegisterEmulateCommands(table);
+    RegisterBoardCommands(table);
     RegisterLinkCommands(table);
     RegisterConvertCommands(table);
 
