@@ -127,7 +127,6 @@ INSTANTIATE_TEST_SUITE_P(
     EmulateCommand, BadCommandLines,
     ::testing::Values(
         BadCase{"HeightMissing", {"--text", "A"}, 2},
-        BadCase{"HeightSixteenNotYet", {"--height", "16", "--text", "A"}, 2},
         BadCase{"HeightUnknown", {"--height", "12", "--text", "A"}, 2},
         BadCase{"WidthNotAMultipleOf8", {"--height", "8", "--width", "100", "--text", "A"}, 2},
         BadCase{"LinesOnARunningString", {"--height", "8", "--lines", "2", "--text", "A"}, 2},

@@ -58,7 +58,6 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"RtfByContent", kRtf, std::nullopt, "<V1>Привет\nмир"},
         InputCase{"TaggedWhenUtf8", "<V1>Привет\r\n<<x", std::nullopt, "<V1>Привет\n<<x"},
         InputCase{"TaggedWithBom", "\xEF\xBB\xBF<V2>", std::nullopt, "<V2>"},
-        InputCase{"BadTagIsAnError", "<V9>", std::nullopt, nullptr},
         InputCase{"Windows1251WhenNotUtf8", "\xcf\xf0<V1>\r\n", std::nullopt, "Пр<<V1>\n"},
         InputCase{"Utf16TextDocument", QByteArray("\xFF\xFE<\0V\0", 6), std::nullopt, "<<V"},
         InputCase{"ForcedText", "<V1>", MessageFormat::Text, "<<V1>"},
@@ -73,6 +72,21 @@ TEST(MessageInput, FormatNames) {
     EXPECT_EQ(ParseMessageFormat(u"tagged"), MessageFormat::Tagged);
     EXPECT_EQ(ParseMessageFormat(u"text"), MessageFormat::Text);
     EXPECT_EQ(ParseMessageFormat(u"RTF"), std::nullopt);
+}
+
+TEST(MessageInput, UnknownTagIsAUsageErrorNamingItsPlace) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ok\nab<V9>");
+    f.close();
+    try {
+        ReadMessageFile(path);
+        FAIL();
+    } catch (const UsageError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 2, column 3"), std::string::npos) << e.what();
+    }
 }
 
 TEST(MessageInput, MissingFileNamesIt) {
