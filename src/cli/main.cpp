@@ -1,6 +1,10 @@
 // ornivel-cli: the program's engine from the command line.
 
+#include "cli/BoardCommands.h"
 #include "cli/CliCommand.h"
+#include "cli/ConvertCommand.h"
+#include "cli/EmulateCommand.h"
+#include "cli/LinkCommands.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -27,6 +31,10 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
 
     CommandTable table;
+    RegisterEmulateCommands(table);
+    RegisterBoardCommands(table);
+    RegisterLinkCommands(table);
+    RegisterConvertCommands(table);
 
     if (args.size() < 2 || args[1] == u"--help" || args[1] == u"-h" || args[1] == u"help") {
         PrintHelp(table);

@@ -3,9 +3,25 @@
 #include "messages/CodePage.h"
 
 namespace ornivel {
+namespace {
+
+// Symbol fonts place their 256 byte codes at U+F000..U+F0FF.
+constexpr char16_t kSymbolFontBase = 0xF000;
+
+} // namespace
 
 bool IsEffectCharacter(const QString& fontName) {
     return fontName == QLatin1String(kEffectFontName);
+}
+
+char16_t EffectCodeToDocumentChar(std::uint8_t code) {
+    return code < 0x20 ? char16_t(kSymbolFontBase + code) : codepage::AnsiToUnicode(code);
+}
+
+std::uint8_t EffectCodeFromDocumentChar(char16_t ch) {
+    if (ch >= kSymbolFontBase && ch <= kSymbolFontBase + 0xFF)
+        return std::uint8_t(ch - kSymbolFontBase);
+    return codepage::UnicodeToAnsi(ch);
 }
 
 MessageChar MessageChar::Effect(std::uint8_t code) {

@@ -17,6 +17,13 @@ inline constexpr char kEffectFontName[] = "HG_EFF";
 // True when a character in that font is an effect character (exact, case-sensitive).
 bool IsEffectCharacter(const QString& fontName);
 
+// The character that holds an effect code in a rich-text document, in the font "HG_EFF": the
+// code's Windows-1251 character, except for codes below 0x20, which a text document cannot hold
+// as themselves (0x0D would end the paragraph); those take U+F000 + code, as symbol fonts do.
+char16_t EffectCodeToDocumentChar(std::uint8_t code);
+// Back: U+F000..U+F0FF give their low byte, any other character its Windows-1251 byte.
+std::uint8_t EffectCodeFromDocumentChar(char16_t ch);
+
 inline constexpr char16_t kParagraphBreak = u'\r';
 
 struct MessageChar {

@@ -138,7 +138,10 @@ std::optional<QString> IniDocument::Value(const QString& section, const QString&
     return lines_[k].value;
 }
 
-void IniDocument::SetValue(const QString& section, const QString& key, const QString& value) {
+void IniDocument::SetValue(const QString& section, const QString& key, const QString& rawValue) {
+    // A line break in a value would start a line of its own, perhaps a new section or key.
+    QString value = rawValue;
+    value.replace(u'\r', u' ').replace(u'\n', u' ');
     int header = FindHeader(section);
     if (header < 0) {
         lines_.push_back(MakeLine(u'[' + section + u']'));

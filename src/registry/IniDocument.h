@@ -29,6 +29,7 @@ public:
     QStringList Keys(const QString& section) const;
     std::optional<QString> Value(const QString& section, const QString& key) const;
 
+    // Line breaks in the value are written as blanks, so a value never spans lines.
     void SetValue(const QString& section, const QString& key, const QString& value);
     void EraseSection(const QString& section);
 

@@ -51,9 +51,13 @@ template <typename Edit>
 void ProfileFile::Modify(Edit&& edit) {
     QFile current(path_);
     IniDocument doc = IniDocument::Parse({});
-    if (current.exists()) {
-        // Renaming over a read-only file would succeed here; the file's own flag must refuse.
-        if (!QFileInfo(path_).isWritable())
+    const bool existed = current.exists();
+    if (existed) {
+        // Renaming over a read-only file would succeed here; the file's own flag must refuse,
+        // also for a user (root) whom the system would let write it.
+        constexpr auto kAnyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        const QFileInfo info(path_);
+        if (!info.isWritable() || !(info.permissions() & kAnyWrite))
             throw ProfileWriteError(path_, QStringLiteral("the file is read-only"));
         if (!current.open(QIODevice::ReadOnly))
             throw ProfileWriteError(path_, current.errorString());
@@ -62,8 +66,15 @@ void ProfileFile::Modify(Edit&& edit) {
     }
     edit(doc);
     QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered: a short write (disk full, size limit) then shows in write()'s count. Buffered,
+    // the flush inside commit() takes a short write for success and renames a cut-off file over
+    // the old one.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw ProfileWriteError(path_, out.errorString());
+    // The file holds the boards' Bluetooth passwords: a new one is for its owner only. An
+    // existing file keeps the rights it has.
+    if (!existed)
+        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const QByteArray bytes = doc.Serialize();
     if (out.write(bytes) != bytes.size() || !out.commit())
         throw ProfileWriteError(path_, out.errorString());

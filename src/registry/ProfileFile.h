@@ -2,8 +2,9 @@
 // The settings file: an INI file opened for each operation and released at once. Reads of a
 // missing or unreadable file see an empty file. Every write reads the file, changes one key or
 // erases one section, and replaces the file atomically (temporary file, then rename); a refused
-// write throws ProfileWriteError and leaves the file as it was. Not thread-safe: the UI thread
-// owns the settings file.
+// write throws ProfileWriteError and leaves the file as it was. A file without write permission
+// bits counts as read-only for every user; a file the first write creates is readable by its
+// owner only. Not thread-safe: the UI thread owns the settings file.
 
 #include "registry/IniDocument.h"
 

@@ -53,6 +53,8 @@ TEST(IniDocument, EditsKeepEverythingElseInPlace) {
         {"LfFileComesBackCrLf", "[A]\nx=1\njunk line\n", "A", "x", "5",
          "[A]\r\nx=5\r\njunk line\r\n"},
         {"EmptyValue", "[A]\r\n", "A", "k", "", "[A]\r\nk=\r\n"},
+        {"LineBreaksCannotStartASection", "[A]\r\n", "A", "Name", "x\r\n[TBL9]\nName=y",
+         "[A]\r\nName=x  [TBL9] Name=y\r\n"},
     };
     for (const Case& c : cases) {
         IniDocument d = Doc(c.before);

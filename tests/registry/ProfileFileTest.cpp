@@ -1,10 +1,15 @@
 #include "registry/ProfileFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace ornivel;
@@ -59,8 +64,6 @@ TEST_F(ProfileFileTest, WritesChangeOneKeyAndKeepUnknownSections) {
 }
 
 TEST_F(ProfileFileTest, ReadOnlyFileRefusesTheWriteAndStaysWhole) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write read-only files";
     Put("[TBL0]\r\nName=A\r\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     try {
@@ -92,4 +95,57 @@ TEST_F(ProfileFileTest, ReadOnlyFolderRefusesTheWrite) {
     EXPECT_THROW(p.WriteString("TBL0", "Name", "B"), ProfileWriteError);
     EXPECT_FALSE(QFile::exists(lockedPath));
     QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(ProfileFileTest, NewFileIsForItsOwnerOnlyAndAnExistingOneKeepsItsRights) {
+    profile.WriteString("TBL0", "PassBlueTooth", "80597");
+    EXPECT_EQ(QFile::permissions(path),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                    QFile::ReadOther);
+    profile.WriteString("TBL0", "Name", "A");
+    EXPECT_TRUE(QFile::permissions(path) & QFile::ReadOther);
+}
+
+// A writer that dies or fails while the new text is going to disk must leave the old file whole:
+// the child process writes with a file-size limit below the new text's size, so the kernel
+// stops it in the middle of the write (SIGXFSZ), or refuses the write when the signal is ignored.
+TEST_F(ProfileFileTest, WriterStoppedMidWriteLeavesTheOldFileWhole) {
+    struct Case {
+        const char* name;
+        bool ignoreSignal;
+    };
+    const Case cases[] = {{"KilledMidWrite", false}, {"RefusedMidWrite", true}};
+    const QByteArray before = "[TBL0]\r\nName=A\r\nWidth=128\r\n";
+    const QString longName(4000, u'x');
+    constexpr int kRefusedExit = 3;
+    for (const Case& c : cases) {
+        Put(before);
+        const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const rlim_t limit = rlim_t(before.size());
+            const rlimit lim{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &lim);
+            if (c.ignoreSignal)
+                std::signal(SIGXFSZ, SIG_IGN);
+            try {
+                ProfileFile(path).WriteString("TBL0", "Name", longName);
+            } catch (const ProfileWriteError&) {
+                _exit(kRefusedExit);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid) << c.name;
+        if (c.ignoreSignal) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kRefusedExit) << c.name;
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore) << "temporary kept";
+        } else
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << c.name;
+        EXPECT_EQ(Bytes(), before) << c.name;
+        profile.WriteString("TBL0", "Name", "B");
+        EXPECT_EQ(profile.ReadString("TBL0", "Name", {}), QStringLiteral("B")) << c.name;
+    }
 }

@@ -1,0 +1,371 @@
+#include "cli/BoardCommands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include "cli/ProfileOption.h"
+#include "registry/IniDocument.h"
+#include "registry/TabloList.h"
+
+namespace ornivel::cli {
+namespace {
+
+// Parses the command line; false when --help was asked for and printed.
+bool Parse(QCommandLineParser& parser, const QStringList& args, const QString& description) {
+    parser.setApplicationDescription(description);
+    parser.addOption(ProfileOption());
+    parser.addHelpOption();
+    if (!parser.parse(args))
+        throw UsageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        // The usage line names the program as started; name the command instead.
+        QString help = parser.helpText();
+        const QString program = QCoreApplication::arguments().value(0);
+        if (const qsizetype at = help.indexOf(program); !program.isEmpty() && at >= 0)
+            help.replace(at, program.size(), args.first());
+        std::fputs(qPrintable(help), stdout);
+        return false;
+    }
+    return true;
+}
+
+int WholeNumber(const QString& what, const QString& text) {
+    const std::optional<int> v = ParseProfileInteger(text);
+    if (!v)
+        throw UsageError(QStringLiteral("%1 '%2' is not a whole number").arg(what, text));
+    return *v;
+}
+
+int OneOf(const QString& what, const QString& text, std::initializer_list<int> allowed) {
+    const int v = WholeNumber(what, text);
+    if (std::find(allowed.begin(), allowed.end(), v) == allowed.end()) {
+        QStringList names;
+        for (const int a : allowed)
+            names << QString::number(a);
+        throw UsageError(QStringLiteral("%1 must be %2, not '%3'")
+                             .arg(what, names.join(QStringLiteral(" or ")), text));
+    }
+    return v;
+}
+
+bool Flag(const QString& what, const QString& text) {
+    return OneOf(what, text, {0, 1}) == 1;
+}
+
+QString BlueToothText(const QString& what, const QString& text) {
+    if (text.size() > kMaxBlueToothText)
+        throw UsageError(
+            QStringLiteral("%1 holds at most %2 characters").arg(what).arg(kMaxBlueToothText));
+    return text;
+}
+
+// A password given as "-" is read from the first line of standard input, so that it need not
+// stand on the command line, where other users can see it.
+QString Password(const QString& what, const QString& text) {
+    return BlueToothText(what, text == u"-" ? QTextStream(stdin).readLine() : text);
+}
+
+int BoardNumber(const QString& text) {
+    const std::optional<int> n = ParseBoardNumber(text);
+    if (!n)
+        throw UsageError(QStringLiteral("board number '%1' is not a whole number").arg(text));
+    return *n;
+}
+
+// Profile, board list and loaded boards for one command.
+struct Session {
+    explicit Session(const QCommandLineParser& parser)
+        : location(ProfileOf(parser))
+        , list(ProfileFile(location.SettingsFile())) {
+        list.LoadTablos();
+    }
+    TTablo& Board(int number) {
+        const int index = list.FindTablo(number);
+        if (index < 0)
+            throw Failure(QStringLiteral("there is no board %1 in %2")
+                              .arg(number)
+                              .arg(location.SettingsFile()));
+        return *list.Tablos()[index];
+    }
+
+    ProfileLocation location;
+    TabloList list;
+};
+
+QString Connection(const TabloFields& f) {
+    return f.Mode == kModeSerial ? QStringLiteral("serial:") + f.ComPort
+                                 : QStringLiteral("tcp:") + f.IPAdress;
+}
+
+QString TypeText(int type) {
+    switch (type) {
+    case kTypeRunningString:
+        return QStringLiteral("running");
+    case kTypeTextScreen:
+        return QStringLiteral("text");
+    default:
+        return QString::number(type);
+    }
+}
+
+QString HeightText(int height) {
+    switch (height) {
+    case kHeight8:
+        return QStringLiteral("8");
+    case kHeight16:
+        return QStringLiteral("16");
+    case kHeightNone:
+        return QStringLiteral("none");
+    default:
+        return QString::number(height);
+    }
+}
+
+int RunList(const QStringList& args) {
+    QCommandLineParser parser;
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print a JSON array."));
+    parser.addOption(json);
+    if (!Parse(parser, args,
+               QStringLiteral("One board a line, in list order, tab-separated: number, name, "
+                              "type (running|text), connection (tcp:HOST|serial:PORT), height "
+                              "(8|16|none), width, lines, radio (radio|-).")))
+        return kExitOk;
+    if (!parser.positionalArguments().isEmpty())
+        throw UsageError(
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    Session s(parser);
+    QTextStream out(stdout);
+    if (parser.isSet(json)) {
+        QJsonArray boards;
+        for (const auto& t : s.list.Tablos()) {
+            const TabloFields& f = t->Fields();
+            boards.append(QJsonObject{{"Number", t->Number()},
+                                      {"Name", f.Name},
+                                      {"Type", f.Type},
+                                      {"Mode", f.Mode},
+                                      {"IPAdress", f.IPAdress},
+                                      {"ComPort", f.ComPort},
+                                      {"Height", f.Height},
+                                      {"Width", f.Width},
+                                      {"CountString", f.CountString},
+                                      {"IsUseRadio", f.IsUseRadio}});
+        }
+        out << QJsonDocument(boards).toJson(QJsonDocument::Compact) << '\n';
+        return kExitOk;
+    }
+    for (const auto& t : s.list.Tablos()) {
+        const TabloFields& f = t->Fields();
+        out << QStringList{QString::number(t->Number()),
+                           f.Name,
+                           TypeText(f.Type),
+                           Connection(f),
+                           HeightText(f.Height),
+                           QString::number(f.Width),
+                           QString::number(f.CountString),
+                           f.IsUseRadio ? QStringLiteral("radio") : QStringLiteral("-")}
+                   .join(u'\t')
+            << '\n';
+    }
+    return kExitOk;
+}
+
+int RunAdd(const QStringList& args) {
+    QCommandLineParser parser;
+    const auto opt = [&](const char* name, const char* help, const char* value = nullptr) {
+        QCommandLineOption o(QString::fromLatin1(name), QString::fromUtf8(help),
+                             value ? QString::fromLatin1(value) : QString());
+        parser.addOption(o);
+        return o;
+    };
+    const auto name = opt("name", "Board name (default \"Табло 1\").", "N");
+    const auto type = opt("type", "0 running string (default), 1 text screen.", "0|1");
+    const auto tcp = opt("tcp", "Reach the board over TCP at HOST.", "HOST");
+    const auto serial = opt("serial", "Reach the board over the serial PORT (default).", "PORT");
+    const auto radio = opt("radio", "The serial line runs through a radio modem.");
+    const auto height = opt("height", "Height in dots (default: none chosen).", "8|16");
+    const auto width = opt("width", "Width in dots (default 128).", "W");
+    const auto lines = opt("lines", "Number of text lines (default 1).", "N");
+    const auto bluetooth = opt("bluetooth", "The board has a Bluetooth module in use.");
+    const auto btName = opt("bt-name", "Bluetooth device name (default ZEVR_Str).", "N");
+    const auto btPassword =
+        opt("bt-password", "Bluetooth password (default 80597); - reads it from stdin.", "P");
+    const auto btVisible = opt("bt-visible", "The board's show-password flag (default 1).", "0|1");
+    if (!Parse(parser, args,
+               QStringLiteral("Adds a board with the next number and prints the number.")))
+        return kExitOk;
+    if (!parser.positionalArguments().isEmpty())
+        throw UsageError(
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    if (parser.isSet(tcp) && parser.isSet(serial))
+        throw UsageError(QStringLiteral("give --tcp or --serial, not both"));
+    if (parser.isSet(tcp) && parser.isSet(radio))
+        throw UsageError(QStringLiteral("a radio modem needs a serial port, not --tcp"));
+
+    TabloFields f = TabloFields::AddDefaults();
+    if (parser.isSet(name))
+        f.Name = parser.value(name);
+    if (parser.isSet(type))
+        f.Type = OneOf(QStringLiteral("--type"), parser.value(type), {0, 1});
+    if (parser.isSet(tcp)) {
+        f.Mode = kModeTcp;
+        f.IPAdress = parser.value(tcp);
+    }
+    if (parser.isSet(serial))
+        f.ComPort = parser.value(serial);
+    f.IsUseRadio = parser.isSet(radio);
+    if (parser.isSet(height))
+        f.Height = OneOf(QStringLiteral("--height"), parser.value(height), {8, 16}) == 16
+                       ? kHeight16
+                       : kHeight8;
+    if (parser.isSet(width))
+        f.Width = WholeNumber(QStringLiteral("--width"), parser.value(width));
+    if (parser.isSet(lines))
+        f.CountString = WholeNumber(QStringLiteral("--lines"), parser.value(lines));
+    f.IsBlueTooth = parser.isSet(bluetooth);
+    if (parser.isSet(btName))
+        f.NameBlueTooth = BlueToothText(QStringLiteral("--bt-name"), parser.value(btName));
+    if (parser.isSet(btPassword))
+        f.PassBlueTooth = Password(QStringLiteral("--bt-password"), parser.value(btPassword));
+    if (parser.isSet(btVisible))
+        f.IsVisibleb = Flag(QStringLiteral("--bt-visible"), parser.value(btVisible));
+
+    Session s(parser);
+    const TTablo& added = s.list.AddTablo(f);
+    QTextStream(stdout) << added.Number() << '\n';
+    return kExitOk;
+}
+
+// Checks one FIELD=VALUE of "boards set" and returns the setter call it stands for.
+std::function<void(TTablo&)> Assignment(const QString& text) {
+    using Setter = std::function<void(TTablo&)>;
+    const qsizetype eq = text.indexOf(u'=');
+    if (eq <= 0)
+        throw UsageError(QStringLiteral("'%1' is not FIELD=VALUE").arg(text));
+    const QString key = text.left(eq);
+    const QString v = text.mid(eq + 1);
+    const auto is = [&](const char* name) {
+        return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    if (is("PassBlueTooth")) {
+        const QString secret = Password(key, v);
+        return [secret](TTablo& t) { t.SetPassBlueTooth(secret); };
+    }
+    const auto textField = [&](void (TTablo::*set)(const QString&)) -> Setter {
+        return [set, v](TTablo& t) { (t.*set)(v); };
+    };
+    const auto numberField = [&](void (TTablo::*set)(int), int value) -> Setter {
+        return [set, value](TTablo& t) { (t.*set)(value); };
+    };
+    const auto flagField = [&](void (TTablo::*set)(bool)) -> Setter {
+        const bool value = Flag(key, v);
+        return [set, value](TTablo& t) { (t.*set)(value); };
+    };
+    if (is("Name"))
+        return textField(&TTablo::SetName);
+    if (is("Type"))
+        return numberField(&TTablo::SetType, OneOf(key, v, {kTypeRunningString, kTypeTextScreen}));
+    if (is("Mode"))
+        return numberField(&TTablo::SetMode, OneOf(key, v, {kModeTcp, kModeSerial}));
+    if (is("IPAdress"))
+        return textField(&TTablo::SetIPAdress);
+    if (is("ComPort"))
+        return textField(&TTablo::SetComPort);
+    if (is("IsUseModem"))
+        return flagField(&TTablo::SetIsUseModem);
+    if (is("NumberPhone"))
+        return textField(&TTablo::SetNumberPhone);
+    if (is("Width"))
+        return numberField(&TTablo::SetWidth, WholeNumber(key, v));
+    if (is("Height"))
+        return numberField(&TTablo::SetHeight, OneOf(key, v, {kHeightNone, kHeight8, kHeight16}));
+    if (is("CountString"))
+        return numberField(&TTablo::SetCountString, WholeNumber(key, v));
+    if (is("IsUseRadio"))
+        return flagField(&TTablo::SetIsUseRadio);
+    if (is("IsBlueTooth"))
+        return flagField(&TTablo::SetIsBlueTooth);
+    if (is("NameBlueTooth")) {
+        BlueToothText(key, v);
+        return textField(&TTablo::SetNameBlueTooth);
+    }
+    if (is("IsVisibleb"))
+        return flagField(&TTablo::SetIsVisibleb);
+    throw UsageError(QStringLiteral("unknown field '%1'").arg(key));
+}
+
+int RunSet(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("Board number."));
+    parser.addPositionalArgument(
+        QStringLiteral("FIELD=VALUE"),
+        QStringLiteral(
+            "Fields to set, each written at once, in the order given: Name, Type (0|1), "
+            "Mode (1 TCP|2 serial), IPAdress, ComPort, IsUseModem, NumberPhone, "
+            "Width, Height (-1|0 8 dots|1 16 dots), CountString, IsUseRadio, "
+            "IsBlueTooth, NameBlueTooth, PassBlueTooth (- reads it from stdin), IsVisibleb; flags "
+            "are 0|1."),
+        QStringLiteral("FIELD=VALUE..."));
+    if (!Parse(parser, args, QStringLiteral("Changes fields of a board.")))
+        return kExitOk;
+    const QStringList pos = parser.positionalArguments();
+    if (pos.size() < 2)
+        throw UsageError(QStringLiteral("expected a board number and FIELD=VALUE"));
+    const int number = BoardNumber(pos[0]);
+    std::vector<std::function<void(TTablo&)>> changes;
+    for (const QString& a : pos.mid(1))
+        changes.push_back(Assignment(a));
+    Session s(parser);
+    TTablo& board = s.Board(number);
+    for (const auto& change : changes)
+        change(board);
+    return kExitOk;
+}
+
+int RunDelete(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("Board number."));
+    if (!Parse(parser, args, QStringLiteral("Deletes a board and its section.")))
+        return kExitOk;
+    const QStringList pos = parser.positionalArguments();
+    if (pos.size() != 1)
+        throw UsageError(QStringLiteral("expected one board number"));
+    const int number = BoardNumber(pos[0]);
+    Session s(parser);
+    s.Board(number);
+    s.list.DeleteTablo(number);
+    return kExitOk;
+}
+
+int RunBoards(const QStringList& args) {
+    QCommandLineParser parser;
+    if (!Parse(parser, args,
+               QStringLiteral("Board list commands: boards list, boards add, boards set, "
+                              "boards delete.")))
+        return kExitOk;
+    throw UsageError(QStringLiteral("expected list, add, set or delete"));
+}
+
+} // namespace
+
+void RegisterBoardCommands(CommandTable& table) {
+    table.push_back({QStringLiteral("boards"),
+                     QStringLiteral("The board list: list, add, set, delete"), RunBoards});
+    table.push_back(
+        {QStringLiteral("boards list"), QStringLiteral("List the boards [--json]"), RunList});
+    table.push_back(
+        {QStringLiteral("boards add"), QStringLiteral("Add a board, print its number"), RunAdd});
+    table.push_back(
+        {QStringLiteral("boards set"), QStringLiteral("Change fields: N FIELD=VALUE..."), RunSet});
+    table.push_back({QStringLiteral("boards delete"), QStringLiteral("Delete board N"), RunDelete});
+}
+
+} // namespace ornivel::cli

@@ -1,0 +1,10 @@
+#pragma once
+// ornivel-cli boards list|add|set|delete: the board list of a profile's settings file.
+
+#include "cli/CliCommand.h"
+
+namespace ornivel::cli {
+
+void RegisterBoardCommands(CommandTable& table);
+
+} // namespace ornivel::cli

@@ -1,0 +1,37 @@
+#include "cli/BoardTargets.h"
+
+#include "cli/CliCommand.h"
+#include "registry/TabloList.h"
+
+namespace ornivel::cli {
+
+LinkTarget BoardTarget::Link() const {
+    return {fields.ComPort, fields.Mode, fields.IsUseRadio, fields.IPAdress};
+}
+
+std::vector<BoardTarget> BoardTargetsOf(const QCommandLineParser& p, const BoardTargetOptions& o,
+                                        const QString& settingsFile) {
+    if (p.isSet(o.board) && p.isSet(o.all))
+        throw UsageError(QStringLiteral("give --board or --all, not both"));
+    QString tab = QLatin1String(kAllTabloTabName);
+    if (p.isSet(o.board)) {
+        const std::optional<int> number = ParseBoardNumber(p.value(o.board));
+        if (!number)
+            throw UsageError(
+                QStringLiteral("--board '%1' is not a whole number").arg(p.value(o.board)));
+        tab = TabloTabName(*number);
+    }
+    TabloList list{ProfileFile(settingsFile)};
+    list.LoadTablos();
+    std::vector<BoardTarget> out;
+    for (const TTablo* t : list.TargetsOfTab(tab))
+        out.push_back({t->Number(), t->Fields()});
+    if (out.empty())
+        throw Failure(
+            p.isSet(o.board)
+                ? QStringLiteral("there is no board %1 in %2").arg(p.value(o.board), settingsFile)
+                : QStringLiteral("there are no boards in %1").arg(settingsFile));
+    return out;
+}
+
+} // namespace ornivel::cli

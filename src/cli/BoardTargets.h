@@ -1,0 +1,41 @@
+#pragma once
+// --board N and --all of the link commands: the boards of the profile's board list that a
+// request goes to, chosen as the main window chooses them from its active tab.
+
+#include "link/ConnectTablo.h"
+#include "registry/Tabloclass.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+
+#include <vector>
+
+namespace ornivel::cli {
+
+struct BoardTarget {
+    int number = 0;
+    TabloFields fields;
+
+    // What ConnectTablo takes of the board.
+    LinkTarget Link() const;
+};
+
+struct BoardTargetOptions {
+    QCommandLineOption board{QStringLiteral("board"),
+                             QStringLiteral("Reach board N of the profile, with its connection "
+                                            "and type."),
+                             QStringLiteral("N")};
+    QCommandLineOption all{QStringLiteral("all"),
+                           QStringLiteral("Serve every board of the profile, in list order.")};
+
+    void AddTo(QCommandLineParser& p) const { p.addOptions({board, all}); }
+    bool IsSet(const QCommandLineParser& p) const { return p.isSet(board) || p.isSet(all); }
+};
+
+// The boards named by --board N or --all, in list order, from the settings file. Throws
+// UsageError for a bad N or both options, Failure when the file holds no such board (or none).
+std::vector<BoardTarget> BoardTargetsOf(const QCommandLineParser& p, const BoardTargetOptions& o,
+                                        const QString& settingsFile);
+
+} // namespace ornivel::cli

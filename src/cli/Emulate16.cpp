@@ -1,0 +1,28 @@
+#include "cli/Emulate16.h"
+
+#include "cli/CliCommand.h"
+
+namespace ornivel::cli {
+
+using emulator::StringEmu16Engine;
+
+Emulate16Player::Emulate16Player(const Message& message, int widthDots, emulator::Clock clock) {
+    if (widthDots < StringEmu16Engine::kMinWidth || widthDots > StringEmu16Engine::kMaxWidth)
+        throw UsageError(QStringLiteral("--width must be from %1 to %2 dots for 16 rows")
+                             .arg(StringEmu16Engine::kMinWidth)
+                             .arg(StringEmu16Engine::kMaxWidth));
+    if (const auto failure = fonts_.LoadAll(emulator::DefaultFontSearchPath()))
+        throw Failure(failure->Caption().trimmed() + u' ' + failure->Text().trimmed());
+    engine_ = std::make_unique<StringEmu16Engine>(fonts_, widthDots, std::move(clock));
+    engine_->Activate(message);
+    picture_.columns = engine_->Width();
+    picture_.rows = StringEmu16Engine::kRows;
+    engine_->RenderShown(picture_.lit);
+}
+
+void Emulate16Player::Frame() {
+    if (engine_->RunFrame())
+        engine_->RenderShown(picture_.lit);
+}
+
+} // namespace ornivel::cli

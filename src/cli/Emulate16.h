@@ -1,0 +1,33 @@
+#pragma once
+// The 16-dot board of "ornivel-cli emulate --height 16": the glyph fonts, found as the emulator
+// window finds them, and the 16-row engine, stepped one frame loop pass at a time.
+
+#include <memory>
+
+#include "emulator/Emuthread.h"
+#include "emulator/GlyphFonts.h"
+#include "emulator/LedPicture.h"
+#include "emulator/StringEmu16Engine.h"
+#include "messages/Message.h"
+
+namespace ornivel::cli {
+
+class Emulate16Player {
+public:
+    static constexpr int kFrameMilliseconds = 15;
+
+    // Throws UsageError for a width outside 16..1024 dots and Failure, with the message the
+    // window would show, when a font file cannot be opened.
+    Emulate16Player(const Message& message, int widthDots, emulator::Clock clock);
+
+    // One pass of the frame loop; the picture changes only when the pass draws.
+    void Frame();
+    emulator::LedPicture Picture() const { return picture_; }
+
+private:
+    emulator::GlyphFonts fonts_;
+    std::unique_ptr<emulator::StringEmu16Engine> engine_;
+    emulator::LedPicture picture_;
+};
+
+} // namespace ornivel::cli

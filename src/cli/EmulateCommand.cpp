@@ -1,0 +1,293 @@
+#include "cli/EmulateCommand.h"
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include <QColor>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+
+#include "cli/Emulate16.h"
+#include "emulator/CapturedMessage.h"
+#include "emulator/EmulatorRun8.h"
+#include "emulator/LedPicture.h"
+#include "messages/BoardText.h"
+#include "messages/TaggedText.h"
+
+namespace ornivel::cli {
+namespace {
+
+using emulator::LedPicture;
+
+struct PlayOptions {
+    int height = 8;
+    int widthDots = 128;
+    int boardType = kRunningString;
+    int lines = 1;
+    Message message;
+    emulator::Clock clock;
+};
+
+// One board emulator as the command sees it: drawn frames and the LEDs after them.
+class Player {
+public:
+    virtual ~Player() = default;
+    virtual bool Frame() = 0; // true when a frame was drawn
+    virtual LedPicture Picture() const = 0;
+};
+
+class Player8 : public Player {
+public:
+    explicit Player8(const PlayOptions& o)
+        : run_(Capture(o), o.widthDots / 8, o.boardType, o.lines, o.clock) {
+        run_.Start();
+    }
+    bool Frame() override { return run_.Frame(); }
+    LedPicture Picture() const override { return run_.Picture(); }
+
+private:
+    static emulator::CapturedMessage Capture(const PlayOptions& o) {
+        if (o.widthDots % 8 != 0 || o.widthDots < 8 * emulator::EmulatorRun8::kMinWidthBytes ||
+            o.widthDots > 8 * emulator::EmulatorRun8::kMaxWidthBytes)
+            throw UsageError(QStringLiteral("--width must be a multiple of 8 from %1 to %2")
+                                 .arg(8 * emulator::EmulatorRun8::kMinWidthBytes)
+                                 .arg(8 * emulator::EmulatorRun8::kMaxWidthBytes));
+        emulator::CapturedMessage captured = emulator::LoadMessage(o.message, o.boardType);
+        if (captured.truncated)
+            std::fprintf(stderr,
+                         "ornivel-cli emulate: the message is longer than %d bytes in "
+                         "board form; its tail is left out\n",
+                         emulator::kCapturedMessageCapacity);
+        return captured;
+    }
+
+    emulator::EmulatorRun8 run_;
+};
+
+// Every pass of the 16-row frame loop counts as a frame.
+class Player16 : public Player {
+public:
+    explicit Player16(const PlayOptions& o)
+        : player_(o.message, o.widthDots, o.clock) {}
+    bool Frame() override {
+        player_.Frame();
+        return true;
+    }
+    LedPicture Picture() const override { return player_.Picture(); }
+
+private:
+    Emulate16Player player_;
+};
+
+// The engine for a board height.
+std::unique_ptr<Player> MakePlayer(const PlayOptions& o) {
+    if (o.height == 8)
+        return std::make_unique<Player8>(o);
+    return std::make_unique<Player16>(o);
+}
+
+int IntOption(const QCommandLineParser& parser, const QString& name, int fallback, int min,
+              int max) {
+    if (!parser.isSet(name))
+        return fallback;
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (!ok || value < min || value > max)
+        throw UsageError(
+            QStringLiteral("--%1 must be a number from %2 to %3").arg(name).arg(min).arg(max));
+    return value;
+}
+
+Message ReadMessage(const QCommandLineParser& parser) {
+    const QStringList files = parser.positionalArguments();
+    if (parser.isSet(QStringLiteral("text")) == !files.isEmpty() || files.size() > 1)
+        throw UsageError(QStringLiteral("give the message either with --text or as one FILE"));
+    if (parser.isSet(QStringLiteral("text"))) {
+        try {
+            return ParseTaggedText(parser.value(QStringLiteral("text")));
+        } catch (const TaggedTextError& e) {
+            throw UsageError(QStringLiteral("--text: %1").arg(QString::fromUtf8(e.what())));
+        }
+    }
+    QFile file(files.first());
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("cannot read %1: %2").arg(files.first(), file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(QStringLiteral("cannot read %1: %2").arg(files.first(), file.errorString()));
+    try {
+        return ParseTaggedText(bytes);
+    } catch (const TaggedTextError& e) {
+        throw Failure(QStringLiteral("%1: %2").arg(files.first(), QString::fromUtf8(e.what())));
+    }
+}
+
+// Round LEDs as the emulator window draws them: a point of `zoom` pixels in a cell of twice that.
+QImage DrawLeds(const LedPicture& picture, int zoom) {
+    const int cell = 2 * zoom;
+    QImage image(picture.columns * cell, picture.rows * cell, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QColor lit(255, 0, 0);
+    const QColor dark(51, 51, 51);
+    for (int r = 0; r < picture.rows; ++r) {
+        for (int c = 0; c < picture.columns; ++c) {
+            painter.setBrush(picture.At(r, c) ? lit : dark);
+            painter.drawEllipse(QPointF((c + 0.5) * cell, (r + 0.5) * cell), zoom / 2.0,
+                                zoom / 2.0);
+        }
+    }
+    return image;
+}
+
+void WriteFile(const QString& path, const std::function<bool(QSaveFile&)>& write) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit())
+        throw Failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+// out.png and frame 40 of up to 500 -> out-040.png
+QString NumberedPath(const QString& path, long long frame, long long lastFrame) {
+    const QFileInfo info(path);
+    const QString number =
+        QString::number(frame).rightJustified(QString::number(lastFrame).size(), u'0');
+    const QString name = info.completeBaseName() + u'-' + number +
+                         (info.suffix().isEmpty() ? QString() : u'.' + info.suffix());
+    return info.dir().filePath(name);
+}
+
+int RunEmulate(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Plays a message on the board emulator from \"Старт\" and shows its LEDs: "
+                       "one text line per dot row, '#' lit and '.' dark, or PNG pictures."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("height"), QStringLiteral("Board height in dots, 8 or 16."),
+         QStringLiteral("H")},
+        {QStringLiteral("width"), QStringLiteral("Board width in dots (default 128)."),
+         QStringLiteral("W")},
+        {QStringLiteral("type"), QStringLiteral("0 running string (default), 1 text screen."),
+         QStringLiteral("T")},
+        {QStringLiteral("lines"), QStringLiteral("Lines of a text screen, 1..10 (default 1)."),
+         QStringLiteral("N")},
+        {QStringLiteral("frames"),
+         QStringLiteral("Frames to play (default 50): drawn frames for 8 dots, passes of the "
+                        "15 ms frame loop for 16 dots."),
+         QStringLiteral("N")},
+        {QStringLiteral("every"),
+         QStringLiteral("Show every K-th frame, each after a line \"frame N\"."),
+         QStringLiteral("K")},
+        {QStringLiteral("at"),
+         QStringLiteral("Clock at the start, YYYY-MM-DDTHH:MM:SS (default now); it runs 20 ms "
+                        "per frame (15 ms for 16 dots)."),
+         QStringLiteral("TIME")},
+        {QStringLiteral("format"), QStringLiteral("ascii (default) or png."),
+         QStringLiteral("FORMAT")},
+        {QStringLiteral("zoom"), QStringLiteral("PNG LED size in pixels, 1..8 (default 4)."),
+         QStringLiteral("Z")},
+        {{QStringLiteral("o"), QStringLiteral("output")},
+         QStringLiteral("Write to FILE (png: needed; with --every one file per frame)."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("text"), QStringLiteral("The message as tagged text."),
+         QStringLiteral("TAGGED")},
+    });
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Tagged text file."));
+    if (!parser.parse(args))
+        throw UsageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        // Name the command as the operator typed it, not the program's path.
+        QString help = parser.helpText();
+        help.replace(QCoreApplication::arguments().constFirst(), args.constFirst());
+        std::fputs(qPrintable(help), stdout);
+        return kExitOk;
+    }
+
+    PlayOptions options;
+    if (!parser.isSet(QStringLiteral("height")))
+        throw UsageError(QStringLiteral("--height is required"));
+    options.height = parser.value(QStringLiteral("height")).toInt();
+    if (options.height != 8 && options.height != 16)
+        throw UsageError(QStringLiteral("--height must be 8 or 16"));
+    options.widthDots = IntOption(parser, QStringLiteral("width"), 128, 1, 1 << 16);
+    options.boardType = IntOption(parser, QStringLiteral("type"), kRunningString, 0, 1);
+    options.lines =
+        IntOption(parser, QStringLiteral("lines"), 1, 1, emulator::EmulatorRun8::kMaxRows);
+    if (options.lines > 1 && options.boardType != kTextScreen)
+        throw UsageError(QStringLiteral("--lines needs a text screen (--type 1)"));
+    const int frames = IntOption(parser, QStringLiteral("frames"), 50, 1, 100'000'000);
+    const int every = IntOption(parser, QStringLiteral("every"), 0, 1, 100'000'000);
+    const int zoom = IntOption(parser, QStringLiteral("zoom"), 4, 1, 8);
+    const QString format = parser.value(QStringLiteral("format")).isEmpty()
+                               ? QStringLiteral("ascii")
+                               : parser.value(QStringLiteral("format"));
+    if (format != u"ascii" && format != u"png")
+        throw UsageError(QStringLiteral("--format must be ascii or png"));
+    const QString output = parser.value(QStringLiteral("output"));
+    if (format == u"png" && output.isEmpty())
+        throw UsageError(QStringLiteral("--format png needs -o FILE"));
+    QDateTime start = QDateTime::currentDateTime();
+    if (parser.isSet(QStringLiteral("at"))) {
+        start = QDateTime::fromString(parser.value(QStringLiteral("at")), Qt::ISODate);
+        if (!start.isValid())
+            throw UsageError(QStringLiteral("--at must look like 2024-12-25T09:05:00"));
+    }
+    options.message = ReadMessage(parser);
+    long long drawn = 0;
+    options.clock = [&] {
+        return start.addMSecs(drawn * (options.height == 16
+                                           ? Emulate16Player::kFrameMilliseconds
+                                           : emulator::EmulatorRun8::kFrameMilliseconds));
+    };
+
+    const std::unique_ptr<Player> player = MakePlayer(options);
+    QByteArray text;
+    const auto show = [&](long long frame, bool numbered) {
+        const LedPicture picture = player->Picture();
+        if (format == u"png") {
+            const QImage image = DrawLeds(picture, zoom);
+            WriteFile(numbered ? NumberedPath(output, frame, frames) : output,
+                      [&](QSaveFile& f) { return image.save(&f, "PNG"); });
+            return;
+        }
+        if (numbered)
+            text += "frame " + QByteArray::number(frame) + '\n';
+        text += emulator::AsciiArt(picture).toLatin1();
+    };
+    while (drawn < frames) {
+        if (!player->Frame())
+            throw Failure(QStringLiteral("the emulator drew no frame"));
+        ++drawn;
+        if (every > 0 && drawn % every == 0)
+            show(drawn, true);
+    }
+    if (every == 0)
+        show(drawn, false);
+    if (format == u"ascii") {
+        if (output.isEmpty())
+            std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);
+        else
+            WriteFile(output, [&](QSaveFile& f) { return f.write(text) == text.size(); });
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+void RegisterEmulateCommands(CommandTable& table) {
+    table.push_back({QStringLiteral("emulate"),
+                     QStringLiteral("play a message on the board emulator and show its LEDs"),
+                     RunEmulate});
+}
+
+} // namespace ornivel::cli

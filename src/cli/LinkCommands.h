@@ -1,0 +1,10 @@
+#pragma once
+// The link commands of ornivel-cli: frame, send, read, time, brightness, bluetooth.
+
+#include "cli/CliCommand.h"
+
+namespace ornivel::cli {
+
+void RegisterLinkCommands(CommandTable& table);
+
+} // namespace ornivel::cli

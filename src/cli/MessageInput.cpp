@@ -1,0 +1,66 @@
+#include "cli/MessageInput.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include "cli/CliCommand.h"
+#include "messages/DocumentFile.h"
+#include "messages/RtfReader.h"
+#include "messages/TaggedText.h"
+#include "messages/TextFile.h"
+
+namespace ornivel::cli {
+namespace {
+
+bool IsUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes); // decoding happens on the conversion
+    return !decoder.hasError();
+}
+
+} // namespace
+
+std::optional<MessageFormat> ParseMessageFormat(QStringView name) {
+    if (name == u"rtf")
+        return MessageFormat::Rtf;
+    if (name == u"tagged")
+        return MessageFormat::Tagged;
+    if (name == u"text")
+        return MessageFormat::Text;
+    return std::nullopt;
+}
+
+Message ReadMessageFile(const QString& path, std::optional<MessageFormat> format) {
+    const bool fromStdin = path == u"-";
+    QFile file(fromStdin ? QString() : path);
+    const bool opened =
+        fromStdin ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+    if (!opened)
+        throw Failure(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+
+    if (!format)
+        format = IsRtf(content)    ? MessageFormat::Rtf
+                 : IsUtf8(content) ? MessageFormat::Tagged
+                                   : MessageFormat::Text;
+    try {
+        switch (*format) {
+        case MessageFormat::Rtf:
+            return ReadRtf(content);
+        case MessageFormat::Tagged:
+            return ParseTaggedText(content);
+        case MessageFormat::Text:
+            return MessageFromPlainText(DecodeTextFile(content));
+        }
+    } catch (const TaggedTextError& e) {
+        // A tag the program does not know is the caller's mistake, as on the command line.
+        throw UsageError(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())));
+    } catch (const std::exception& e) {
+        throw Failure(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())));
+    }
+    return {};
+}
+
+} // namespace ornivel::cli

@@ -1,0 +1,26 @@
+#pragma once
+// Reading a message file given on the command line, in any of the forms the program knows:
+// an RTF document, tagged text (UTF-8), or a plain-text document (Windows-1251, or UTF-8/UTF-16
+// with a byte-order mark). Shared by every command that takes a message file.
+
+#include "messages/Message.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace ornivel::cli {
+
+enum class MessageFormat { Rtf, Tagged, Text };
+
+// "rtf", "tagged" or "text"; nullopt for anything else.
+std::optional<MessageFormat> ParseMessageFormat(QStringView name);
+
+// Reads the file ("-" is standard input) in the given format, or, without one, as RTF when its
+// content is RTF, else as tagged text when it is valid UTF-8, else as a plain-text document.
+// Throws Failure with a one-line reason naming the file, or UsageError naming the line and
+// column of a tag it does not know.
+Message ReadMessageFile(const QString& path, std::optional<MessageFormat> format = std::nullopt);
+
+} // namespace ornivel::cli

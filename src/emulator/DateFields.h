@@ -1,0 +1,20 @@
+#pragma once
+// The text the 8-row emulator inserts for the time and date codes and the temperature sample,
+// in code page 866 bytes. Month and weekday names are Russian; letters that look alike in both
+// alphabets are stored as their Latin twins, as the boards store them. Pure; any thread.
+
+#include <cstdint>
+
+#include <QByteArray>
+#include <QDateTime>
+
+namespace ornivel::emulator {
+
+// True for the codes that insert text: <T1>, <T2>, <T3>, <T4> and <*C>.
+bool IsFieldCode(std::uint8_t code);
+
+// The inserted text for one of those codes at the given moment ("9:05", "25 Декабря",
+// "Воскресенье", "2024", "25°C"); empty for any other code.
+QByteArray FieldText(std::uint8_t code, const QDateTime& now);
+
+} // namespace ornivel::emulator

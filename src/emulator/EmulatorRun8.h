@@ -1,0 +1,73 @@
+#pragma once
+// The 8-row emulator without its window: the rows of one board (one for a running string, one
+// per line of a text screen), the message they share, and the per-frame logic of the frame loop.
+// The LED window calls Frame() once per 20 ms frame and, when it returns true, draws each row's
+// DisplayedImage() (or Picture()); "Старт"/"Стоп" are Start()/Stop(), "Сброс" is Reset(). The
+// command line and the tests drive it the same way, frame by frame, so a run is deterministic.
+// Everything here belongs to the thread that calls Frame() (the UI thread for the window).
+
+#include <memory>
+#include <vector>
+
+#include "emulator/CapturedMessage.h"
+#include "emulator/Emuthread.h"
+#include "emulator/LedPicture.h"
+
+namespace ornivel::emulator {
+
+class EmulatorRun8 {
+public:
+    static constexpr int kMaxRows = 10;
+    static constexpr int kMinWidthBytes = 2;
+    static constexpr int kMaxWidthBytes = 1024;
+    static constexpr int kFramesPerPauseUnit = 10;
+    static constexpr int kFrameMilliseconds = 20;
+
+    // widthBytes is clamped to kMinWidthBytes..kMaxWidthBytes and rowCount to 1..kMaxRows; a
+    // running string (boardType kRunningString) always has one row. The rows start frozen.
+    EmulatorRun8(const CapturedMessage& message, int widthBytes, int boardType, int rowCount,
+                 Clock clock);
+    // The rows keep a reference to the shared state, so a run stays where it was made.
+    EmulatorRun8(const EmulatorRun8&) = delete;
+    EmulatorRun8& operator=(const EmulatorRun8&) = delete;
+
+    // "Старт" and "Стоп": let the rows run, or freeze them where they stand (always at a wait
+    // point). The frame loop goes on while they are frozen, as the window's does.
+    void Start() { running_ = true; }
+    void Stop() { running_ = false; }
+    bool IsRunning() const { return running_; }
+    // "Сброс": every row clears its images and restores its line defaults.
+    void Reset();
+
+    // One pass of the frame loop: lets the rows run to their wait points, then, when every row
+    // waits, raises LinesGo if every row is Ready, gives the speed and pause ticks and puts new
+    // frames on screen. True when a frame was drawn; nothing changes on screen otherwise.
+    bool Frame();
+
+    int RowCount() const { return int(rows_.size()); }
+    int WidthBytes() const { return widthBytes_; }
+    const TTabloEmu& Row(int index) const { return *rows_[std::size_t(index)]; }
+    // The rows' displayed images stacked top to bottom.
+    LedPicture Picture() const;
+    // The captured message as the rows see it now (unknown codes turn into spaces).
+    const QByteArray& Message() const { return shared_.message; }
+    bool LinesGo() const { return shared_.LinesGo; }
+    long long DrawnFrames() const { return drawnFrames_; }
+
+private:
+    struct RowTicks {
+        int speed = 0;      // drawn frames since the row's last speed tick
+        int pause = 0;      // drawn frames since the last pause unit
+        bool shown = false; // the row's new frame went on screen in this frame
+    };
+
+    int widthBytes_;
+    SharedRowState shared_;
+    std::vector<std::unique_ptr<TTabloEmu>> rows_;
+    std::vector<RowTicks> ticks_;
+    bool running_ = false;
+    bool FrameReady = false;
+    long long drawnFrames_ = 0;
+};
+
+} // namespace ornivel::emulator

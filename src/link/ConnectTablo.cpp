@@ -1,0 +1,16 @@
+#include "link/ConnectTablo.h"
+
+#include "link/Cport.h"
+
+namespace ornivel {
+
+bool ConnectTablo(th& channel, const LinkTarget& board) {
+    LinkSettings& s = channel.Settings();
+    s.ComPort = board.ComPort;
+    s.isUseComPort = board.Mode == LinkTarget::kSerialMode;
+    s.isUseRadio = board.IsUseRadio;
+    s.TCPIP = board.IPAdress;
+    return channel.OpenPort();
+}
+
+} // namespace ornivel

@@ -1,0 +1,36 @@
+#pragma once
+// Where a message read back from a board goes: the three edits a message editor offers (clear,
+// insert plain text at the caret, insert an effect character at the caret). Inserting at the caret
+// leaves the caret after the insertion, so edits made one after another after a clear appear in
+// order. MessageBuilder collects the result as a Message. Called on the thread that runs the
+// read-back; an adapter for an editor on another thread hands each edit over itself.
+
+#include "messages/Message.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace ornivel {
+
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual void Clear() = 0;
+    // Plain text; a CR in it is a paragraph break.
+    virtual void InsertText(const QString& text) = 0;
+    virtual void InsertEffect(std::uint8_t code) = 0;
+};
+
+class MessageBuilder : public MessageSink {
+public:
+    void Clear() override { message_.clear(); }
+    void InsertText(const QString& text) override;
+    void InsertEffect(std::uint8_t code) override;
+    const Message& Result() const { return message_; }
+
+private:
+    Message message_;
+};
+
+} // namespace ornivel

@@ -1,0 +1,42 @@
+#pragma once
+// The editor's rich-text area (RichEdit1): a QTextEdit that keeps the message's typing rules and
+// shows every effect character as its tag ("<V1>") in a blue box, whether or not a font
+// "HG_EFF" is installed; the document itself keeps the font name and the code character.
+// UI thread.
+
+#include "messages/Message.h"
+
+#include <QTextEdit>
+
+#include <cstdint>
+#include <functional>
+
+namespace ornivel {
+
+class MessageEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit MessageEdit(QWidget* parent = nullptr);
+
+    // Inserts one effect character at the caret, replacing the selection, and leaves the caret
+    // after it with plain typing attributes ("Tahoma", black).
+    void InsertEffect(std::uint8_t code);
+
+    Message ToMessage() const;
+    // Replaces the whole text; the undo history starts afresh.
+    void SetMessage(const Message& message);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Text typed or pasted is plain "Tahoma" in black, never the font of the character before
+    // the caret. A selection about to be replaced goes first, in the same undo step, so the
+    // new text does not take its format; a selection that stays is never reformatted.
+    void WithPlainTypingAttributes(bool insertsText, const std::function<void()>& process);
+};
+
+} // namespace ornivel

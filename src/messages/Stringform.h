@@ -1,0 +1,71 @@
+#pragma once
+// TStringFrm: the document window in which the operator writes one message for a board: the
+// rich-text area RichEdit1 with the effect palette of the board's height beside it, behind the
+// splitter cxSplitter1. It belongs to one ribbon tab (TabName) and may be bound to a file
+// (FileName). Closing it destroys it without a question. The main window hosts it in its
+// document area (QMdiArea::addSubWindow with SubWindowFlags()); when hosted, its caption,
+// place and visibility are those of its sub-window. UI thread.
+
+#include "messages/EffectVocabulary.h"
+#include "messages/Workspace.h"
+
+#include <QWidget>
+
+class QSplitter;
+class QTreeWidget;
+
+namespace ornivel {
+
+class MessageEdit;
+
+class TStringFrm : public QWidget, public WorkspaceDocument {
+    Q_OBJECT
+public:
+    // "Редактирование бегущей строки", client area 510 by 227, the 8-dot palette shown.
+    explicit TStringFrm(const QString& tabName, QWidget* parent = nullptr);
+
+    // Title bar with the system menu and minimise only (the system menu brings close).
+    static Qt::WindowFlags SubWindowFlags();
+
+    MessageEdit* RichEdit1() const { return richEdit1_; }
+    QTreeWidget* TreeViewEff() const { return treeViewEff_; }
+    QTreeWidget* TreeViewEff16() const { return treeViewEff16_; }
+    QSplitter* cxSplitter1() const { return cxSplitter1_; }
+
+    // Hides the 8-dot palette and shows the 16-dot one with the splitter between it and the
+    // text. Done once; there is no way back. The main window calls it for a board 16 dots high.
+    void ShowPalette16();
+    bool IsPalette16Shown() const;
+
+    // Shows or hides the window (its sub-window when hosted), raising it when shown.
+    void SetShown(bool shown);
+
+    // WorkspaceDocument
+    QString TabName() const override { return tabName_; }
+    QString Caption() const override;
+    QString FileName() const override { return fileName_; }
+    QRect Geometry() const override;
+    Message Text() const override;
+    void SetCaption(const QString& caption) override;
+    void SetFileName(const QString& fileName) override { fileName_ = fileName; }
+    void SetGeometry(const QRect& geometry) override;
+    void SetText(const Message& text) override;
+
+public slots:
+    void TreeViewEffDblClick();
+    void TreeViewEff16DblClick();
+
+private:
+    // Inserts the palette's current entry when its code is in the palette's accepted set.
+    void InsertFromPalette(const QTreeWidget& tree, PaletteKind kind);
+    QWidget* Frame() const; // the hosting sub-window, or the window itself
+
+    const QString tabName_;
+    QString fileName_;
+    MessageEdit* richEdit1_;
+    QTreeWidget* treeViewEff_;
+    QTreeWidget* treeViewEff16_;
+    QSplitter* cxSplitter1_;
+};
+
+} // namespace ornivel

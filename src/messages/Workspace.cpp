@@ -1,0 +1,99 @@
+#include "messages/Workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+#include "messages/DocumentFile.h"
+#include "messages/DocumentList.h"
+
+namespace ornivel {
+namespace {
+
+void RestoreEntry(const QString& folder, const QStringList& lines, int index,
+                  const CreateHiddenDocument& create) {
+    const auto line = [&](int n) { return lines[index * kDocumentListLinesPerEntry + n]; };
+    const QString fileName = line(2);
+    WorkspaceDocument& document = create(line(0));
+    document.SetCaption(line(1));
+    if (!fileName.isEmpty())
+        document.SetFileName(fileName);
+
+    const QString documentPath = QDir(folder).filePath(WorkspaceDocumentFileName(index));
+    if (QFile::exists(documentPath))
+        document.SetText(ReadDocumentFile(documentPath));
+
+    // Width, height, top and left, in this order; the first that is no number ends the entry.
+    int values[4] = {};
+    int parsed = 0;
+    for (bool ok = true; parsed < 4; ++parsed) {
+        values[parsed] = line(3 + parsed).toInt(&ok, 10);
+        if (!ok)
+            break;
+    }
+    QRect geometry = document.Geometry();
+    if (parsed > 0)
+        geometry.setWidth(values[0]);
+    if (parsed > 1)
+        geometry.setHeight(values[1]);
+    if (parsed > 2)
+        geometry.moveTop(values[2]);
+    if (parsed > 3)
+        geometry.moveLeft(values[3]);
+    document.SetGeometry(geometry);
+}
+
+} // namespace
+
+QString WorkspaceDocumentFileName(int index) {
+    return QStringLiteral("Rich%1.dat").arg(index);
+}
+
+void SaveWorkspace(const QString& folder, std::span<WorkspaceDocument* const> documents) {
+    const QDir dir(folder);
+    if (!QDir().mkpath(folder))
+        throw DocumentError(QStringLiteral("Cannot create the folder \"%1\"")
+                                .arg(QDir::toNativeSeparators(folder)));
+    QStringList lines;
+    QStringList failures;
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        const WorkspaceDocument& document = *documents[i];
+        try {
+            WriteDocumentFile(dir.filePath(WorkspaceDocumentFileName(int(i))), document.Text());
+        } catch (const DocumentError& e) {
+            failures.append(QString::fromUtf8(e.what()));
+        }
+        const QRect g = document.Geometry();
+        lines << document.TabName() << document.Caption() << document.FileName()
+              << QString::number(g.width()) << QString::number(g.height())
+              << QString::number(g.top()) << QString::number(g.left());
+    }
+    const QString listPath = dir.filePath(QLatin1String(kDocumentListFileName));
+    QSaveFile list(listPath);
+    const QByteArray content = FormatDocumentList(lines);
+    if (!list.open(QIODevice::WriteOnly) || list.write(content) != content.size() || !list.commit())
+        failures.append(QStringLiteral("Cannot write \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(listPath), list.errorString()));
+    if (!failures.isEmpty())
+        throw DocumentError(failures.join(u'\n'));
+}
+
+bool RestoreWorkspace(const QString& folder, const CreateHiddenDocument& create) {
+    QFile list(QDir(folder).filePath(QLatin1String(kDocumentListFileName)));
+    if (!QFileInfo(folder).isDir() || !list.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList lines = ParseDocumentList(list.readAll());
+    const int entries = int(lines.size() / kDocumentListLinesPerEntry);
+    for (int i = 0; i < entries; ++i) {
+        try {
+            RestoreEntry(folder, lines, i, create);
+        } catch (const std::exception&) {
+            // A broken entry is skipped without a word, as the operator cannot act on it.
+        }
+    }
+    return true;
+}
+
+} // namespace ornivel

@@ -1,0 +1,84 @@
+#pragma once
+// The board list: owns the board records in list order (the board sections in file order, then
+// the boards added since), keeps MaxTabloNumber and CurrentTablo, and finds the boards a ribbon
+// tab stands for. Needs no window: a registration hook lets the main window build each board's
+// tab as the board joins the list. UI thread only.
+
+#include "registry/ProfileFile.h"
+#include "registry/Tabloclass.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ornivel {
+
+// A board number as section and tab names write it: a whole decimal number, optionally
+// negative, and nothing else.
+std::optional<int> ParseBoardNumber(const QString& text);
+// Name of the fixed first tab, which stands for every board.
+inline constexpr const char* kAllTabloTabName = "AllTablo";
+// "ID" followed by the board number in decimal.
+QString TabloTabName(int number);
+// The decimal number after the first two characters of a tab name; nullopt when there is none.
+std::optional<int> BoardNumberOfTab(const QString& tabName);
+
+class TabloList {
+public:
+    // Called with every board that joins the list, loaded or added, after it has joined.
+    using RegisterHook = std::function<void(TTablo&)>;
+
+    explicit TabloList(ProfileFile profile, RegisterHook addTabloTab = {});
+
+    // Loads every board section of the settings file, in file order; call once, on an empty
+    // list. A section is a board's when its name is "TBL" followed by a decimal number; any
+    // other section, and a second section for a number already loaded, is left alone (kept in
+    // the file, not loaded). Loading writes nothing. Returns the index of the tab to make
+    // active: the stored "ActivePage" of "Setting" when a tab has it (0 the all-boards tab,
+    // i the i-th board), else 0.
+    int LoadTablos();
+
+    // Adds a board with the next number, writing its fields in the add command's order, and
+    // registers it at the end of the list. The number is one above both MaxTabloNumber and the
+    // highest board section in the file now (another process may have added one). A refused
+    // write throws ProfileWriteError: the board is not registered, keys written before the
+    // failure stay written and its number is used up. Throws std::overflow_error when no
+    // number is left.
+    TTablo& AddTablo(const TabloFields& fields);
+
+    // Erases the board's section from the file, then removes it from the list (MaxTabloNumber
+    // stays). Without such a board in the list, erases "TBL" + number all the same. Returns
+    // whether a board was removed; a refused write throws ProfileWriteError and keeps the board.
+    bool DeleteTablo(int number);
+
+    // Position of the first board with that number, or -1; on success sets CurrentTablo.
+    int FindTablo(int number);
+    // Position of the board the tab stands for, or -1 for the all-boards tab or a tab of no
+    // board (CurrentTablo then stays); on success sets CurrentTablo.
+    int GetCurrentTablo(const QString& tabName);
+    // The boards a request made on that tab goes to, in list order: every board for the
+    // all-boards tab, else the first board with the tab's number, or none.
+    std::vector<TTablo*> TargetsOfTab(const QString& tabName) const;
+
+    const std::vector<std::unique_ptr<TTablo>>& Tablos() const { return tablos_; }
+    int MaxTabloNumber() const { return maxTabloNumber_; }
+    // The board last found by FindTablo or GetCurrentTablo; null before that and after that
+    // board is deleted.
+    TTablo* CurrentTablo() const { return currentTablo_; }
+    const ProfileFile& Profile() const { return profile_; }
+
+private:
+    int IndexOf(int number) const;
+    void Register(std::unique_ptr<TTablo> tablo);
+
+    ProfileFile profile_;
+    RegisterHook addTabloTab_;
+    std::vector<std::unique_ptr<TTablo>> tablos_;
+    int maxTabloNumber_ = -1;
+    TTablo* currentTablo_ = nullptr;
+};
+
+} // namespace ornivel

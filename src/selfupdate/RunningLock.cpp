@@ -1,0 +1,31 @@
+#include "selfupdate/RunningLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QFile>
+
+#include "selfupdate/UpdatePaths.h"
+
+namespace ornivel {
+
+RunningLock::RunningLock(const QString& executablePath) {
+    const QByteArray path = QFile::encodeName(RunningLockPath(executablePath));
+    // Close-on-exec: the `update` program started at close must not inherit the lock it waits for.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+}
+
+RunningLock::~RunningLock() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+} // namespace ornivel

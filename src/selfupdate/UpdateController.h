@@ -1,0 +1,50 @@
+#pragma once
+// The update as the main window runs it, on the UI thread: StartUpdateCheck starts a check on
+// its own thread and the 100 ms timer TimerProgress; TimerProgressTimer shows the download's
+// progress window and, once a signed download is in place, asks whether to apply it now.
+// The shell owns the controller; ui must outlive it. Destroying the controller cancels the
+// checks still running and waits for them (a download under way is aborted and deleted).
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+#include "selfupdate/UpdateProgress.h"
+
+namespace ornivel {
+
+class UpdateUi;
+
+class UpdateController : public QObject {
+    Q_OBJECT
+public:
+    // executablePath: the running executable (the download goes beside it);
+    // settingsPath: the settings file holding the section "Update".
+    UpdateController(UpdateUi& ui, QString executablePath, QString settingsPath,
+                     QObject* parent = nullptr);
+    ~UpdateController() override;
+
+    // Starts another check even while one runs; reads the settings file.
+    void StartUpdateCheck();
+    // One tick of TimerProgress; public so the shell and tests may drive it.
+    void TimerProgressTimer();
+
+    bool UpdateReady() const { return progress_->UpdateReady; }
+    bool UpdateDownloading() const { return progress_->UpdateDownloading; }
+    bool IsTimerProgressActive() const { return TimerProgress_.isActive(); }
+
+signals:
+    // A check's thread has ended (after its last message was posted).
+    void CheckFinished();
+
+private:
+    UpdateUi& ui_;
+    const QString executablePath_;
+    const QString settingsPath_;
+    const std::shared_ptr<UpdateProgress> progress_ = std::make_shared<UpdateProgress>();
+    QTimer TimerProgress_;
+};
+
+} // namespace ornivel

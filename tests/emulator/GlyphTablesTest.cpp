@@ -1,0 +1,130 @@
+#include "emulator/GlyphTables.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace ornivel::emulator;
+
+namespace {
+
+struct TableCase {
+    const char* name;
+    const GlyphTable* table;
+    std::uint8_t usedBits; // the bits a glyph may light
+};
+
+void PrintTo(const TableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Tables : public ::testing::TestWithParam<TableCase> {};
+
+bool HasInk(const GlyphTable& t, int code) {
+    for (const std::uint8_t b : t[std::size_t(code)])
+        if (b)
+            return true;
+    return false;
+}
+
+// Latin letters, digits, the Russian alphabet with Ё and ё, in code page 866.
+std::vector<int> LetterCodes() {
+    std::vector<int> codes;
+    for (int c = '0'; c <= '9'; ++c)
+        codes.push_back(c);
+    for (int c = 'A'; c <= 'Z'; ++c)
+        codes.insert(codes.end(), {c, c + 32});
+    for (int c = 0x80; c <= 0xAF; ++c)
+        codes.push_back(c);
+    for (int c = 0xE0; c <= 0xF1; ++c)
+        codes.push_back(c);
+    return codes;
+}
+
+} // namespace
+
+TEST_P(Tables, DrawEveryLetterAndDigitWithinTheirBits) {
+    const TableCase& c = GetParam();
+    for (const int code : LetterCodes())
+        EXPECT_TRUE(HasInk(*c.table, code)) << "code " << code;
+    for (const int code : {'.', ',', '!', '?', ':', '-', '(', ')'})
+        EXPECT_TRUE(HasInk(*c.table, code)) << "code " << code;
+    EXPECT_FALSE(HasInk(*c.table, ' '));
+    EXPECT_TRUE(HasInk(*c.table, 14)) << "the special glyph";
+    EXPECT_TRUE(HasInk(*c.table, kDegreeGlyph));
+    for (int code = 0; code < 256; ++code)
+        for (const std::uint8_t b : (*c.table)[std::size_t(code)])
+            EXPECT_EQ(b & ~c.usedBits, 0) << "code " << code;
+}
+
+INSTANTIATE_TEST_SUITE_P(GlyphTables, Tables,
+                         ::testing::Values(TableCase{"Font8x8", &kGlyphs8x8, 0xFF},
+                                           // bit 0 is the gap between characters
+                                           TableCase{"Font6x8", &kGlyphs6x8, 0x3E},
+                                           TableCase{"Vertical1", &kGlyphsVertical1, 0xFF},
+                                           TableCase{"Vertical2", &kGlyphsVertical2, 0xFF}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GlyphTables, DegreeSignIsTheOneOfTheCodePage) {
+    EXPECT_EQ(kGlyphs8x8[kDegreeGlyph], kGlyphs8x8[0xF8]);
+    EXPECT_EQ(kGlyphs6x8[kDegreeGlyph], kGlyphs6x8[0xF8]);
+}
+
+// Turned a quarter turn counter-clockwise: the glyph's column k (counted from its right) becomes
+// row k (+ offset) of the turned glyph, and the glyph's row y its column y.
+TEST(GlyphTables, VerticalTablesAreTheGlyphsTurnedCounterClockwise) {
+    for (int code = 0; code < 256; ++code) {
+        const auto& g8 = kGlyphs8x8[std::size_t(code)];
+        const auto& g6 = kGlyphs6x8[std::size_t(code)];
+        const auto& v1 = kGlyphsVertical1[std::size_t(code)];
+        const auto& v2 = kGlyphsVertical2[std::size_t(code)];
+        for (int y = 0; y < 8; ++y) {
+            for (int k = 0; k < 8; ++k)
+                ASSERT_EQ((v1[std::size_t(k)] >> (7 - y)) & 1, (g8[std::size_t(y)] >> k) & 1)
+                    << "code " << code;
+            for (int k = 0; k < 5; ++k) // the 5 ink columns, centred in rows 1..5
+                ASSERT_EQ((v2[std::size_t(1 + k)] >> (7 - y)) & 1,
+                          (g6[std::size_t(y)] >> (k + 1)) & 1)
+                    << "code " << code;
+        }
+        EXPECT_EQ(v2[0] | v2[6] | v2[7], 0) << "code " << code;
+    }
+}
+
+// The 8-dot font files of the 16-row emulator carry the same glyphs.
+TEST(GlyphFontFiles, MatchTheBuiltInTables) {
+    const auto read = [](const char* name) {
+        QFile f(QStringLiteral(ORNIVEL_SOURCE_DIR "/data/fonts/") + QLatin1String(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        return f.readAll();
+    };
+    const auto bytes = [](const GlyphTable& t) {
+        return QByteArray(reinterpret_cast<const char*>(t.data()), 2048);
+    };
+    EXPECT_EQ(read("font8x8.bin"), bytes(kGlyphs8x8));
+    const QByteArray six = read("font6x8.bin");
+    ASSERT_EQ(six.size(), 2048);
+    for (int code = 0; code < 256; ++code)
+        for (int r = 0; r < 7; ++r) // drawn on dot rows 1..7
+            ASSERT_EQ(std::uint8_t(six[code * 8 + r]), kGlyphs6x8[std::size_t(code)][r + 1]);
+    EXPECT_EQ(read("fontv1.bin").left(2048), bytes(kGlyphsVertical1));
+    EXPECT_EQ(read("fontv2.bin").left(2048), bytes(kGlyphsVertical2));
+    for (const char* name :
+         {"fonts1.bin", "fonts2.bin", "fontv1.bin", "fontv2.bin", "fontv3.bin", "fontv4.bin"}) {
+        const QByteArray f = read(name);
+        ASSERT_EQ(f.size(), 2304) << name;
+        for (int code = 0; code < 256; ++code) {
+            const int width = std::uint8_t(f[2048 + code]);
+            ASSERT_GE(width, 1) << name;
+            ASSERT_LE(width, 9) << name;
+        }
+    }
+    // Proportional glyphs start at bit (width - 1) and keep one dark column on their right.
+    const QByteArray prop = read("fonts1.bin");
+    const int wA = std::uint8_t(prop[2048 + 'A']);
+    std::uint8_t used = 0;
+    for (int r = 0; r < 8; ++r)
+        used |= std::uint8_t(prop['A' * 8 + r]);
+    EXPECT_EQ(used >> (wA - 1), 1);
+    EXPECT_EQ(used & 1, 0);
+}

@@ -1,0 +1,274 @@
+#include "messages/DocumentStore.h"
+#include "messages/DocumentFile.h"
+#include "messages/MessageEdit.h"
+#include "messages/TaggedText.h"
+#include "messages/Workspace.h"
+
+#include "PrintQt.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <utility>
+
+using namespace ornivel;
+
+namespace {
+
+// The main window's part: a document area, the active tab, boards 16 dots high.
+class TestHost final : public DocumentHost {
+public:
+    TestHost() { area.resize(1000, 700); }
+
+    QString ActiveTabName() const override { return tab; }
+    TStringFrm* ActiveDocumentWindow() const override { return active; }
+    void HostDocumentWindow(TStringFrm& window) override {
+        QMdiSubWindow* sub = area.addSubWindow(&window, TStringFrm::SubWindowFlags());
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        active = &window;
+    }
+    void ShowPaletteForBoard(TStringFrm& window) override {
+        ++paletteRequests;
+        if (tabs16.contains(tab))
+            window.ShowPalette16();
+    }
+    void ShowStatusHint(const QString& text) override { hints.append(text); }
+
+    QMdiArea area;
+    QString tab = QStringLiteral("AllTablo");
+    QSet<QString> tabs16;
+    TStringFrm* active = nullptr;
+    int paletteRequests = 0;
+    QStringList hints;
+};
+
+// The store with scripted answers in place of the file dialogs.
+class TestStore final : public DocumentStore {
+public:
+    explicit TestStore(TestHost& host)
+        : DocumentStore(host, nullptr) {}
+    QString nextPath;
+    int asked = 0;
+
+protected:
+    QString AskOpenPath() override { return Answer(); }
+    QString AskSavePath() override { return Answer(); }
+
+private:
+    QString Answer() {
+        ++asked;
+        return std::exchange(nextPath, QString());
+    }
+};
+
+Message Tagged(const char* tagged) {
+    return ParseTaggedText(QString::fromUtf8(tagged));
+}
+
+class DocumentStoreTest : public ::testing::Test {
+protected:
+    QString PathIn(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir dir;
+    TestHost host;
+    TestStore store{host};
+};
+
+} // namespace
+
+TEST_F(DocumentStoreTest, NewWindowsAreNumberedByTheWindowsOpen) {
+    EXPECT_EQ(store.FileNew1Execute().Caption(), QStringLiteral("NONAME2"));
+    host.tab = QStringLiteral("ID1");
+    store.FileNew1Execute();
+    TStringFrm& third = store.FileNew1Execute();
+    EXPECT_EQ(third.Caption(), QStringLiteral("NONAME4"));
+    EXPECT_EQ(third.TabName(), QStringLiteral("ID1"));
+    EXPECT_EQ(store.FileNew1Execute().Caption(), QStringLiteral("NONAME5"));
+    EXPECT_EQ(host.paletteRequests, 4);
+
+    third.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(store.DocumentWindows().size(), 3);
+    EXPECT_EQ(store.FileNew1Execute().Caption(), QStringLiteral("NONAME5"));
+}
+
+TEST_F(DocumentStoreTest, AWindowOfASixteenDotBoardShowsItsPalette) {
+    host.tabs16.insert(QStringLiteral("ID2"));
+    EXPECT_FALSE(store.FileNew1Execute().IsPalette16Shown());
+    host.tab = QStringLiteral("ID2");
+    EXPECT_TRUE(store.FileNew1Execute().IsPalette16Shown());
+    EXPECT_TRUE(store.OpenDocument(PathIn("none.rtf")).IsPalette16Shown());
+}
+
+TEST_F(DocumentStoreTest, SavingANewDocumentAsksOnceThenWritesSilently) {
+    TStringFrm& window = store.FileNew1Execute();
+    window.SetText(Tagged("<V1>Привет"));
+    store.FileSave1Execute(); // cancelled
+    EXPECT_EQ(store.asked, 1);
+    EXPECT_EQ(window.Caption(), QStringLiteral("NONAME2"));
+    EXPECT_TRUE(window.FileName().isEmpty());
+
+    store.nextPath = PathIn("first.rtf");
+    store.FileSave1Execute();
+    EXPECT_EQ(store.asked, 2);
+    EXPECT_EQ(window.Caption(), QStringLiteral("first.rtf"));
+    EXPECT_EQ(window.FileName(), PathIn("first.rtf"));
+    EXPECT_EQ(ReadDocumentFile(PathIn("first.rtf")), Tagged("<V1>Привет"));
+    EXPECT_TRUE(host.hints.isEmpty());
+
+    window.SetText(Tagged("second"));
+    store.FileSave1Execute();
+    EXPECT_EQ(store.asked, 2);
+    EXPECT_EQ(ReadDocumentFile(PathIn("first.rtf")), Tagged("second"));
+    EXPECT_EQ(host.hints, QStringList{QStringLiteral("Сохранен файл first.rtf")});
+}
+
+TEST_F(DocumentStoreTest, SaveAsOverwritesAndRebindsTheWindow) {
+    QFile old(PathIn("old.rtf"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old text");
+    old.close();
+    TStringFrm& window = store.OpenDocument(PathIn("a.rtf"));
+    window.SetText(Tagged("new"));
+    store.nextPath = PathIn("old.rtf");
+    store.FileSaveAs1Execute();
+    EXPECT_EQ(window.Caption(), QStringLiteral("old.rtf"));
+    EXPECT_EQ(ReadDocumentFile(PathIn("old.rtf")), Tagged("new"));
+}
+
+TEST_F(DocumentStoreTest, AFailedSaveChangesNothingAndIsReported) {
+    TStringFrm& window = store.FileNew1Execute();
+    store.nextPath = PathIn("no/such/folder/x.rtf");
+    EXPECT_THROW(store.FileSaveAs1Execute(), DocumentError);
+    EXPECT_EQ(window.Caption(), QStringLiteral("NONAME2"));
+    EXPECT_TRUE(window.FileName().isEmpty());
+}
+
+TEST_F(DocumentStoreTest, WithoutAnActiveWindowSavingDoesNothing) {
+    store.FileSave1Execute();
+    store.FileSaveAs1Execute();
+    EXPECT_EQ(store.asked, 0);
+}
+
+TEST_F(DocumentStoreTest, OpeningLoadsTheFileOrBindsAnEmptyWindow) {
+    WriteDocumentFile(PathIn("msg.rtf"), Tagged("<d3>text\n<P1>"));
+    host.tab = QStringLiteral("ID7");
+    TStringFrm& opened = store.OpenDocument(PathIn("msg.rtf"));
+    EXPECT_EQ(opened.Caption(), QStringLiteral("msg.rtf"));
+    EXPECT_EQ(opened.FileName(), PathIn("msg.rtf"));
+    EXPECT_EQ(opened.TabName(), QStringLiteral("ID7"));
+    EXPECT_EQ(opened.Text(), Tagged("<d3>text\n<P1>"));
+
+    TStringFrm& missing = store.OpenDocument(PathIn("missing.rtf"));
+    EXPECT_EQ(missing.Caption(), QStringLiteral("missing.rtf"));
+    EXPECT_TRUE(missing.Text().empty());
+
+    store.nextPath = PathIn("msg.rtf");
+    store.FileOpen1Execute();
+    EXPECT_EQ(store.DocumentWindows().size(), 3);
+}
+
+TEST_F(DocumentStoreTest, AnUnreadableFileLeavesAnEmptyWindowAndIsReported) {
+    QFile bad(PathIn("bad.rtf"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("{\\rtf1 " + QByteArray(5000, '{'));
+    bad.close();
+    EXPECT_THROW(store.OpenDocument(PathIn("bad.rtf")), DocumentError);
+    ASSERT_EQ(store.DocumentWindows().size(), 1);
+    EXPECT_EQ(store.DocumentWindows()[0]->Caption(), QStringLiteral("bad.rtf"));
+    EXPECT_TRUE(store.DocumentWindows()[0]->Text().empty());
+    EXPECT_EQ(host.paletteRequests, 1);
+}
+
+TEST_F(DocumentStoreTest, ATabShowsOnlyItsOwnWindows) {
+    host.area.show();
+    TStringFrm& all = store.FileNew1Execute();
+    host.tab = QStringLiteral("ID1");
+    TStringFrm& one = store.FileNew1Execute();
+    host.tab = QStringLiteral("ID2");
+    host.tabs16.insert(QStringLiteral("ID2"));
+    TStringFrm& two = store.FileNew1Execute();
+    host.tab = QStringLiteral("ID1");
+    store.ShowActiveTabDocuments();
+    EXPECT_FALSE(all.parentWidget()->isVisible());
+    EXPECT_TRUE(one.parentWidget()->isVisible());
+    EXPECT_FALSE(two.parentWidget()->isVisible());
+    host.tab = QStringLiteral("ID2");
+    store.ShowActiveTabDocuments();
+    EXPECT_FALSE(one.parentWidget()->isVisible());
+    EXPECT_TRUE(two.parentWidget()->isVisible());
+    EXPECT_TRUE(two.IsPalette16Shown());
+}
+
+TEST_F(DocumentStoreTest, TheDialogsOfferRtfAndAllFiles) {
+    const auto open = DocumentStore::MakeOpenDialog(nullptr);
+    EXPECT_EQ(open->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(open->nameFilters(), (QStringList{QStringLiteral("Текстовые файлы *.rtf (*.rtf)"),
+                                                QStringLiteral("Все файлы (*.*) (*)")}));
+    EXPECT_TRUE(open->testOption(QFileDialog::HideNameFilterDetails));
+
+    const auto save = DocumentStore::MakeSaveDialog(nullptr);
+    EXPECT_EQ(save->windowTitle(), QStringLiteral("Сохранить как..."));
+    EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(save->defaultSuffix(), QStringLiteral("rtf"));
+    EXPECT_TRUE(save->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(save->nameFilters(), (QStringList{QStringLiteral("Текстовый файл *.rtf (*.rtf)"),
+                                                QStringLiteral("Все файлы *.* (*)")}));
+}
+
+TEST_F(DocumentStoreTest, ClosingAndStartingAgainGivesTheSameWindows) {
+    const QString folder = PathIn(kWorkspaceFolderName);
+    EXPECT_FALSE(store.RestoreWorkspace(folder)); // the first run on a computer
+    EXPECT_TRUE(store.DocumentWindows().isEmpty());
+
+    host.tab = QStringLiteral("ID1");
+    TStringFrm& a = store.FileNew1Execute();
+    a.SetText(Tagged("<V1>первый"));
+    a.SetGeometry({10, 20, 300, 150});
+    TStringFrm& b = store.OpenDocument(PathIn("b.rtf"));
+    b.SetText(Tagged("второй\n<S1>"));
+    b.SetGeometry({50, 60, 400, 200});
+    host.tab = QStringLiteral("AllTablo");
+    TStringFrm& c = store.FileNew1Execute();
+    c.SetGeometry({0, 0, 520, 260});
+    host.tab = QStringLiteral("ID1");
+    store.SaveWorkspace(folder);
+
+    TestHost nextHost;
+    nextHost.tab = QStringLiteral("ID1");
+    nextHost.area.show();
+    TestStore next(nextHost);
+    ASSERT_TRUE(next.RestoreWorkspace(folder));
+    const QList<TStringFrm*> windows = next.DocumentWindows();
+    ASSERT_EQ(windows.size(), 3);
+    const TStringFrm* before[] = {&a, &b, &c};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(windows[i]->TabName(), before[i]->TabName());
+        EXPECT_EQ(windows[i]->Caption(), before[i]->Caption());
+        EXPECT_EQ(windows[i]->FileName(), before[i]->FileName());
+        EXPECT_EQ(windows[i]->Geometry(), before[i]->Geometry());
+        EXPECT_EQ(windows[i]->Text(), before[i]->Text());
+    }
+    EXPECT_TRUE(windows[0]->parentWidget()->isVisible());
+    EXPECT_TRUE(windows[1]->parentWidget()->isVisible());
+    EXPECT_FALSE(windows[2]->parentWidget()->isVisible());
+}
+
+TEST_F(DocumentStoreTest, AWorkspaceThatCannotBeWrittenIsReported) {
+    QFile blocker(PathIn(kWorkspaceFolderName));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    store.FileNew1Execute();
+    EXPECT_THROW(store.SaveWorkspace(PathIn(kWorkspaceFolderName)), DocumentError);
+}

@@ -1,0 +1,346 @@
+#include "messages/DocumentFile.h"
+#include "messages/DocumentList.h"
+#include "messages/TaggedText.h"
+#include "messages/TextFile.h"
+#include "messages/Workspace.h"
+
+#include "PrintQt.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <vector>
+
+using namespace ornivel;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+struct DecodeCase {
+    const char* name;
+    QByteArray bytes;
+    QString text;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TextFileDecode : public ::testing::TestWithParam<DecodeCase> {};
+
+} // namespace
+
+TEST_P(TextFileDecode, SelectsTheEncoding) {
+    EXPECT_EQ(DecodeTextFile(GetParam().bytes), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextFile, TextFileDecode,
+    ::testing::Values(
+        DecodeCase{"Windows1251", QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2 \xb9\x88"),
+                   QStringLiteral("Привет №€")},
+        DecodeCase{"Utf8Bom", QByteArray("\xEF\xBB\xBF\xd0\x9f\xe4\xb8\xad"),
+                   QStringLiteral("П中")},
+        DecodeCase{"Utf16LeBom", QByteArray("\xFF\xFE\x1f\x04\x2d\x4e", 6), QStringLiteral("П中")},
+        DecodeCase{"Utf16BeBom", QByteArray("\xFE\xFF\x04\x1f\x4e\x2d", 6), QStringLiteral("П中")},
+        DecodeCase{"Utf8WithoutBomIsWindows1251", QByteArray("\xd0\x9f"), QStringLiteral("Рџ")},
+        DecodeCase{"Empty", QByteArray(), QString()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextFile, EncodeAnsiFailsOnlyForMissingCharacters) {
+    EXPECT_EQ(EncodeAnsi(u"Я?€"), QByteArray("\xdf?\x88"));
+    EXPECT_EQ(EncodeAnsi(u"a中"), std::nullopt);
+}
+
+TEST(DocumentFile, PlainTextDocumentsLoadAsText) {
+    EXPECT_EQ(ToTaggedText(ReadDocument("a\xe0\r\nb\nc\rd<")), QStringLiteral("aа\nb\nc\nd<<"));
+    EXPECT_EQ(ToTaggedText(ReadDocument(QByteArray("\xFF\xFE\x1f\x04\r\0\n\0", 8))),
+              QStringLiteral("П\n"));
+    EXPECT_EQ(ToTaggedText(ReadDocument("{\\rtf1 a\\par b}")), QStringLiteral("a\nb"));
+}
+
+TEST(DocumentFile, WritesRtfThatReadsBack) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("доc.rtf"));
+    const Message m = ParseTaggedText(QStringLiteral("<V1>Привет\n<#0D>中"));
+    WriteDocumentFile(path, m);
+    EXPECT_TRUE(ReadAll(path).startsWith("{\\rtf1\\ansi\\ansicpg1251"));
+    EXPECT_EQ(ReadDocumentFile(path), m);
+    WriteDocumentFile(path, {});
+    EXPECT_EQ(ReadDocumentFile(path), Message{});
+}
+
+TEST(DocumentFile, FailuresNameTheFile) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing.rtf"));
+    const QString deep = dir.filePath(QStringLiteral("deep.rtf"));
+    WriteAll(deep, "{\\rtf1 " + QByteArray(5000, '{'));
+    const QString intoMissingFolder = dir.filePath(QStringLiteral("no/such/folder.rtf"));
+    const auto errorOf = [](const auto& call) {
+        try {
+            call();
+        } catch (const DocumentError& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    EXPECT_TRUE(
+        errorOf([&] { ReadDocumentFile(missing); }).contains(QStringLiteral("missing.rtf")));
+    EXPECT_TRUE(errorOf([&] { ReadDocumentFile(deep); }).contains(QStringLiteral("deep.rtf")));
+    EXPECT_TRUE(errorOf([&] { ReadDocumentFile(dir.path()); }).contains(dir.path()));
+    EXPECT_TRUE(errorOf([&] {
+                    WriteDocumentFile(intoMissingFolder, {});
+                }).contains(QStringLiteral("folder.rtf")));
+}
+
+namespace {
+
+struct ListCase {
+    const char* name;
+    QStringList lines;
+    QByteArray bytes;
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DocumentListFormat : public ::testing::TestWithParam<ListCase> {};
+
+} // namespace
+
+TEST_P(DocumentListFormat, WritesAndReadsBack) {
+    EXPECT_EQ(FormatDocumentList(GetParam().lines), GetParam().bytes);
+    QStringList expected = GetParam().lines;
+    expected.replaceInStrings(QStringLiteral("\n"), QStringLiteral(" "));
+    EXPECT_EQ(ParseDocumentList(GetParam().bytes), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DocumentList, DocumentListFormat,
+    ::testing::Values(ListCase{"Empty", {}, ""},
+                      ListCase{"Windows1251",
+                               {QStringLiteral("AllTablo"), QStringLiteral("Привет.rtf"), ""},
+                               "AllTablo\r\n\xcf\xf0\xe8\xe2\xe5\xf2.rtf\r\n\r\n"},
+                      ListCase{"Utf8WhenWindows1251LacksACharacter",
+                               {QStringLiteral("ID1"), QStringLiteral("/home/中.rtf")},
+                               "\xEF\xBB\xBFID1\r\n/home/\xe4\xb8\xad.rtf\r\n"},
+                      ListCase{"LineBreakInAValueBecomesABlank",
+                               {QStringLiteral("a\nb"), QStringLiteral("c")},
+                               "a b\r\nc\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DocumentList, AnyLineEndEndsALine) {
+    EXPECT_EQ(ParseDocumentList("a\rb\nc\r\n\r\nd"), (QStringList{"a", "b", "c", "", "d"}));
+    EXPECT_EQ(ParseDocumentList("\xFF\xFE" + QByteArray("a\0\r\0\n\0b\0", 8)),
+              (QStringList{"a", "b"}));
+}
+
+namespace {
+
+// A document window as the workspace sees it, with the defaults of a fresh editor window.
+struct FakeDocument final : WorkspaceDocument {
+    QString tab, caption, file;
+    QRect geometry{0, 0, 510, 227};
+    Message text;
+
+    QString TabName() const override { return tab; }
+    QString Caption() const override { return caption; }
+    QString FileName() const override { return file; }
+    QRect Geometry() const override { return geometry; }
+    Message Text() const override { return text; }
+    void SetCaption(const QString& c) override { caption = c; }
+    void SetFileName(const QString& f) override { file = f; }
+    void SetGeometry(const QRect& g) override { geometry = g; }
+    void SetText(const Message& t) override { text = t; }
+};
+
+bool operator==(const FakeDocument& a, const FakeDocument& b) {
+    return a.tab == b.tab && a.caption == b.caption && a.file == b.file &&
+           a.geometry == b.geometry && a.text == b.text;
+}
+
+void PrintTo(const FakeDocument& d, std::ostream* os) {
+    *os << d.tab.toStdString() << " | " << d.caption.toStdString() << " | " << d.file.toStdString()
+        << " | " << d.geometry.width() << 'x' << d.geometry.height() << '@' << d.geometry.left()
+        << ',' << d.geometry.top() << " | " << ToTaggedText(d.text).toStdString();
+}
+
+FakeDocument Doc(const char* tab, const char* caption, const char* file, QRect g,
+                 const char* tagged) {
+    FakeDocument d;
+    d.tab = QString::fromUtf8(tab);
+    d.caption = QString::fromUtf8(caption);
+    d.file = QString::fromUtf8(file);
+    d.geometry = g;
+    d.text = ParseTaggedText(QString::fromUtf8(tagged));
+    return d;
+}
+
+class WorkspaceTest : public ::testing::Test {
+protected:
+    QString Folder() const { return dir_.filePath(QLatin1String(kWorkspaceFolderName)); }
+    QString PathIn(const QString& name) const { return QDir(Folder()).filePath(name); }
+
+    void Save(std::vector<FakeDocument>& docs) {
+        std::vector<WorkspaceDocument*> pointers;
+        for (FakeDocument& d : docs)
+            pointers.push_back(&d);
+        SaveWorkspace(Folder(), pointers);
+    }
+
+    // The restored windows, in creation order.
+    std::deque<FakeDocument> Restore(bool expectFound = true) {
+        std::deque<FakeDocument> made;
+        const bool found =
+            RestoreWorkspace(Folder(), [&](const QString& tab) -> WorkspaceDocument& {
+                made.emplace_back();
+                made.back().tab = tab;
+                return made.back();
+            });
+        EXPECT_EQ(found, expectFound);
+        return made;
+    }
+
+    void WriteList(const QByteArray& content) {
+        QDir().mkpath(Folder());
+        WriteAll(PathIn(QLatin1String(kDocumentListFileName)), content);
+    }
+
+    QTemporaryDir dir_;
+};
+
+} // namespace
+
+TEST_F(WorkspaceTest, ThreeWindowsComeBackAsTheyWere) {
+    std::vector<FakeDocument> docs = {
+        Doc("ID1", "NONAME2", "", {10, 20, 300, 200}, "<V1>первый\n<P2>"),
+        Doc("ID1", "msg.rtf", "/tmp/msg.rtf", {-5, 0, 510, 227}, "второй"),
+        Doc("AllTablo", "NONAME4", "", {40, 50, 100, 90}, ""),
+    };
+    Save(docs);
+    EXPECT_EQ(ReadAll(PathIn(QStringLiteral("lst.dat"))),
+              "ID1\r\nNONAME2\r\n\r\n300\r\n200\r\n20\r\n10\r\n"
+              "ID1\r\nmsg.rtf\r\n/tmp/msg.rtf\r\n510\r\n227\r\n0\r\n-5\r\n"
+              "AllTablo\r\nNONAME4\r\n\r\n100\r\n90\r\n50\r\n40\r\n");
+    EXPECT_EQ(ReadDocumentFile(PathIn(QStringLiteral("Rich0.dat"))), docs[0].text);
+    const std::deque<FakeDocument> back = Restore();
+    ASSERT_EQ(back.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(back[i], docs[i]) << i;
+}
+
+TEST_F(WorkspaceTest, NoFolderOrNoListRestoresNothing) {
+    EXPECT_TRUE(Restore(false).empty());
+    QDir().mkpath(Folder());
+    EXPECT_TRUE(Restore(false).empty());
+}
+
+TEST_F(WorkspaceTest, NoWindowsWritesAnEmptyListAndLeavesOldDocuments) {
+    QDir().mkpath(Folder());
+    WriteAll(PathIn(QStringLiteral("Rich5.dat")), "old");
+    std::vector<FakeDocument> none;
+    Save(none);
+    EXPECT_EQ(ReadAll(PathIn(QStringLiteral("lst.dat"))), "");
+    EXPECT_EQ(ReadAll(PathIn(QStringLiteral("Rich5.dat"))), "old");
+    EXPECT_TRUE(Restore(true).empty());
+}
+
+namespace {
+
+struct RestoreCase {
+    const char* name;
+    QByteArray list;
+    std::vector<FakeDocument> expected;
+};
+
+void PrintTo(const RestoreCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WorkspaceRestore : public WorkspaceTest, public ::testing::WithParamInterface<RestoreCase> {};
+
+const QRect kDefault{0, 0, 510, 227};
+
+} // namespace
+
+// Rich0.dat holds "<V1>zero", Rich1.dat is missing, Rich2.dat is unreadable.
+TEST_P(WorkspaceRestore, RestoresEachEntryOnItsOwn) {
+    WriteList(GetParam().list);
+    WriteDocumentFile(PathIn(QStringLiteral("Rich0.dat")),
+                      ParseTaggedText(QStringLiteral("<V1>zero")));
+    WriteAll(PathIn(QStringLiteral("Rich2.dat")), "{\\rtf1 " + QByteArray(5000, '{'));
+    const std::deque<FakeDocument> back = Restore();
+    ASSERT_EQ(back.size(), GetParam().expected.size());
+    for (std::size_t i = 0; i < back.size(); ++i)
+        EXPECT_EQ(back[i], GetParam().expected[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Workspace, WorkspaceRestore,
+    ::testing::Values(
+        RestoreCase{
+            "FifteenLinesMakeTwoWindows",
+            "ID1\r\nA\r\n\r\n1\r\n2\r\n3\r\n4\r\nAllTablo\r\nB\r\n/f\r\n5\r\n6\r\n7\r\n8\r\n"
+            "ID2\r\n",
+            {Doc("ID1", "A", "", {4, 3, 1, 2}, "<V1>zero"),
+             Doc("AllTablo", "B", "/f", {8, 7, 5, 6}, "")}},
+        RestoreCase{
+            "NonNumericWidthKeepsTheDefaultPlace",
+            "ID1\nA\n\nwide\n2\n3\n4\nID1\nB\n\n5\n6\n7\n8\n",
+            {Doc("ID1", "A", "", kDefault, "<V1>zero"), Doc("ID1", "B", "", {8, 7, 5, 6}, "")}},
+        RestoreCase{"NonNumericTopKeepsWidthAndHeightOnly",
+                    "ID1\rA\r\r100\r90\r\rx\r",
+                    {Doc("ID1", "A", "", {0, 0, 100, 90}, "<V1>zero")}},
+        RestoreCase{"UnreadableDocumentEndsItsEntryBeforeThePlace",
+                    "ID1\r\nA\r\n\r\n1\r\n2\r\n3\r\n4\r\nID1\r\nB\r\n\r\n1\r\n2\r\n3\r\n4\r\n"
+                    "ID3\r\nC\r\n/c\r\n1\r\n2\r\n3\r\n4\r\n",
+                    {Doc("ID1", "A", "", {4, 3, 1, 2}, "<V1>zero"),
+                     Doc("ID1", "B", "", {4, 3, 1, 2}, ""), Doc("ID3", "C", "/c", kDefault, "")}},
+        RestoreCase{"Utf8ListWithBom",
+                    "\xEF\xBB\xBFID9\r\n\xe4\xb8\xad\r\n/\xe4\xb8\xad.rtf\r\n1\r\n2\r\n3\r\n4\r\n",
+                    {Doc("ID9", "中", "/中.rtf", {4, 3, 1, 2}, "<V1>zero")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorkspaceTest, UnwritableFolderIsReported) {
+    WriteAll(dir_.filePath(QLatin1String(kWorkspaceFolderName)), "a file, not a folder");
+    std::vector<FakeDocument> docs = {Doc("ID1", "A", "", kDefault, "x")};
+    try {
+        Save(docs);
+        FAIL() << "no error";
+    } catch (const DocumentError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(kWorkspaceFolderName)));
+    }
+}
+
+TEST_F(WorkspaceTest, UnwritableDocumentIsReportedAndTheRestIsStored) {
+    QDir().mkpath(PathIn(QStringLiteral("Rich1.dat"))); // a folder where the file should go
+    std::vector<FakeDocument> docs = {Doc("ID1", "A", "", kDefault, "a"),
+                                      Doc("ID1", "B", "", kDefault, "b"),
+                                      Doc("ID1", "C", "", kDefault, "c")};
+    try {
+        Save(docs);
+        FAIL() << "no error";
+    } catch (const DocumentError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Rich1.dat")));
+    }
+    const std::deque<FakeDocument> back = Restore();
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0], docs[0]);
+    EXPECT_EQ(back[2], docs[2]);
+    EXPECT_EQ(back[1].caption, QStringLiteral("B"));
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Readable GoogleTest failure output for Qt strings.
+
+#include <QString>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}

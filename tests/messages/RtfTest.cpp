@@ -1,0 +1,234 @@
+#include "messages/RtfReader.h"
+#include "messages/RtfWriter.h"
+#include "messages/TaggedText.h"
+
+#include "PrintQt.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringDecoder>
+
+using namespace ornivel;
+
+namespace {
+
+QString Tagged(const Message& m) {
+    return ToTaggedText(m);
+}
+Message FromTagged(const char* tagged) {
+    return ParseTaggedText(QString::fromUtf8(tagged));
+}
+
+// Every effect code, every Windows-1251 character as plain text, and characters outside it.
+Message EveryCharacter() {
+    Message m;
+    for (int code = 0; code < 256; ++code)
+        m.push_back(MessageChar::Effect(std::uint8_t(code)));
+    m.push_back(MessageChar::Plain(kParagraphBreak));
+    for (int b = 1; b < 256; ++b) {
+        const MessageChar c = MessageChar::Effect(std::uint8_t(b));
+        if (b != '\r' && b != '\n')
+            m.push_back(MessageChar::Plain(c.ch));
+    }
+    for (const char16_t c : u"中Ā😀\uFFFD\u2028")
+        if (c != 0)
+            m.push_back(MessageChar::Plain(c == 0x2028 ? kParagraphBreak : c));
+    return m;
+}
+
+struct RoundTripCase {
+    const char* name;
+    Message message;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RtfRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+} // namespace
+
+TEST_P(RtfRoundTrip, ReadingWhatWasWrittenGivesTheMessageBack) {
+    const Message& m = GetParam().message;
+    const QByteArray rtf = WriteRtf(m);
+    EXPECT_EQ(Tagged(ReadRtf(rtf)), Tagged(m)) << rtf.toStdString();
+    EXPECT_EQ(ReadRtf(rtf), m);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rtf, RtfRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"Empty", {}}, RoundTripCase{"Ascii", FromTagged("Hello, world")},
+        RoundTripCase{"CyrillicWithEffects", FromTagged("<V1>Привет, <d3>мир!<P2><T1> ёЁ№")},
+        RoundTripCase{"Breaks", FromTagged("first\nsecond\n\nfourth")},
+        RoundTripCase{"LeadingAndTrailingBreaks", FromTagged("\n\nmiddle\n\n")},
+        RoundTripCase{"OnlyABreak", FromTagged("\n")},
+        RoundTripCase{"EffectsAtBothEnds", FromTagged("<S1>x<C1>")},
+        RoundTripCase{"RtfSpecials", FromTagged("a\\b{c}d\te?")},
+        RoundTripCase{"DigitsAndLettersAfterEffects", FromTagged("<V1>1<d0>h<F6>а<#30>0")},
+        RoundTripCase{"ControlCodeEffects", FromTagged("<#00><#0A><#0D><#10><#1F>")},
+        RoundTripCase{"OutsideWindows1251", FromTagged("中文 😀 ĀŁ")},
+        RoundTripCase{"EveryCharacter", EveryCharacter()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RtfWriter, WritesTheRichEditStyle) {
+    EXPECT_EQ(WriteRtf(FromTagged("A<V1>Я\n中")),
+              QByteArray("{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049"
+                         "{\\fonttbl{\\f0\\fnil\\fcharset204 Tahoma;}"
+                         "{\\f1\\fnil\\fcharset1 HG_EFF;}}\r\n"
+                         "{\\colortbl ;\\red0\\green0\\blue255;}\r\n"
+                         "\\viewkind4\\uc1\\pard\\f0\\fs16 A\\cf1\\f1 \\u177\\'b1\\cf0\\f0 "
+                         "\\'df\\par\r\n\\u20013?\\par\r\n}\r\n"));
+}
+
+namespace {
+
+struct ReadCase {
+    const char* name;
+    const char* rtf;
+    const char* tagged;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RtfRead : public ::testing::TestWithParam<ReadCase> {};
+
+} // namespace
+
+TEST_P(RtfRead, GivesTheMessage) {
+    EXPECT_EQ(Tagged(ReadRtf(GetParam().rtf)), QString::fromUtf8(GetParam().tagged));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, RtfRead,
+    ::testing::Values(
+        ReadCase{"RichEdit",
+                 "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl{\\f0\\fnil\\fcharset204 "
+                 "Tahoma;}{\\f1\\fnil\\fcharset1 HG_EFF;}}\r\n{\\colortbl "
+                 ";\\red0\\green0\\blue255;\\red0\\green0\\blue0;}\r\n\\viewkind4\\uc1\\pard\\cf1"
+                 "\\f1\\fs16\\'b1\\cf2\\f0\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 \\cf1\\f1\\'e0\\cf2\\f0 "
+                 "1\\par\r\n\\cf1\\f1\\'a2\\cf2\\f0\\par\r\n}\r\n\0",
+                 "<V1>Привет <F6>1\n<P2>"},
+        ReadCase{
+            "WordPad",
+            "{\\rtf1\\ansi\\ansicpg1251\\deff0\\nouicompat\\deflang1049{\\fonttbl{\\f0"
+            "\\fnil\\fcharset204 Calibri;}{\\f1\\fnil\\fcharset1 HG_EFF;}}\r\n{\\colortbl "
+            ";\\red0\\green0\\blue255;}\r\n{\\*\\generator Riched20 "
+            "10.0.19041}\\viewkind4\\uc1 \r\n\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\\lang1049 "
+            "\\'d1\\'f2\\'f0\\'ee\\'ea\\'e0 \\cf1\\f1\\'c1\\cf0\\f0\\par\r\n{\\pntext\\f0 "
+            "1.\\tab}\\'e2\\'f2\\'ee\\'f0\\'e0\\'ff\\par\r\n}\r\n",
+            "Строка <T1>\nвторая"},
+        ReadCase{"LibreOffice",
+                 "{\\rtf1\\ansi\\deff3\\adeflang1025\r\n{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 "
+                 "Times New Roman;}{\\f1\\froman\\fprq2\\fcharset2 Symbol;}{\\f5\\froman\\fprq2"
+                 "\\fcharset0 HG_EFF;}{\\f6\\froman\\fprq2\\fcharset0 Tahoma;}}\r\n{\\colortbl;"
+                 "\\red0\\green0\\blue0;\\red0\\green0\\blue255;}\r\n{\\stylesheet{\\s0\\snext0"
+                 "\\rtlch\\af7\\afs24 \\ltrch\\hich\\af3\\loch\\f3\\fs24 Normal;}}{\\*\\generator "
+                 "LibreOffice/7.4}{\\info{\\creatim\\yr0\\mo0\\dy0\\hr0\\min0}}\\deftab720\r\n{\\*"
+                 "\\pgdsctbl\r\n{\\pgdsc0\\pgdscuse451 Default Page Style;}}\r\n\\pard\\plain \\s0"
+                 "\\ql{\\hich\\af5\\loch\\cf2\\fs16\\f5\r\n\\u177\\'3f}{\\hich\\af6\\loch\\cf0"
+                 "\\fs16\\f6\\loch\r\n\\u1055\\'3f\\u1088\\'3f\\u1080 }{\\hich\\af5\\loch\\cf2\\f5"
+                 "\\loch\r\n\\u1072\\'3fh\\u-4083\\'3f}\r\n\\par \\pard\\plain \\s0\\ql{\\hich\\af6"
+                 "\\loch\\cf0\\fs16\\f6\\loch\r\nabc}\r\n\\par }",
+                 "<V1>При<F6><d0><#0D>\nabc"},
+        ReadCase{"Word",
+                 "{\\rtf1\\adeflang1025\\ansi\\ansicpg1251\\uc1\\adeff31507\\deff0{\\fonttbl{\\f0"
+                 "\\fbidi \\froman\\fcharset204\\fprq2{\\*\\panose 02020603050405020304}Times New "
+                 "Roman;}{\\f40\\fbidi \\fnil\\fcharset1\\fprq2 HG_EFF{\\*\\falt Arial};}}"
+                 "{\\*\\themedata 504b030414000600}{\\*\\datastore 0105000002000000}"
+                 "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\leveltext\\'01\\u-3913 ?;}}}"
+                 "\\pard\\plain \\ltrpar\\ql \\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\f0\\insrsid1 "
+                 "\\u1055\\'cf\\u1086\\'ee{\\rtlch\\fcs1 \\af40 \\ltrch\\fcs0 \\cf1\\f40 "
+                 "\\hich\\af40\\loch\\f40 \\'b3}{\\field{\\*\\fldinst {HYPERLINK "
+                 "\"http://x\"}}{\\fldrslt {link}}} \\u8212\\'97\\par }",
+                 "По<V3>link —"},
+        ReadCase{"UnicodeSkipCounts",
+                 "{\\rtf1\\ansi{\\uc2\\u1055\\'cf\\'cf\\u1088 xx}\\u1080\\'e8 {\\uc0\\u1090}"
+                 "\\u1072 ?}",
+                 "При та"},
+        ReadCase{"UnicodeSkipEndsWithTheGroup", "{\\rtf1\\ansi{\\u1055}x\\u1088?}", "Пxр"},
+        ReadCase{"ControlWordsCountAsFallback", "{\\rtf1\\ansi\\u1055\\emdash x}", "Пx"},
+        ReadCase{"BinarySkipped",
+                 "{\\rtf1\\ansi a{\\*\\blipuid 0}{\\pict\\bin5 {}\\\\x}b\\bin2 {}c}", "abc"},
+        ReadCase{
+            "Charsets",
+            "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset238 "
+            "Arial CE;}{\\f2\\fcharset2 Symbol;}{\\f3\\fcharset1 Default;}{\\f4\\cpg866 Terminal;}"
+            "{\\f5\\fcharset204 Cyr;}}\\f0\\'e9\\f1\\'b9\\f2\\'b7\\f3\\'e9\\f4\\'a0\\f5\\'e9}",
+            "éą·йай"},
+        ReadCase{"EffectFontByName",
+                 "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Tahoma;}{\\f1 HG_EFF;}{\\f2 hg_eff;}"
+                 "{\\f3 HG_EFF2;}}\\f1 h\\'e0\\u177?\\u-4086?\\f2\\'b1\\f3\\'b1\\f1{\\f0 x}\\'b2"
+                 "\\plain\\'b2}",
+                 "<d0><F6><V1><#0A>±±x<V2>І"},
+        ReadCase{"DefaultFontIsTheEffectFont",
+                 "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 Tahoma;}{\\f1 HG_EFF;}}\\'b1\\f0\\'b1}",
+                 "<V1>±"},
+        ReadCase{"FontTableWithoutGroups",
+                 "{\\rtf1\\ansi{\\fonttbl\\f0\\fcharset204 Tahoma;\\f1\\fcharset2 HG_EFF;}"
+                 "\\f1\\'b4\\f0\\'b4}",
+                 "<V4>ґ"},
+        ReadCase{"SpecialCharacters",
+                 "{\\rtf1\\ansi a\\tab b\\line c\\~d\\-e\\_f\\{\\}\\\\\\lquote\\rquote\\ldblquote"
+                 "\\rdblquote\\bullet\\endash\\emdash\r\n\\\r\ng}",
+                 "a\tb\nc\u00a0de\u2011f{}\\‘’“”•–—\ng"},
+        ReadCase{"UnknownControlWordsIgnored",
+                 "{\\rtf1\\ansi\\foo12 a\\bar-3 b{\\*\\baz c}{\\*\\fldinst d}\\qux e}", "abe"},
+        ReadCase{"LastParagraphMarkDropped", "{\\rtf1\\ansi a\\par\\par}", "a\n"},
+        ReadCase{"NoFinalParagraphMark", "{\\rtf1\\ansi a\\par b}", "a\nb"},
+        ReadCase{"RawLineEndsAreNotText", "{\\rtf1\\ansi a\r\nb\nc\rd}", "abcd"},
+        ReadCase{"TextAfterTheDocumentIgnored", "{\\rtf1\\ansi a}b}c", "a"},
+        ReadCase{"Truncated", "{\\rtf1\\ansi{\\fonttbl{\\f1 HG_EFF;}}a{\\f1\\'b1}b\\'c", "a<V1>b"},
+        ReadCase{"BrokenEscapes", "{\\rtf1\\ansi a\\'zzb\\'4x\\u}", "azzbx"},
+        ReadCase{"AbsurdNumbers",
+                 "{\\rtf1\\ansi\\uc99999999999 \\u99999999999 a{\\uc-5\\u-99999999 b}\\bin-4 "
+                 "c\\f-99999999999 d}",
+                 "bcd"},
+        ReadCase{"BinLongerThanTheFile", "{\\rtf1\\ansi a\\bin999999999 bcd}", "a"},
+        ReadCase{"LeadingBlanks", "\r\n {\\rtf1 x}", "x"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RtfReader, DecodesDoubleByteCodePages) {
+    if (!QStringDecoder("cp932").isValid())
+        GTEST_SKIP() << "this Qt has no converter for code page 932";
+    EXPECT_EQ(Tagged(ReadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}"
+                             "\\f0\\'82\\'a0\\'93\\'fa}")),
+              QStringLiteral("あ日"));
+}
+
+TEST(RtfReader, RefusesWhatIsNotRtf) {
+    for (const char* text : {"", "hello", "{\\rt", "{rtf1}", "\xEF\xBB\xBF{\\rtf1 x}"}) {
+        EXPECT_FALSE(IsRtf(text)) << text;
+        EXPECT_THROW(ReadRtf(text), RtfError) << text;
+    }
+}
+
+TEST(RtfReader, NestingIsLimited) {
+    const auto nested = [](int depth) {
+        return QByteArray("{\\rtf1 ") + QByteArray(depth - 1, '{') + "x" + QByteArray(depth, '}');
+    };
+    EXPECT_EQ(Tagged(ReadRtf(nested(kMaxRtfGroupDepth))), QStringLiteral("x"));
+    EXPECT_THROW(ReadRtf(nested(kMaxRtfGroupDepth + 1)), RtfError);
+    EXPECT_THROW(ReadRtf("{\\rtf1 " + QByteArray(10'000'000, '{')), RtfError);
+}
+
+TEST(RtfReader, EveryPrefixOfADocumentLoads) {
+    const QByteArray full = WriteRtf(EveryCharacter());
+    for (qsizetype n = 5; n <= full.size(); ++n)
+        EXPECT_NO_THROW(ReadRtf(full.first(n))) << n;
+}
+
+TEST(RtfReader, ReadsTheFileLibreOfficeSavedFromOurs) {
+    // Written by our writer, opened in LibreOffice Writer and saved again as RTF.
+    QFile file(QStringLiteral(ORNIVEL_FIXTURE_DIR "/libreoffice-resaved.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Tagged(ReadRtf(file.readAll())),
+              QStringLiteral("<V1><d3>Бегущая строка: <T1> <T2>\n"
+                             "<C1>Температура <*C>, давление <MM><P3>\n"
+                             "\n"
+                             "<S1>Верх<S2>низ <#B7><#0D><#0A>, «кавычки» 中 €{}\\<<"));
+}

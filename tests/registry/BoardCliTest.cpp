@@ -1,0 +1,296 @@
+// Runs the real ornivel-cli against a profile in a temporary folder, and against simulated
+// boards for the link commands' --board and --all.
+#include "SimulatedBoardThread.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int code = -1;
+    QString out, err;
+};
+
+class BoardCliTest : public ::testing::Test {
+protected:
+    // Runs ornivel-cli; the profile comes from ORNIVEL_PROFILE = envProfile unless the
+    // arguments name one.
+    CliRun Cli(const QStringList& args, const QString& envProfile = {},
+               const QByteArray& input = {}) const {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ORNIVEL_PROFILE", envProfile.isEmpty() ? dir.path() : envProfile);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ORNIVEL_CLI), args);
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    QByteArray Bytes() const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void Put(const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QTemporaryDir dir;
+    QString path = dir.filePath("ornivel.ini");
+};
+
+} // namespace
+
+TEST_F(BoardCliTest, AddTwiceThenListShowsBoardsZeroAndOne) {
+    EXPECT_EQ(Cli({"boards", "add"}).out, "0\n");
+    const CliRun second = Cli({"boards", "add", "--name", "Касса", "--type", "1", "--tcp",
+                               "10.0.0.7", "--height", "16", "--width", "160", "--lines", "2"});
+    EXPECT_EQ(second.code, 0) << second.err.toStdString();
+    EXPECT_EQ(second.out, "1\n");
+    const CliRun list = Cli({"boards", "list"});
+    EXPECT_EQ(list.code, 0);
+    EXPECT_EQ(list.out, "0\tТабло 1\trunning\tserial:Не выбран\tnone\t128\t1\t-\n"
+                        "1\tКасса\ttext\ttcp:10.0.0.7\t16\t160\t2\t-\n");
+    const CliRun json = Cli({"boards", "list", "--json"});
+    EXPECT_TRUE(json.out.contains(
+        R"({"ComPort":"Не выбран","CountString":2,"Height":1,"IPAdress":"10.0.0.7",)"
+        R"("IsUseRadio":false,"Mode":1,"Name":"Касса","Number":1,"Type":1,"Width":160})"))
+        << json.out.toStdString();
+}
+
+TEST_F(BoardCliTest, ListFollowsTheFileOrderAndAddTakesTheNextNumber) {
+    Put("[TBL7]\r\nName=seven\r\nMode=2\r\nComPort=COM12\r\nIsUseRadio=1\r\n"
+        "[TBL3]\r\nName=three\r\nHeight=0\r\n");
+    EXPECT_EQ(Cli({"boards", "list"}).out, "7\tseven\ttext\tserial:COM12\t8\t128\t1\tradio\n"
+                                           "3\tthree\ttext\ttcp:192.168.0.1\t8\t128\t1\t-\n");
+    EXPECT_EQ(Cli({"boards", "add", "--serial", "/dev/ttyUSB0", "--radio"}).out, "8\n");
+    EXPECT_TRUE(Cli({"boards", "list"})
+                    .out.endsWith("8\tТабло 1\trunning\tserial:/dev/ttyUSB0"
+                                  "\tnone\t128\t1\tradio\n"));
+}
+
+TEST_F(BoardCliTest, AddWritesTheFieldsInTheAddOrder) {
+    ASSERT_EQ(Cli({"boards", "add", "--name", "A", "--tcp", "h", "--bluetooth", "--bt-name", "Gate",
+                   "--bt-password", "1234", "--bt-visible", "0"})
+                  .code,
+              0);
+    EXPECT_EQ(Bytes(), QByteArray("[TBL0]\r\nName=A\r\nType=0\r\nMode=1\r\nIPAdress=h\r\n"
+                                  "ComPort=\xCD\xE5 \xE2\xFB\xE1\xF0\xE0\xED\r\nIsUseModem=0\r\n"
+                                  "NumberPhone=+70000000000\r\nWidth=128\r\nHeight=-1\r\n"
+                                  "CountString=1\r\nIsUseRadio=0\r\nIsBlueTooth=1\r\n"
+                                  "NameBlueTooth=Gate\r\nPassBlueTooth=1234\r\nIsVisibleb=0\r\n"));
+}
+
+TEST_F(BoardCliTest, SetChangesTheNamedKeysOnlyAndDeleteErasesTheSection) {
+    Put("[Custom]\r\nx = 1\r\n[TBL0]\r\nName=A\r\nWidth=128\r\n[TBL1]\r\nName=B\r\n");
+    const CliRun set = Cli({"boards", "set", "0", "width=96", "Name=Вход", "IsUseRadio=1"});
+    EXPECT_EQ(set.code, 0) << set.err.toStdString();
+    EXPECT_EQ(Bytes(), QByteArray("[Custom]\r\nx = 1\r\n[TBL0]\r\nName=\xC2\xF5\xEE\xE4\r\n"
+                                  "Width=96\r\nIsUseRadio=1\r\n[TBL1]\r\nName=B\r\n"));
+    EXPECT_EQ(Cli({"boards", "delete", "0"}).code, 0);
+    EXPECT_EQ(Bytes(), QByteArray("[Custom]\r\nx = 1\r\n[TBL1]\r\nName=B\r\n"));
+    EXPECT_EQ(Cli({"boards", "add"}).out, "2\n");
+}
+
+TEST_F(BoardCliTest, PasswordsCanComeFromStandardInput) {
+    const CliRun add = Cli({"boards", "add", "--bt-password", "-"}, {}, "2468\n");
+    ASSERT_EQ(add.code, 0) << add.err.toStdString();
+    EXPECT_TRUE(Bytes().contains("\r\nPassBlueTooth=2468\r\n"));
+    const CliRun set = Cli({"boards", "set", "0", "passbluetooth=-", "Name=x"}, {}, "1357\n");
+    ASSERT_EQ(set.code, 0) << set.err.toStdString();
+    EXPECT_TRUE(Bytes().contains("\r\nPassBlueTooth=1357\r\n"));
+    EXPECT_FALSE((add.out + add.err + set.out + set.err).contains("13"));
+}
+
+TEST_F(BoardCliTest, BadCommandLinesChangeNothing) {
+    struct Case {
+        QStringList args;
+        int code;
+        const char* message;
+    };
+    const QString longText(30, u'x');
+    const Case cases[] = {
+        {{"boards"}, 2, "expected list, add, set or delete"},
+        {{"boards", "list", "extra"}, 2, "unexpected argument 'extra'"},
+        {{"boards", "add", "--tcp", "h", "--serial", "p"}, 2, "not both"},
+        {{"boards", "add", "--tcp", "h", "--radio"}, 2, "needs a serial port"},
+        {{"boards", "add", "--height", "12"}, 2, "--height must be 8 or 16"},
+        {{"boards", "add", "--width", "wide"}, 2, "--width 'wide' is not a whole number"},
+        {{"boards", "add", "--type", "2"}, 2, "--type must be 0 or 1"},
+        {{"boards", "add", "--bt-name", longText}, 2, "at most 29 characters"},
+        {{"boards", "add", "--bt-visible", "yes"}, 2, "--bt-visible 'yes' is not a whole number"},
+        {{"boards", "add", "--colour", "red"}, 2, "colour"},
+        {{"boards", "set", "0"}, 2, "expected a board number and FIELD=VALUE"},
+        {{"boards", "set", "zero", "Name=x"}, 2, "'zero' is not a whole number"},
+        {{"boards", "set", "0", "Name"}, 2, "'Name' is not FIELD=VALUE"},
+        {{"boards", "set", "0", "Colour=red"}, 2, "unknown field 'Colour'"},
+        {{"boards", "set", "0", "Width=96", "Mode=3"}, 2, "Mode must be 1 or 2"},
+        {{"boards", "set", "0", "PassBlueTooth=" + longText}, 2, "at most 29 characters"},
+        {{"boards", "set", "5", "Name=x"}, 1, "there is no board 5 in"},
+        {{"boards", "delete", "5"}, 1, "there is no board 5 in"},
+        {{"boards", "delete"}, 2, "expected one board number"},
+    };
+    const QByteArray before = "[TBL0]\r\nName=A\r\nWidth=128\r\n";
+    Put(before);
+    for (const Case& c : cases) {
+        const CliRun r = Cli(c.args);
+        const std::string name = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.code, c.code) << name;
+        EXPECT_TRUE(r.err.contains(c.message)) << name << ": " << r.err.toStdString();
+        EXPECT_EQ(Bytes(), before) << name;
+    }
+}
+
+TEST_F(BoardCliTest, ReadOnlySettingsFileIsReportedByNameAndKept) {
+    const QByteArray before = "[TBL0]\r\nName=A\r\n";
+    Put(before);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    for (const QStringList& args :
+         {QStringList{"boards", "add"}, QStringList{"boards", "set", "0", "Name=B"},
+          QStringList{"boards", "delete", "0"}}) {
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(path)) << r.err.toStdString();
+        EXPECT_EQ(Bytes(), before);
+    }
+    EXPECT_EQ(Cli({"boards", "list"}).out, "0\tA\ttext\ttcp:192.168.0.1\t8\t128\t1\t-\n");
+}
+
+TEST_F(BoardCliTest, ProfileOptionWinsOverTheEnvironment) {
+    QTemporaryDir other;
+    const QString missing = other.filePath("site/b");
+    EXPECT_EQ(Cli({"boards", "add", "--profile", missing}).out, "0\n");
+    EXPECT_TRUE(QFile::exists(missing + "/ornivel.ini"));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(Cli({"boards", "list"}, missing).out.count('\n'), 1);
+    EXPECT_EQ(Cli({"boards", "list"}).out, "");
+}
+
+namespace {
+
+// Boards of the profile reached through simulated boards: one on TCP (through the port of
+// "Param1"), one on a pseudo-terminal.
+class BoardLinkCliTest : public BoardCliTest {
+protected:
+    void SetUp() override {
+        ASSERT_NE(tcp.Port(), 0);
+        ASSERT_FALSE(pty.PtyPath().isEmpty());
+        Put("[Param1]\r\nTCPPort=" + QByteArray::number(tcp.Port()) +
+            "\r\n"
+            "[TBL7]\r\nName=tcp text\r\nType=1\r\nMode=1\r\nIPAdress=127.0.0.1\r\n"
+            "NameBlueTooth=Gate\r\nPassBlueTooth=4321\r\nIsVisibleb=0\r\n"
+            "[TBL3]\r\nName=pty running\r\nType=0\r\nMode=2\r\nComPort=" +
+            pty.PtyPath().toUtf8() +
+            "\r\n"
+            "[TBL5]\r\nName=tcp running\r\nType=0\r\nMode=1\r\nIPAdress=127.0.0.1\r\n");
+    }
+    void AddUnreachableBoard() {
+        ASSERT_EQ(Cli({"boards", "add", "--serial", dir.filePath("no-such-port")}).out, "8\n");
+    }
+
+    ornivel::SimulatedBoardThread tcp{ornivel::SimulatedBoardThread::Mode::Tcp};
+    ornivel::SimulatedBoardThread pty{ornivel::SimulatedBoardThread::Mode::Pty};
+};
+
+// "A", a paragraph break, "B" at address 1: a text screen keeps the break, a running string
+// drops it.
+const QString kTextScreenFrame = "text 10 21 41 0D 0A 42 10 FE";
+const QString kRunningFrame = "text 10 21 41 42 10 FE";
+
+} // namespace
+
+TEST_F(BoardLinkCliTest, BoardOptionUsesThatBoardsConnectionAndType) {
+    struct Case {
+        QStringList extra;
+        bool overTcp;
+        QString frame;
+    };
+    const Case cases[] = {
+        {{"--board", "7"}, true, kTextScreenFrame},
+        {{"--board", "3"}, false, kRunningFrame},
+        {{"--board", "5"}, true, kRunningFrame},
+        {{"--board", "7", "--type", "0"}, true, kRunningFrame},
+        {{"--board", "3", "--type", "1"}, false, kTextScreenFrame},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Cli(QStringList{"send", "--text", "A\nB"} + c.extra);
+        const std::string name = c.extra.join(' ').toStdString();
+        ASSERT_EQ(r.code, 0) << name << ": " << r.err.toStdString();
+        EXPECT_EQ((c.overTcp ? tcp : pty).WaitForLine("text"), c.frame) << name;
+    }
+}
+
+TEST_F(BoardLinkCliTest, AllServesEveryBoardInListOrderAndGoesOnPastAFailure) {
+    AddUnreachableBoard();
+    const CliRun r = Cli({"send", "--all", "--text", "A\nB"});
+    EXPECT_EQ(r.code, 1);
+    const QStringList errors = r.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(errors.size(), 2) << r.err.toStdString();
+    EXPECT_TRUE(errors[0].startsWith("ornivel-cli: board 8: cannot reach the board"))
+        << r.err.toStdString();
+    EXPECT_TRUE(errors[1].endsWith("1 of 4 boards failed")) << r.err.toStdString();
+    // Board 7 before board 5 on the TCP board; board 3 on the pseudo-terminal.
+    EXPECT_EQ(tcp.WaitForLine("text"), kTextScreenFrame);
+    EXPECT_EQ(tcp.WaitForLine("text"), kRunningFrame);
+    EXPECT_EQ(pty.WaitForLine("text"), kRunningFrame);
+}
+
+TEST_F(BoardLinkCliTest, ServiceCommandsTakeTheBoardsAndItsStoredBlueToothSettings) {
+    ASSERT_EQ(Cli({"brightness", "--all", "69"}).code, 0);
+    EXPECT_EQ(tcp.WaitForLine("brightness"), "brightness 10 11 45 10 10 10 FE");
+    EXPECT_EQ(tcp.WaitForLine("brightness"), "brightness 10 11 45 10 10 10 FE");
+    EXPECT_EQ(pty.WaitForLine("brightness"), "brightness 10 11 45 10 10 10 FE");
+
+    const CliRun bt = Cli({"bluetooth", "--board", "7"});
+    ASSERT_EQ(bt.code, 0) << bt.err.toStdString();
+    const QString line = tcp.WaitForLine("bluetooth");
+    EXPECT_TRUE(line.startsWith("bluetooth 10 40 47 61 74 65 0D 0A 00")) << line.toStdString();
+    EXPECT_TRUE(line.contains("34 33 32 31 0D 0A")) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(" 00 10 FE")) << line.toStdString();
+
+    // Without a board of the profile, the options alone, the flag at its default.
+    const CliRun given = Cli({"bluetooth", "--tcp", "127.0.0.1:" + QString::number(tcp.Port()),
+                              "--name", "Gate", "--password", "4321"});
+    ASSERT_EQ(given.code, 0) << given.err.toStdString();
+    const QString second = tcp.WaitForLine("bluetooth");
+    EXPECT_TRUE(second.endsWith(" 01 10 FE")) << second.toStdString();
+    EXPECT_EQ(second.chopped(9), line.chopped(9));
+}
+
+TEST_F(BoardLinkCliTest, ReadAllPrintsEachBoardsMessageUnderItsNumber) {
+    ASSERT_EQ(Cli({"send", "--board", "3", "--text", "pty"}).code, 0);
+    ASSERT_EQ(Cli({"send", "--board", "7", "--text", "tcp"}).code, 0);
+    const CliRun r = Cli({"read", "--all"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "board 7:\ntcp\nboard 3:\npty\nboard 5:\ntcp\n");
+}
+
+TEST_F(BoardLinkCliTest, BadBoardChoicesAreReported) {
+    struct Case {
+        QStringList args;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"send", "--board", "4", "--text", "A"}, 1, "there is no board 4 in"},
+        {{"send", "--board", "x", "--text", "A"}, 2, "--board 'x' is not a whole number"},
+        {{"send", "--board", "7", "--all", "--text", "A"}, 2, "not both"},
+        {{"send", "--board", "7", "--tcp", "h", "--text", "A"}, 2, "--board or --all"},
+        {{"time", "--board", "7", "--radio"}, 2, "--radio goes with --serial"},
+        {{"time", "--all", "--profile", dir.filePath("empty")}, 1, "there are no boards in"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Cli(c.args);
+        const std::string name = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.code, c.code) << name;
+        EXPECT_TRUE(r.err.contains(c.message)) << name << ": " << r.err.toStdString();
+    }
+}
