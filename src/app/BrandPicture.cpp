@@ -39,16 +39,15 @@ QPixmap BrandPicture(QSize size) {
         for (int x = 0; x < kCols; ++x) {
             const bool lit = qGray(mask.pixel(x, y)) > 127;
             p.setBrush(lit ? QColor(0xFF, 0x30, 0x20) : QColor(0x38, 0x38, 0x38));
-            p.drawEllipse(QPointF(left + (x + 0.5) * pitch, top + (y + 0.5) * pitch),
-                          pitch * 0.38, pitch * 0.38);
+            p.drawEllipse(QPointF(left + (x + 0.5) * pitch, top + (y + 0.5) * pitch), pitch * 0.38,
+                          pitch * 0.38);
         }
     p.setPen(QColor(0xB0, 0xB0, 0xB0));
     QFont caption = p.font();
     caption.setPixelSize(qMax(12, size.height() / 22));
     p.setFont(caption);
     p.drawText(QRectF(0, top + kRows * pitch + pitch, size.width(), caption.pixelSize() * 2),
-               Qt::AlignHCenter | Qt::AlignTop,
-               QStringLiteral("Сообщения для светодиодных табло"));
+               Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Сообщения для светодиодных табло"));
     return pm;
 }
 

@@ -1,27 +1,44 @@
 #include "app/Mainfrm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/Aboutfrm.h"
 #include "app/Icons.h"
+#include "app/Progressfrm.h"
 #include "app/Ribbon.h"
-#include "app/ProgramVersion.h"
+#include "messages/MessageEdit.h"
+#include "messages/TaggedText.h"
+#include "registry/Addtablofrm.h"
+#include "registry/PortComboBox.h"
+#include "registry/SerialPortList.h"
+#include "selfupdate/ProgramVersion.h"
+#include "selfupdate/SwapperLaunch.h"
+#include "selfupdate/UpdateController.h"
 
 namespace ornivel {
 namespace {
 
-QAction* MakeAction(QObject* owner, const QString& caption, IconKind icon,
-                    const QString& hint = {}, const QKeySequence& shortcut = {}) {
+QAction* MakeAction(QObject* owner, const QString& caption, IconKind icon, const QString& hint = {},
+                    const QKeySequence& shortcut = {}) {
     auto* a = new QAction(CommandIcon(icon), caption, owner);
     a->setToolTip(hint.isEmpty() ? caption : hint);
     a->setStatusTip(hint.isEmpty() ? caption : hint);
@@ -32,8 +49,10 @@ QAction* MakeAction(QObject* owner, const QString& caption, IconKind icon,
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent)
-    : QMainWindow(parent) {
+TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
+    : QMainWindow(parent)
+    , setup_(setup)
+    , tablos_(ProfileFile(setup.settingsFile), [this](TTablo& t) { AddTabloTab(t); }) {
     setWindowTitle(QStringLiteral("Ornivel"));
     setMinimumSize(750, 450);
     resize(1024, 700);
@@ -53,22 +72,40 @@ TMainForm::TMainForm(QWidget* parent)
     layout->addWidget(DocumentArea, 1);
     setCentralWidget(central);
 
-    about_ = new TAboutForm(this);
+    documents_ = std::make_unique<DocumentStore>(*this, this);
+    update_ = std::make_unique<UpdateController>(*this, setup.executablePath, setup.settingsFile);
+
+    connect(dxRibbon1, &Ribbon::TabChanged, this, &TMainForm::dxRibbon1TabChanged);
+    const int activePage = tablos_.LoadTablos();
+    dxRibbon1->SetActiveIndex(activePage);
 
     UpdatePort.setInterval(1000);
+    connect(&UpdatePort, &QTimer::timeout, this, &TMainForm::UpdatePortTimer);
+    UpdatePort.start();
     TimerShowForm.setInterval(10);
     TimerShowForm.setSingleShot(true);
-    TimerProgress.setInterval(100);
+    connect(&TimerShowForm, &QTimer::timeout, this, &TMainForm::TimerShowFormTimer);
 }
 
 TMainForm::~TMainForm() = default;
+
+void TMainForm::Guarded(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& e) {
+        ReportError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TMainForm::ReportError(const QString& text) {
+    QMessageBox::critical(this, windowTitle(), text);
+}
 
 void TMainForm::BuildActions() {
     AddTabloSetting = MakeAction(this, QStringLiteral("Добавить табло"), IconKind::AddBoard,
                                  QStringLiteral("Добавить новое табло"));
     dxBarButton26 = MakeAction(this, QStringLiteral("Удалить табло"), IconKind::DeleteBoard);
-    dxBarButton33 =
-        MakeAction(this, QStringLiteral("Проверить обновление"), IconKind::CheckUpdate);
+    dxBarButton33 = MakeAction(this, QStringLiteral("Проверить обновление"), IconKind::CheckUpdate);
     dxBarButton34 = MakeAction(this, QStringLiteral("О программе"), IconKind::About);
     FileNew1 = MakeAction(this, QStringLiteral("Создать"), IconKind::NewDocument, {},
                           QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -89,8 +126,8 @@ void TMainForm::BuildActions() {
     dxBarLargeButton5 =
         MakeAction(this, QStringLiteral("Настройка табло"), IconKind::BoardSettings);
     dxBarLargeButton6 = MakeAction(this, QStringLiteral("Запустить"), IconKind::RunEmulator);
-    dxBarButton37 = MakeAction(this, QStringLiteral("x"), IconKind::CloseWindow,
-                               QStringLiteral("Закрыть"));
+    dxBarButton37 =
+        MakeAction(this, QStringLiteral("x"), IconKind::CloseWindow, QStringLiteral("Закрыть"));
     dxBarButton32 = MakeAction(this, QStringLiteral("Установить"), IconKind::PortSet,
                                QStringLiteral("Установить порт для текущего табло"));
     dxBarButton28 = MakeAction(this, QStringLiteral("Выбрать"), IconKind::PortChoose,
@@ -101,8 +138,24 @@ void TMainForm::BuildActions() {
     for (QAction* a : {EditCut1, EditCopy1, EditPaste1})
         a->setShortcutContext(Qt::WidgetShortcut);
 
-    connect(dxBarButton34, &QAction::triggered, this, &TMainForm::dxBarButton34Click);
-    connect(dxBarButton37, &QAction::triggered, this, &TMainForm::dxBarButton37Click);
+    const auto on = [this](QAction* action, auto handler) {
+        connect(action, &QAction::triggered, this,
+                [this, handler] { Guarded([&] { handler(); }); });
+    };
+    on(AddTabloSetting, [this] { AddTabloSettingExecute(); });
+    on(dxBarButton26, [this] { dxBarButton26Click(); });
+    on(dxBarButton33, [this] { update_->StartUpdateCheck(); });
+    on(dxBarButton34, [this] { dxBarButton34Click(); });
+    on(FileNew1, [this] { documents_->FileNew1Execute(); });
+    on(FileOpen1, [this] { documents_->FileOpen1Execute(); });
+    on(FileSave1, [this] { documents_->FileSave1Execute(); });
+    on(FileSaveAs1, [this] { documents_->FileSaveAs1Execute(); });
+    on(EditCut1, [this] { EditCommand(&QTextEdit::cut); });
+    on(EditCopy1, [this] { EditCommand(&QTextEdit::copy); });
+    on(EditPaste1, [this] { EditCommand(&QTextEdit::paste); });
+    on(dxBarLargeButton5, [this] { dxBarLargeButton5Click(); });
+    on(dxBarButton37, [this] { dxBarButton37Click(); });
+    on(dxBarButton32, [this] { dxBarButton32Click(); });
     connect(ActExit, &QAction::triggered, this, &QWidget::close);
 }
 
@@ -196,14 +249,325 @@ void TMainForm::BuildApplicationMenu() {
 }
 
 void TMainForm::dxBarButton34Click() {
-    about_->Label1->setText(QStringLiteral("Версия: 1.") + QString::number(kProgramVersion));
-    about_->show();
-    about_->raise();
+    TAboutForm* about = setup_.aboutForm;
+    about->Label1->setText(QStringLiteral("Версия: 1.") + QString::number(ProgramVersion));
+    about->show();
+    about->raise();
 }
 
 void TMainForm::dxBarButton37Click() {
-    if (QMdiSubWindow* active = DocumentArea->activeSubWindow())
-        active->close();
+    if (TStringFrm* active = ActiveDocumentWindow())
+        active->parentWidget()->close();
 }
 
+void TMainForm::EditCommand(void (QTextEdit::*operation)()) {
+    if (auto* edit = qobject_cast<QTextEdit*>(QApplication::focusWidget()))
+        (edit->*operation)();
+    else if (TStringFrm* active = ActiveDocumentWindow())
+        (active->RichEdit1()->*operation)();
+}
+
+// ---- Boards --------------------------------------------------------------------------------
+
+void TMainForm::AddTabloTab(TTablo& tablo) {
+    dxRibbon1->AddTab(
+        TabloTabName(tablo.Number()), tablo.Fields().Name,
+        {GroupFile, GroupClipboard, GroupTransfer, GroupConnection, GroupEmulator, GroupWindow});
+    GroupConnection->SetShown(true);
+    GroupEmulator->SetShown(true);
+}
+
+TabloFields TMainForm::FieldsFromDialog(const TabloFields& keep) const {
+    const TAddTabloForm& d = *setup_.addTabloForm;
+    bool widthOk = false;
+    bool linesOk = false;
+    TabloFields f = keep;
+    f.Width = d.edtWidth->text().trimmed().toInt(&widthOk);
+    f.CountString = d.edtCountString->text().trimmed().toInt(&linesOk);
+    if (!widthOk)
+        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value")
+                                     .arg(d.edtWidth->text())
+                                     .toStdString());
+    if (!linesOk)
+        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value")
+                                     .arg(d.edtCountString->text())
+                                     .toStdString());
+    f.Name = d.edtName->text();
+    f.Type = d.edtType->currentIndex();
+    f.Mode = d.edtMode1->isChecked() ? kModeTcp : kModeSerial;
+    f.IPAdress = d.edtIPAdress->text();
+    f.ComPort = d.edtComPort->currentText();
+    f.IsUseModem = d.edtIsUseModem->isChecked();
+    f.NumberPhone = d.edtNumberPhone->text();
+    f.Height = d.edtHeight->currentIndex();
+    f.IsUseRadio = d.EdtIsUseRadio->isChecked();
+    f.IsBlueTooth = d.edtIsBlueTooth->isChecked();
+    f.NameBlueTooth = d.edtNameBlueTooth->text();
+    f.PassBlueTooth = d.edtPassBlueTooth->text();
+    f.IsVisibleb = d.edtIsVisibleb->isChecked();
+    return f;
+}
+
+void TMainForm::FillDialog(const TabloFields& f) {
+    TAddTabloForm& d = *setup_.addTabloForm;
+    d.edtName->setText(f.Name);
+    d.edtType->setCurrentIndex(f.Type);
+    (f.Mode == kModeTcp ? d.edtMode1 : d.edtMode2)->setChecked(true);
+    d.edtIPAdress->setText(f.IPAdress);
+    d.edtComPort->setEditText(f.ComPort);
+    d.edtIsUseModem->setChecked(f.IsUseModem);
+    d.edtNumberPhone->setText(f.NumberPhone);
+    d.edtWidth->setText(QString::number(f.Width));
+    d.edtHeight->setCurrentIndex(f.Height);
+    d.edtCountString->setText(QString::number(f.CountString));
+    d.EdtIsUseRadio->setChecked(f.IsUseRadio);
+    d.edtIsBlueTooth->setChecked(f.IsBlueTooth);
+    d.edtNameBlueTooth->setText(f.NameBlueTooth);
+    d.edtPassBlueTooth->setText(f.PassBlueTooth);
+    d.edtIsVisibleb->setChecked(f.IsVisibleb);
+}
+
+bool TMainForm::AskBlueTooth(const TabloFields& now, const TabloFields& before) const {
+    return now.IsBlueTooth &&
+           (now.NameBlueTooth != before.NameBlueTooth ||
+            now.PassBlueTooth != before.PassBlueTooth || now.IsVisibleb != before.IsVisibleb);
+}
+
+void TMainForm::AddTabloSettingExecute() {
+    TAddTabloForm& d = *setup_.addTabloForm;
+    d.setWindowTitle(QStringLiteral("Добавление табло"));
+    d.cxButton1->setText(QStringLiteral("Добавить"));
+    if (d.exec() != QDialog::Accepted)
+        return;
+    const TabloFields fields = FieldsFromDialog(TabloFields::AddDefaults());
+    // A new board's module holds the factory name and password with the flag cleared.
+    TabloFields unchanged = TabloFields::AddDefaults();
+    unchanged.IsVisibleb = false;
+    const bool blueTooth = AskBlueTooth(fields, unchanged);
+    tablos_.AddTablo(fields);
+    SetBlueToothRequest(blueTooth);
+}
+
+void TMainForm::dxBarLargeButton5Click() {
+    const QString tab = ActiveTabName();
+    if (tab == QLatin1String(kAllTabloTabName))
+        return;
+    const auto number = BoardNumberOfTab(tab);
+    const int index = number ? tablos_.FindTablo(*number) : -1;
+    if (index < 0)
+        return;
+    TTablo& tablo = *tablos_.Tablos()[std::size_t(index)];
+    TAddTabloForm& d = *setup_.addTabloForm;
+    FillDialog(tablo.Fields());
+    d.cxButton1->setText(QStringLiteral("Сохранить"));
+    d.setWindowTitle(QStringLiteral("Настройка табло"));
+    const bool confirmed = d.exec() == QDialog::Accepted;
+    d.cxButton1->setText(QStringLiteral("Добавить"));
+    if (!confirmed)
+        return;
+    const TabloFields before = tablo.Fields();
+    const TabloFields f = FieldsFromDialog(before);
+    tablo.SetName(f.Name);
+    dxRibbon1->SetTabCaption(tab, f.Name);
+    tablo.SetType(f.Type);
+    tablo.SetMode(f.Mode);
+    tablo.SetIPAdress(f.IPAdress);
+    tablo.SetComPort(f.ComPort);
+    tablo.SetIsUseModem(f.IsUseModem);
+    tablo.SetNumberPhone(f.NumberPhone);
+    tablo.SetWidth(f.Width);
+    tablo.SetHeight(f.Height);
+    tablo.SetCountString(f.CountString);
+    tablo.SetIsUseRadio(f.IsUseRadio);
+    const bool blueTooth = AskBlueTooth(f, before);
+    tablo.SetIsBlueTooth(f.IsBlueTooth);
+    tablo.SetNameBlueTooth(f.NameBlueTooth);
+    tablo.SetPassBlueTooth(f.PassBlueTooth);
+    tablo.SetIsVisibleb(f.IsVisibleb);
+    SetBlueToothRequest(blueTooth);
+}
+
+void TMainForm::dxBarButton26Click() {
+    const QString tab = ActiveTabName();
+    if (tab == QLatin1String(kAllTabloTabName))
+        return;
+    const auto number = BoardNumberOfTab(tab);
+    if (!number)
+        return;
+    QMessageBox question(QMessageBox::NoIcon, QStringLiteral("Удаление табло"),
+                         QStringLiteral("Вы действительно хотите удалить табло?"),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    if (question.exec() != QMessageBox::Yes)
+        return;
+    for (TStringFrm* w : documents_->DocumentWindows())
+        if (w->TabName() == tab)
+            w->parentWidget()->close();
+    tablos_.DeleteTablo(*number); // erases the section first; a refused write keeps the board
+    dxRibbon1->RemoveTab(tab);
+    if (dxRibbon1->TabCount() == 1) {
+        GroupConnection->SetShown(false);
+        GroupEmulator->SetShown(false);
+    }
+}
+
+void TMainForm::dxRibbon1TabChanged() {
+    documents_->ShowActiveTabDocuments();
+}
+
+// ---- Documents ------------------------------------------------------------------------------
+
+QString TMainForm::ActiveTabName() const {
+    return dxRibbon1->ActiveName();
+}
+
+TStringFrm* TMainForm::ActiveDocumentWindow() const {
+    QMdiSubWindow* sub = DocumentArea->currentSubWindow();
+    if (!sub || !sub->isVisible())
+        return nullptr;
+    auto* frm = qobject_cast<TStringFrm*>(sub->widget());
+    return frm && frm->TabName() == ActiveTabName() ? frm : nullptr;
+}
+
+void TMainForm::HostDocumentWindow(TStringFrm& window) {
+    QMdiSubWindow* sub = DocumentArea->addSubWindow(&window, TStringFrm::SubWindowFlags());
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+}
+
+void TMainForm::ShowPaletteForBoard(TStringFrm& window) {
+    if (tablos_.GetCurrentTablo(ActiveTabName()) < 0)
+        return;
+    if (tablos_.CurrentTablo()->Fields().Height == kHeight16)
+        window.ShowPalette16();
+}
+
+void TMainForm::ShowStatusHint(const QString& text) {
+    StatusPanel0->setText(text);
+}
+
+// ---- Status bar and port watcher ------------------------------------------------------------
+
+void TMainForm::SetStatusText(const QString& text) {
+    StatusPanel1->setText(text);
+}
+
+void TMainForm::SetPortButtonsVisible(bool visible) {
+    PortsBar->setVisible(visible);
+}
+
+void TMainForm::UpdatePortTimer() {
+    watcher_.UpdatePortTimer(setup_.ports->Ports());
+}
+
+void TMainForm::dxBarButton32Click() {
+    const QString tab = ActiveTabName();
+    if (tab == QLatin1String(kAllTabloTabName))
+        return;
+    const auto number = BoardNumberOfTab(tab);
+    const int index = number ? tablos_.FindTablo(*number) : -1;
+    if (index < 0)
+        return;
+    TTablo& tablo = *tablos_.Tablos()[std::size_t(index)];
+    tablo.SetComPort(watcher_.NewPort);
+    watcher_.TakeMessageDown();
+    tablo.SetMode(kModeSerial);
+}
+
+// ---- Update ---------------------------------------------------------------------------------
+
+bool TMainForm::AskYesNo(const QString& title, const QString& text) {
+    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void TMainForm::ShowMessage(const QString& text) {
+    QMessageBox::information(this, windowTitle(), text);
+}
+
+bool TMainForm::IsProgressVisible() const {
+    return setup_.progressForm->isVisible();
+}
+
+void TMainForm::ShowProgress(const QString& caption) {
+    setup_.progressForm->setWindowTitle(caption);
+    setup_.progressForm->show();
+}
+
+void TMainForm::SetProgress(int maximum, int position, const QString& label) {
+    setup_.progressForm->ProgressBar1->setMaximum(maximum);
+    setup_.progressForm->ProgressBar1->setValue(position);
+    setup_.progressForm->cxLabel1->setText(label);
+}
+
+void TMainForm::CloseProgress() {
+    setup_.progressForm->hide();
+}
+
+void TMainForm::CloseMainWindow() {
+    close();
+}
+
+// ---- Start-up and close ---------------------------------------------------------------------
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow() {
+    const ProfileFile profile(setup_.settingsFile);
+    const IniDocument ini = profile.Load();
+    const QString s = QStringLiteral("Windows");
+    resize(ReadInteger(ini, s, QStringLiteral("Width"), width()), height());
+    resize(width(), ReadInteger(ini, s, QStringLiteral("Height"), height()));
+    move(ReadInteger(ini, s, QStringLiteral("Left"), x()), y());
+    move(x(), ReadInteger(ini, s, QStringLiteral("Top"), y()));
+    TimerShowForm.start();
+}
+
+void TMainForm::TimerShowFormTimer() {
+    TimerShowForm.stop();
+    if (documents_->RestoreWorkspace(setup_.documentsFolder))
+        update_->StartUpdateCheck();
+    if (!demoText_.isEmpty() && documents_->DocumentWindows().isEmpty())
+        documents_->FileNew1Execute().SetText(ParseTaggedText(demoText_));
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!closing_) {
+        closing_ = true;
+        FormClose();
+    }
+    event->accept();
+}
+
+void TMainForm::FormClose() {
+    ProfileFile profile(setup_.settingsFile);
+    Guarded([&] {
+        profile.WriteInteger(QStringLiteral("Setting"), QStringLiteral("ActivePage"),
+                             dxRibbon1->ActiveIndex());
+    });
+    UpdatePort.stop();
+    Guarded([&] { documents_->SaveWorkspace(setup_.documentsFolder); });
+    Guarded([&] {
+        const QString s = QStringLiteral("Windows");
+        const QRect g = normalGeometry();
+        profile.WriteInteger(s, QStringLiteral("Width"), g.width());
+        profile.WriteInteger(s, QStringLiteral("Height"), g.height());
+        profile.WriteInteger(s, QStringLiteral("Left"), g.x());
+        profile.WriteInteger(s, QStringLiteral("Top"), g.y());
+    });
+    if (update_->UpdateReady())
+        StartSwapper(setup_.executablePath);
+    StopLinkWorker();
+}
+
+} // namespace ornivel
+
+namespace ornivel {
+void TMainForm::SetBlueToothRequest(bool) {}
+void TMainForm::StopLinkWorker() {}
 } // namespace ornivel

@@ -3,7 +3,16 @@
 // that tie the boards, the documents, the link worker and the emulators together. UI thread only.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "messages/DocumentStore.h"
+#include "registry/PortWatcher.h"
+#include "registry/TabloList.h"
+#include "selfupdate/UpdateUi.h"
 
 class QAction;
 class QComboBox;
@@ -11,19 +20,77 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 class QSlider;
+class QTextEdit;
 class QToolBar;
 
 namespace ornivel {
 
 class Ribbon;
 class RibbonGroup;
+class SerialPortList;
 class TAboutForm;
+class TAddTabloForm;
+class TProgressForm;
+class UpdateController;
 
-class TMainForm : public QMainWindow {
+// What the main window is given at start-up: where the profile is, and the dialogs that live
+// for the whole run (made before the main window, as the start-up order has them).
+struct MainFormSetup {
+    QString settingsFile;
+    QString documentsFolder;
+    QString executablePath;
+    QStringList arguments; // the command line after the program's own options
+    const SerialPortList* ports = nullptr;
+    TAddTabloForm* addTabloForm = nullptr;
+    TProgressForm* progressForm = nullptr;
+    TAboutForm* aboutForm = nullptr;
+};
+
+class TMainForm : public QMainWindow, public DocumentHost, public StatusSink, public UpdateUi {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    explicit TMainForm(const MainFormSetup& setup, QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    TabloList& Tablos() { return tablos_; }
+    DocumentStore& Documents() { return *documents_; }
+    PortWatcher& Watcher() { return watcher_; }
+
+    // DocumentHost
+    QString ActiveTabName() const override;
+    TStringFrm* ActiveDocumentWindow() const override;
+    void HostDocumentWindow(TStringFrm& window) override;
+    void ShowPaletteForBoard(TStringFrm& window) override;
+    void ShowStatusHint(const QString& text) override;
+
+    // StatusSink
+    void SetStatusText(const QString& text) override;
+    void SetPortButtonsVisible(bool visible) override;
+
+    // UpdateUi
+    bool AskYesNo(const QString& title, const QString& text) override;
+    void ShowMessage(const QString& text) override;
+    bool IsProgressVisible() const override;
+    void ShowProgress(const QString& caption) override;
+    void SetProgress(int maximum, int position, const QString& label) override;
+    void CloseProgress() override;
+    void CloseMainWindow() override;
+
+    // Commands, as the ribbon runs them.
+    void AddTabloSettingExecute();
+    void dxBarLargeButton5Click();
+    void dxBarButton26Click();
+    void dxRibbon1TabChanged();
+    void AddTabloTab(TTablo& tablo);
+    void UpdatePortTimer();
+
+    // The general error report: a message box with the error's text; the program goes on.
+    void ReportError(const QString& text);
+
+    // Demo mode: a first document with this message when the workspace brings none back.
+    void SetDemoText(const QString& tagged) { demoText_ = tagged; }
+    // The program's exit code: 0, or 1 when an autosend did not reach every board.
+    int ExitCode() const { return exitCode_; }
 
     Ribbon* dxRibbon1;
     QMdiArea* DocumentArea;
@@ -64,18 +131,42 @@ public:
 
     QTimer UpdatePort;
     QTimer TimerShowForm;
-    QTimer TimerProgress;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildActions();
     void BuildRibbon();
     void BuildStatusBar();
     void BuildApplicationMenu();
+    // Runs a command; an error it throws goes to the general error report.
+    void Guarded(const std::function<void()>& command);
 
+    void FormShow();
+    void FormClose();
+    void TimerShowFormTimer();
     void dxBarButton34Click();
     void dxBarButton37Click();
+    void dxBarButton32Click();
+    void EditCommand(void (QTextEdit::*operation)());
+    // Fills the board fields from the add/setup dialog; throws when width or lines is no number.
+    TabloFields FieldsFromDialog(const TabloFields& keep) const;
+    void FillDialog(const TabloFields& fields);
+    bool AskBlueTooth(const TabloFields& now, const TabloFields& before) const;
+    void SetBlueToothRequest(bool raise);
+    void StopLinkWorker();
 
-    TAboutForm* about_ = nullptr;
+    MainFormSetup setup_;
+    TabloList tablos_;
+    std::unique_ptr<DocumentStore> documents_;
+    PortWatcher watcher_{*this};
+    std::unique_ptr<UpdateController> update_;
+    QString demoText_;
+    int exitCode_ = 0;
+    bool shownOnce_ = false;
+    bool closing_ = false;
 };
 
 } // namespace ornivel

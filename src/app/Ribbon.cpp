@@ -48,7 +48,7 @@ QToolButton* RibbonGroup::AddLargeButton(QAction* action) {
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setIconSize(QSize(kLargeIcon, kLargeIcon));
     b->setAutoRaise(true);
-    b->setMinimumWidth(64);
+    b->setMinimumWidth(qMax(64, b->fontMetrics().horizontalAdvance(action->text()) + 16));
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     items_->addWidget(b);
     smallColumn_ = nullptr;
@@ -156,16 +156,24 @@ void Ribbon::SetTabCaption(const QString& name, const QString& caption) {
         tabBar_->setTabText(index, caption);
 }
 
-int Ribbon::TabCount() const { return int(tabs_.size()); }
-int Ribbon::ActiveIndex() const { return tabBar_->currentIndex(); }
+int Ribbon::TabCount() const {
+    return int(tabs_.size());
+}
+int Ribbon::ActiveIndex() const {
+    return tabBar_->currentIndex();
+}
 
-QString Ribbon::ActiveName() const { return TabName(ActiveIndex()); }
+QString Ribbon::ActiveName() const {
+    return TabName(ActiveIndex());
+}
 
 QString Ribbon::TabName(int index) const {
     return index >= 0 && index < tabs_.size() ? tabs_[index].name : QString();
 }
 
-QString Ribbon::TabCaption(int index) const { return tabBar_->tabText(index); }
+QString Ribbon::TabCaption(int index) const {
+    return tabBar_->tabText(index);
+}
 
 int Ribbon::IndexOf(const QString& name) const {
     for (int i = 0; i < tabs_.size(); ++i)

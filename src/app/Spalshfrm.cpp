@@ -42,6 +42,8 @@ void TSplashForm::Timer1Timer() {
     fired_ = true;
 }
 
-void TSplashForm::Label4Click() { QDesktopServices::openUrl(makerUrl_); }
+void TSplashForm::Label4Click() {
+    QDesktopServices::openUrl(makerUrl_);
+}
 
 } // namespace ornivel

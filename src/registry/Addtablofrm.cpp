@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 #include "registry/PortComboBox.h"
 #include "registry/Tabloclass.h"
@@ -19,29 +20,31 @@ namespace ornivel {
 TAddTabloForm::TAddTabloForm(const SerialPortList& ports, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Добавление табло"));
+    const TabloFields initial = TabloFields::AddDefaults();
 
-    edtName = new QLineEdit(QStringLiteral("Табло 1"));
+    edtName = new QLineEdit(initial.Name);
     edtType = new QComboBox;
     edtType->addItems({QStringLiteral("Бегущая строка"), QStringLiteral("Текстовый экран")});
+    edtType->setCurrentIndex(initial.Type);
     edtMode1 = new QRadioButton(QStringLiteral("TCP/IP"));
-    edtIPAdress = new QLineEdit(QStringLiteral("192.168.0.254"));
+    edtIPAdress = new QLineEdit(initial.IPAdress);
     edtMode2 = new QRadioButton(QStringLiteral("Порт COM"));
-    edtMode2->setChecked(true);
+    (initial.Mode == kModeTcp ? edtMode1 : edtMode2)->setChecked(true);
     edtComPort = new PortComboBox(ports);
-    edtComPort->setEditText(QStringLiteral("Не выбран"));
+    edtComPort->setEditText(initial.ComPort);
     edtIsUseModem = new QCheckBox(QStringLiteral("Использовать модем"));
     EdtIsUseRadio = new QCheckBox(QStringLiteral("Использовать радио-канал"));
-    edtNumberPhone = new QLineEdit(QString::fromLatin1(kDefaultNumberPhone));
+    edtNumberPhone = new QLineEdit(initial.NumberPhone);
     edtHeight = new QComboBox;
     edtHeight->addItems({QStringLiteral("8 пикселей"), QStringLiteral("16 пикселей")});
-    edtHeight->setCurrentIndex(-1);
-    edtWidth = new QLineEdit(QStringLiteral("128"));
-    edtCountString = new QLineEdit(QStringLiteral("1"));
+    edtHeight->setCurrentIndex(initial.Height);
+    edtWidth = new QLineEdit(QString::number(initial.Width));
+    edtCountString = new QLineEdit(QString::number(initial.CountString));
     edtIsBlueTooth = new QCheckBox(QStringLiteral("Использовать BlueTooth"));
-    edtNameBlueTooth = new QLineEdit(QStringLiteral("ZEVR_Str"));
-    edtNameBlueTooth->setMaxLength(29);
-    edtPassBlueTooth = new QLineEdit(QStringLiteral("80597"));
-    edtPassBlueTooth->setMaxLength(29);
+    edtNameBlueTooth = new QLineEdit(initial.NameBlueTooth);
+    edtNameBlueTooth->setMaxLength(kMaxBlueToothText);
+    edtPassBlueTooth = new QLineEdit(initial.PassBlueTooth);
+    edtPassBlueTooth->setMaxLength(kMaxBlueToothText);
     // The password is masked on screen; the eye button shows it while the operator wants.
     edtPassBlueTooth->setEchoMode(QLineEdit::Password);
     QAction* reveal = edtPassBlueTooth->addAction(
@@ -52,7 +55,7 @@ TAddTabloForm::TAddTabloForm(const SerialPortList& ports, QWidget* parent)
         edtPassBlueTooth->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
     });
     edtIsVisibleb = new QCheckBox(QStringLiteral("Показывать пароль"));
-    edtIsVisibleb->setChecked(true);
+    edtIsVisibleb->setChecked(initial.IsVisibleb);
     cxButton1 = new QPushButton(QStringLiteral("Добавить"));
     cxButton1->setDefault(true);
     cxButton2 = new QPushButton(QStringLiteral("Отмена"));

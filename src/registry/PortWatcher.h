@@ -22,7 +22,8 @@ public:
 
 class PortWatcher {
 public:
-    explicit PortWatcher(StatusSink& sink) : sink_(sink) {}
+    explicit PortWatcher(StatusSink& sink)
+        : sink_(sink) {}
 
     void UpdatePortTimer(const QList<SerialPortEntry>& ports);
 

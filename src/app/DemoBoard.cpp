@@ -1,0 +1,50 @@
+#include "app/DemoBoard.h"
+
+#include <QHostAddress>
+#include <QPlainTextEdit>
+
+#include <stdexcept>
+
+#include "SimulatedBoard.h"
+#include "registry/ProfileLocation.h"
+#include "registry/TabloList.h"
+
+namespace ornivel {
+
+DemoBoard::DemoBoard()
+    : board_(std::make_unique<SimulatedBoard>())
+    , log_(std::make_unique<QPlainTextEdit>()) {
+    log_->setReadOnly(true);
+    log_->setWindowTitle(QStringLiteral("Демо-табло: принятые кадры"));
+    log_->resize(640, 220);
+    log_->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
+    QObject::connect(board_.get(), &SimulatedBoard::Report, log_.get(),
+                     [log = log_.get()](const QString& line) { log->appendPlainText(line); });
+}
+
+DemoBoard::~DemoBoard() = default;
+
+void DemoBoard::Start() {
+    if (!dir_.isValid())
+        throw std::runtime_error("cannot create a folder for the demo profile");
+    if (!board_->ListenTcp(QHostAddress::LocalHost, 0))
+        throw std::runtime_error(("demo board: " + board_->ErrorString()).toStdString());
+    const QString settings = dir_.filePath(QString::fromLatin1(ProfileLocation::kSettingsFileName));
+    ProfileFile profile(settings);
+    profile.WriteString(QStringLiteral("Param1"), QStringLiteral("TCPIP"),
+                        QStringLiteral("127.0.0.1"));
+    profile.WriteInteger(QStringLiteral("Param1"), QStringLiteral("TCPPort"), board_->TcpPort());
+    TabloList boards(profile);
+    TabloFields demo = TabloFields::AddDefaults();
+    demo.Name = QStringLiteral("Демо-табло");
+    demo.Type = kTypeRunningString;
+    demo.Mode = kModeTcp;
+    demo.IPAdress = QStringLiteral("127.0.0.1");
+    demo.Height = kHeight16;
+    demo.Width = 128;
+    boards.AddTablo(demo);
+    profile.WriteInteger(QStringLiteral("Setting"), QStringLiteral("ActivePage"), 1);
+    log_->appendPlainText(QStringLiteral("Демо-табло слушает 127.0.0.1:%1").arg(board_->TcpPort()));
+}
+
+} // namespace ornivel
