@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,10 +22,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 #include "app/Aboutfrm.h"
 #include "app/Icons.h"
 #include "app/Progressfrm.h"
 #include "app/Ribbon.h"
+#include "link/Dispatcher.h"
+#include "link/UiHandOver.h"
 #include "messages/MessageEdit.h"
 #include "messages/TaggedText.h"
 #include "registry/Addtablofrm.h"
@@ -50,7 +55,7 @@ QAction* MakeAction(QObject* owner, const QString& caption, IconKind icon, const
 } // namespace
 
 TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
-    : QMainWindow(parent)
+    : TFormPort(setup.settingsFile, parent)
     , setup_(setup)
     , tablos_(ProfileFile(setup.settingsFile), [this](TTablo& t) { AddTabloTab(t); }) {
     setWindowTitle(QStringLiteral("Ornivel"));
@@ -85,9 +90,18 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
     TimerShowForm.setInterval(10);
     TimerShowForm.setSingleShot(true);
     connect(&TimerShowForm, &QTimer::timeout, this, &TMainForm::TimerShowFormTimer);
+
+    handOver_ = UiHandOver::Create(this);
+    dispatcher_ = std::make_unique<Dispatcher>(LinkWorker(), flags_, *this, handOver_);
+    StartLinkWorker();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // Before anything a pass reads goes.
+    StopLinkWorker();
+}
+
+void TMainForm::ProcessRequests() { dispatcher_->ProcessRequests(); }
 
 void TMainForm::Guarded(const std::function<void()>& command) {
     try {
@@ -156,6 +170,9 @@ void TMainForm::BuildActions() {
     on(dxBarLargeButton5, [this] { dxBarLargeButton5Click(); });
     on(dxBarButton37, [this] { dxBarButton37Click(); });
     on(dxBarButton32, [this] { dxBarButton32Click(); });
+    on(SendData, [this] { flags_.IsSendData = true; });
+    on(GetData, [this] { flags_.IsGetData = true; });
+    on(SendTime, [this] { flags_.IsSendTime = true; });
     connect(ActExit, &QAction::triggered, this, &QWidget::close);
 }
 
@@ -191,6 +208,7 @@ void TMainForm::BuildRibbon() {
     EdtBrigth->setTickPosition(QSlider::TicksBelow);
     EdtBrigth->setValue(250);
     EdtBrigth->setMinimumWidth(140);
+    connect(EdtBrigth, &QSlider::valueChanged, this, [this] { flags_.IsSendBright = true; });
     GroupTransfer->AddControl(EdtBrigth, QStringLiteral("Яркость"));
 
     GroupConnection = new RibbonGroup(QStringLiteral("Подключение табло"), this);
@@ -518,6 +536,11 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FormShow() {
+    const QStringList args = setup_.arguments;
+    if (!args.isEmpty() && args[0] == u"autosend") {
+        StartAutosend(args.value(1));
+        return;
+    }
     const ProfileFile profile(setup_.settingsFile);
     const IniDocument ini = profile.Load();
     const QString s = QStringLiteral("Windows");
@@ -536,6 +559,78 @@ void TMainForm::TimerShowFormTimer() {
         documents_->FileNew1Execute().SetText(ParseTaggedText(demoText_));
 }
 
+// ---- Link requests --------------------------------------------------------------------------
+
+namespace {
+
+// The read-back into an editor window, on the UI thread.
+class EditorMessageSink final : public MessageSink {
+public:
+    explicit EditorMessageSink(MessageEdit& edit) : edit_(edit) {}
+    void Clear() override { edit_.clear(); }
+    void InsertText(const QString& text) override { edit_.insertPlainText(text); }
+    void InsertEffect(std::uint8_t code) override { edit_.InsertEffect(code); }
+
+private:
+    MessageEdit& edit_;
+};
+
+} // namespace
+
+DispatchSnapshot TMainForm::TakeSnapshot() {
+    DispatchSnapshot snap;
+    snap.activeTab = ActiveTabName();
+    snap.targets = BoardTargetsOfTab(tablos_, snap.activeTab);
+    snap.address = std::uint8_t(qMax(0, Adres->currentIndex()));
+    snap.brightness = EdtBrigth->value();
+    if (TStringFrm* editor = ActiveDocumentWindow())
+        snap.editor = ActiveEditor{editor, editor->Text()};
+    return snap;
+}
+
+void TMainForm::ShowStatus(const QString& text) {
+    SetStatusText(text);
+    watcher_.RestartStatusAge();
+}
+
+void TMainForm::ShowProgress(const DispatchProgress& progress) {
+    StatusPanel0->setText(DispatchProgressText(progress));
+    if (autosend_ && progress.outcome != BoardOutcome::Serving) {
+        if (progress.outcome != BoardOutcome::Done)
+            exitCode_ = 1;
+        // Later, not inside this step: the worker waits for the step, the close for the worker.
+        if (--autosendPending_ == 0)
+            QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+MessageSink* TMainForm::EditorSink(QObject* editorWindow) {
+    auto* frm = qobject_cast<TStringFrm*>(editorWindow);
+    if (!frm)
+        return nullptr;
+    editorSink_ = std::make_unique<EditorMessageSink>(*frm->RichEdit1());
+    return editorSink_.get();
+}
+
+void TMainForm::StartAutosend(const QString& path) {
+    autosend_ = true;
+    exitCode_ = 1;
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        std::fprintf(stderr, "ornivel autosend: no such file: %s\n", qPrintable(path));
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    documents_->OpenDocument(path);
+    autosendPending_ = int(tablos_.TargetsOfTab(ActiveTabName()).size());
+    if (autosendPending_ == 0) {
+        std::fprintf(stderr, "ornivel autosend: the active tab has no board\n");
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    exitCode_ = 0;
+    flags_.IsSendData = true;
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         closing_ = true;
@@ -545,6 +640,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormClose() {
+    if (autosend_) {
+        // An autosend run leaves the stored tab, documents and geometry as they were.
+        StopLinkWorker();
+        return;
+    }
     ProfileFile profile(setup_.settingsFile);
     Guarded([&] {
         profile.WriteInteger(QStringLiteral("Setting"), QStringLiteral("ActivePage"),
@@ -567,7 +667,3 @@ void TMainForm::FormClose() {
 
 } // namespace ornivel
 
-namespace ornivel {
-void TMainForm::SetBlueToothRequest(bool) {}
-void TMainForm::StopLinkWorker() {}
-} // namespace ornivel

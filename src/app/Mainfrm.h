@@ -2,13 +2,15 @@
 // The main window: the ribbon of commands, the document area, the status bar, and the handlers
 // that tie the boards, the documents, the link worker and the emulators together. UI thread only.
 
-#include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 
+#include "app/Mainformport.h"
+#include "link/DispatchHost.h"
+#include "link/RequestFlags.h"
 #include "messages/DocumentStore.h"
 #include "registry/PortWatcher.h"
 #include "registry/TabloList.h"
@@ -62,6 +64,14 @@ public:
     void HostDocumentWindow(TStringFrm& window) override;
     void ShowPaletteForBoard(TStringFrm& window) override;
     void ShowStatusHint(const QString& text) override;
+
+    // DispatchHost (called on the UI thread while the link worker waits)
+    DispatchSnapshot TakeSnapshot() override;
+    void ShowStatus(const QString& text) override;
+    void ShowProgress(const DispatchProgress& progress) override;
+    MessageSink* EditorSink(QObject* editorWindow) override;
+
+    RequestFlags& Flags() { return flags_; }
 
     // StatusSink
     void SetStatusText(const QString& text) override;
@@ -133,6 +143,7 @@ public:
     QTimer TimerShowForm;
 
 protected:
+    void ProcessRequests() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -155,14 +166,21 @@ private:
     TabloFields FieldsFromDialog(const TabloFields& keep) const;
     void FillDialog(const TabloFields& fields);
     bool AskBlueTooth(const TabloFields& now, const TabloFields& before) const;
-    void SetBlueToothRequest(bool raise);
-    void StopLinkWorker();
+    void SetBlueToothRequest(bool raise) { flags_.IsSendBlueTooth = raise; }
+    void StartAutosend(const QString& path);
 
     MainFormSetup setup_;
+    RequestFlags flags_;
     TabloList tablos_;
     std::unique_ptr<DocumentStore> documents_;
     PortWatcher watcher_{*this};
     std::unique_ptr<UpdateController> update_;
+    std::shared_ptr<UiHandOver> handOver_;
+    std::unique_ptr<Dispatcher> dispatcher_;
+    std::unique_ptr<MessageSink> editorSink_;
+    // Autosend: boards still to be served; the close then keeps the stored workspace.
+    bool autosend_ = false;
+    int autosendPending_ = 0;
     QString demoText_;
     int exitCode_ = 0;
     bool shownOnce_ = false;
