@@ -6,9 +6,6 @@
 #include "link/Cport.h"
 #include "registry/ProfileFile.h"
 
-#include <future>
-#include <thread>
-
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -17,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HeldPass.h"
 #include "PtyPair.h"
 
 using namespace ornivel;
@@ -237,34 +235,6 @@ TEST_F(PortApplyTest, ARefusedSaveIsReportedAndNothingIsTried) {
     EXPECT_FALSE(listening.waitForNewConnection(0));
     EXPECT_FALSE(QFile::exists(nowhere.Path()));
 }
-
-// A worker pass that holds the lock until the test lets it go, and checks that nobody changed
-// the channel under it.
-class HeldPass {
-public:
-    explicit HeldPass(th& channel)
-        : worker_([this, &channel] {
-            const auto held = channel.Lock();
-            const LinkSettings before = channel.Settings();
-            locked_.set_value();
-            release_.get_future().wait();
-            untouched_ = channel.Settings() == before;
-        }) {
-        locked_.get_future().wait();
-    }
-    // Ends the pass; true when the channel stayed as it was throughout.
-    bool Release() {
-        release_.set_value();
-        worker_.join();
-        return untouched_;
-    }
-
-private:
-    std::promise<void> locked_;
-    std::promise<void> release_;
-    bool untouched_ = false;
-    std::thread worker_;
-};
 
 TEST(ChannelLockWait, RunsAtOnceWhenTheLockIsFree) {
     th channel{1, QString()};
