@@ -10,17 +10,6 @@ namespace {
 constexpr int kDirectBaud = 9600;
 constexpr int kRadioBaud = 2400;
 
-std::optional<StopBits> ParseStopBits(const QString& text) {
-    const QString t = text.trimmed();
-    if (t == u"1")
-        return StopBits::One;
-    if (t == u"1.5")
-        return StopBits::OneAndHalf;
-    if (t == u"2")
-        return StopBits::Two;
-    return std::nullopt;
-}
-
 } // namespace
 
 th::th(unsigned sectionNo, const QString& settingsPath, LinkBackends backends, QObject* parent)

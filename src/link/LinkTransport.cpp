@@ -8,6 +8,17 @@
 
 namespace ornivel {
 
+std::optional<StopBits> ParseStopBits(const QString& text) {
+    const QString t = text.trimmed();
+    if (t == u"1")
+        return StopBits::One;
+    if (t == u"1.5")
+        return StopBits::OneAndHalf;
+    if (t == u"2")
+        return StopBits::Two;
+    return std::nullopt;
+}
+
 LinkBackends DefaultLinkBackends() {
     return {std::make_unique<SerialTransport>(), std::make_unique<TcpTransport>()};
 }

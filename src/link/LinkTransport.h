@@ -8,14 +8,17 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
 
 class QObject;
-#include <memory>
-#include <variant>
 
 namespace ornivel {
 
 enum class StopBits { One, OneAndHalf, Two };
+// "1", "1.5" or "2", spaces around allowed; nullopt for anything else.
+std::optional<StopBits> ParseStopBits(const QString& text);
 
 // A serial line: 8 data bits, no parity, no flow control.
 struct SerialEndpoint {
