@@ -32,7 +32,10 @@
 #include "link/UiHandOver.h"
 #include "messages/MessageEdit.h"
 #include "messages/TaggedText.h"
+#include "link/SPortfrm.h"
 #include "registry/Addtablofrm.h"
+#include "registry/PortAssign.h"
+#include "registry/Portshowfrm.h"
 #include "registry/PortComboBox.h"
 #include "registry/SerialPortList.h"
 #include "selfupdate/ProgramVersion.h"
@@ -146,6 +149,8 @@ void TMainForm::BuildActions() {
                                QStringLiteral("Установить порт для текущего табло"));
     dxBarButton28 = MakeAction(this, QStringLiteral("Выбрать"), IconKind::PortChoose,
                                QStringLiteral("Выбрать табло  для установики данного порта"));
+    ActSettingPort = new QAction(QStringLiteral("Подключение табло"), this);
+    ActSettingPort->setToolTip(QStringLiteral("Порт и таймауты связи с табло"));
     ActExit = new QAction(QStringLiteral("В&ыход"), this);
 
     // Clipboard shortcuts belong to the focused text area; the ribbon buttons only forward.
@@ -170,6 +175,10 @@ void TMainForm::BuildActions() {
     on(dxBarLargeButton5, [this] { dxBarLargeButton5Click(); });
     on(dxBarButton37, [this] { dxBarButton37Click(); });
     on(dxBarButton32, [this] { dxBarButton32Click(); });
+    on(dxBarButton28, [this] { dxBarButton28Click(); });
+    on(ActSettingPort, [this] {
+        setup_.portSettings->SetupPort(LinkWorker(), ProfileFile(setup_.settingsFile));
+    });
     on(SendData, [this] { flags_.IsSendData = true; });
     on(GetData, [this] { flags_.IsGetData = true; });
     on(SendTime, [this] { flags_.IsSendTime = true; });
@@ -255,6 +264,8 @@ void TMainForm::BuildApplicationMenu() {
     ApplicationMenu->addAction(FileNew1);
     ApplicationMenu->addAction(FileSave1);
     ApplicationMenu->addAction(FileSaveAs1);
+    ApplicationMenu->addSeparator();
+    ApplicationMenu->addAction(ActSettingPort);
     ApplicationMenu->addSeparator();
     ApplicationMenu->addAction(dxBarButton37);
     ApplicationMenu->addAction(ActExit);
@@ -478,17 +489,14 @@ void TMainForm::UpdatePortTimer() {
 }
 
 void TMainForm::dxBarButton32Click() {
-    const QString tab = ActiveTabName();
-    if (tab == QLatin1String(kAllTabloTabName))
-        return;
-    const auto number = BoardNumberOfTab(tab);
-    const int index = number ? tablos_.FindTablo(*number) : -1;
-    if (index < 0)
-        return;
-    TTablo& tablo = *tablos_.Tablos()[std::size_t(index)];
-    tablo.SetComPort(watcher_.NewPort);
-    watcher_.TakeMessageDown();
-    tablo.SetMode(kModeSerial);
+    if (GivePortToTabBoard(tablos_, ActiveTabName(), watcher_.NewPort))
+        watcher_.TakeMessageDown();
+}
+
+void TMainForm::dxBarButton28Click() {
+    const std::optional<int> number = setup_.portChooser->Choose(tablos_);
+    if (number && GivePortToBoard(tablos_, *number, watcher_.NewPort))
+        watcher_.TakeMessageDown();
 }
 
 // ---- Update ---------------------------------------------------------------------------------

@@ -32,7 +32,9 @@ class RibbonGroup;
 class SerialPortList;
 class TAboutForm;
 class TAddTabloForm;
+class TPortShowForm;
 class TProgressForm;
+class TSPort;
 class UpdateController;
 
 // What the main window is given at start-up: where the profile is, and the dialogs that live
@@ -43,7 +45,9 @@ struct MainFormSetup {
     QString executablePath;
     QStringList arguments; // the command line after the program's own options
     const SerialPortList* ports = nullptr;
+    TSPort* portSettings = nullptr;
     TAddTabloForm* addTabloForm = nullptr;
+    TPortShowForm* portChooser = nullptr;
     TProgressForm* progressForm = nullptr;
     TAboutForm* aboutForm = nullptr;
 };
@@ -137,6 +141,7 @@ public:
     QAction* dxBarButton37;     // "x": close the active document
     QAction* dxBarButton32;     // "Установить"
     QAction* dxBarButton28;     // "Выбрать"
+    QAction* ActSettingPort; // "Подключение табло": the link's own settings
     QAction* ActExit;
 
     QTimer UpdatePort;
@@ -161,6 +166,7 @@ private:
     void dxBarButton34Click();
     void dxBarButton37Click();
     void dxBarButton32Click();
+    void dxBarButton28Click();
     void EditCommand(void (QTextEdit::*operation)());
     // Fills the board fields from the add/setup dialog; throws when width or lines is no number.
     TabloFields FieldsFromDialog(const TabloFields& keep) const;

@@ -16,7 +16,9 @@
 #include "app/Mainfrm.h"
 #include "app/Progressfrm.h"
 #include "app/Spalshfrm.h"
+#include "link/SPortfrm.h"
 #include "registry/Addtablofrm.h"
+#include "registry/Portshowfrm.h"
 #include "registry/ProfileFile.h"
 #include "registry/ProfileLocation.h"
 #include "registry/SerialPortList.h"
@@ -65,8 +67,15 @@ int Run(QApplication& app) {
     splash.show();
     QApplication::processEvents();
     SystemSerialPorts ports;
+    TSPort portSettings([&ports] {
+        QStringList names;
+        for (const SerialPortEntry& p : ports.Ports())
+            names << p.portName;
+        return names;
+    });
     TAddTabloForm addTablo(ports);
     TProgressForm progress;
+    TPortShowForm portChooser;
     TAboutForm about;
     while (!splash.TimerFired())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -78,7 +87,9 @@ int Run(QApplication& app) {
     setup.executablePath = QCoreApplication::applicationFilePath();
     setup.arguments = options.rest;
     setup.ports = &ports;
+    setup.portSettings = &portSettings;
     setup.addTabloForm = &addTablo;
+    setup.portChooser = &portChooser;
     setup.progressForm = &progress;
     setup.aboutForm = &about;
     TMainForm main(setup);

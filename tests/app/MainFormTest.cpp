@@ -22,7 +22,9 @@
 #include "app/Progressfrm.h"
 #include "app/Ribbon.h"
 #include "messages/Stringform.h"
+#include "link/SPortfrm.h"
 #include "registry/Addtablofrm.h"
+#include "registry/Portshowfrm.h"
 #include "registry/SerialPortList.h"
 
 using namespace ornivel;
@@ -68,7 +70,9 @@ protected:
 
     void Start() {
         form.reset();
+        portSettings = std::make_unique<TSPort>([] { return QStringList(); });
         addTablo = std::make_unique<TAddTabloForm>(ports);
+        chooser = std::make_unique<TPortShowForm>();
         progress = std::make_unique<TProgressForm>();
         about = std::make_unique<TAboutForm>();
         MainFormSetup setup;
@@ -76,7 +80,9 @@ protected:
         setup.documentsFolder = dir.filePath("Childs");
         setup.executablePath = dir.filePath("ornivel");
         setup.ports = &ports;
+        setup.portSettings = portSettings.get();
         setup.addTabloForm = addTablo.get();
+        setup.portChooser = chooser.get();
         setup.progressForm = progress.get();
         setup.aboutForm = about.get();
         form = std::make_unique<TMainForm>(setup);
@@ -107,7 +113,9 @@ protected:
 
     QTemporaryDir dir;
     FakePorts ports;
+    std::unique_ptr<TSPort> portSettings;
     std::unique_ptr<TAddTabloForm> addTablo;
+    std::unique_ptr<TPortShowForm> chooser;
     std::unique_ptr<TProgressForm> progress;
     std::unique_ptr<TAboutForm> about;
     std::unique_ptr<TMainForm> form;
