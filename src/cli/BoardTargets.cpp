@@ -5,10 +5,6 @@
 
 namespace ornivel::cli {
 
-LinkTarget BoardTarget::Link() const {
-    return {fields.ComPort, fields.Mode, fields.IsUseRadio, fields.IPAdress};
-}
-
 std::vector<BoardTarget> BoardTargetsOf(const QCommandLineParser& p, const BoardTargetOptions& o,
                                         const QString& settingsFile) {
     if (p.isSet(o.board) && p.isSet(o.all))
@@ -23,9 +19,7 @@ std::vector<BoardTarget> BoardTargetsOf(const QCommandLineParser& p, const Board
     }
     TabloList list{ProfileFile(settingsFile)};
     list.LoadTablos();
-    std::vector<BoardTarget> out;
-    for (const TTablo* t : list.TargetsOfTab(tab))
-        out.push_back({t->Number(), t->Fields()});
+    std::vector<BoardTarget> out = BoardTargetsOfTab(list, tab);
     if (out.empty())
         throw Failure(
             p.isSet(o.board)

@@ -2,8 +2,7 @@
 // --board N and --all of the link commands: the boards of the profile's board list that a
 // request goes to, chosen as the main window chooses them from its active tab.
 
-#include "link/ConnectTablo.h"
-#include "registry/Tabloclass.h"
+#include "link/BoardTarget.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -12,14 +11,6 @@
 #include <vector>
 
 namespace ornivel::cli {
-
-struct BoardTarget {
-    int number = 0;
-    TabloFields fields;
-
-    // What ConnectTablo takes of the board.
-    LinkTarget Link() const;
-};
 
 struct BoardTargetOptions {
     QCommandLineOption board{QStringLiteral("board"),

@@ -44,6 +44,8 @@ bool th::Opened(LinkTransport& transport, const LinkEndpoint& endpoint) {
 }
 
 bool th::OpenPort() {
+    errorFlag_ = false;
+    lastError_.clear();
     if (heldByDialog_) {
         ClosePort();
         heldByDialog_ = false;

@@ -3,7 +3,8 @@
 // line or a TCP connection. It writes bytes as they are or with the escape rule, paces output
 // for radio modems (a pause after every 256 bytes), reads one byte within a time-out, and keeps
 // a failure flag: the first failed write sets it and closes the channel, and from then on writes
-// are dropped and reads report no byte, for the life of the object. Nothing throws.
+// are dropped and reads report no byte, so the rest of the frame under way is lost, until the
+// next OpenPort starts afresh. Nothing throws.
 //
 // Threads: th is the base of the link worker thread (run() is the worker's loop, added by the
 // derived class). Everything but ErrorFlag() must be called by one thread at a time holding
@@ -44,8 +45,9 @@ public:
     LinkSettings& Settings() { return settings_; }
     const LinkSettings& Settings() const { return settings_; }
 
-    // OpenComPort when isUseComPort, else ConnectTcp. A channel held open by the port settings
-    // dialog is closed first, so every open reaches the endpoint the settings name now.
+    // OpenComPort when isUseComPort, else ConnectTcp, after clearing the failure flag and
+    // LastError: every request starts on a clean channel. A channel held open by the port
+    // settings dialog is closed first, so every open reaches the endpoint the settings name now.
     bool OpenPort();
     // The serial line ComPort at 9600 baud, or 2400 with a radio modem, 8N1, StopBit stop bits.
     bool OpenComPort();

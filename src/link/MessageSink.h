@@ -2,14 +2,16 @@
 // Where a message read back from a board goes: the three edits a message editor offers (clear,
 // insert plain text at the caret, insert an effect character at the caret). Inserting at the caret
 // leaves the caret after the insertion, so edits made one after another after a clear appear in
-// order. MessageBuilder collects the result as a Message. Called on the thread that runs the
-// read-back; an adapter for an editor on another thread hands each edit over itself.
+// order. MessageBuilder collects the result as a Message; RecordedEdits keeps the edits to replay
+// them into an editor later, on the editor's own thread, in one go.
 
 #include "messages/Message.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <variant>
+#include <vector>
 
 namespace ornivel {
 
@@ -31,6 +33,21 @@ public:
 
 private:
     Message message_;
+};
+
+class RecordedEdits : public MessageSink {
+public:
+    void Clear() override { edits_.emplace_back(ClearEdit{}); }
+    void InsertText(const QString& text) override { edits_.emplace_back(text); }
+    void InsertEffect(std::uint8_t code) override { edits_.emplace_back(code); }
+
+    bool IsEmpty() const { return edits_.empty(); }
+    // Makes the same edits, in the same order.
+    void ReplayInto(MessageSink& editor) const;
+
+private:
+    struct ClearEdit {};
+    std::vector<std::variant<ClearEdit, QString, std::uint8_t>> edits_;
 };
 
 } // namespace ornivel

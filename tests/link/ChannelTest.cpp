@@ -37,6 +37,7 @@ public:
         open = false;
     }
     bool Write(std::uint8_t b) override {
+        ++writeCalls;
         if (!open || (failAfter && written.size() >= *failAfter))
             return false;
         written.append(char(b));
@@ -54,6 +55,7 @@ public:
     bool openSucceeds = true;
     bool open = false;
     int closes = 0;
+    qsizetype writeCalls = 0;
     std::optional<qsizetype> failAfter;
     std::vector<LinkEndpoint> opens;
     QByteArray written;
@@ -132,9 +134,10 @@ TEST_F(ChannelTest, NoPacingWithoutRadioOrOverTcp) {
     EXPECT_TRUE(pauses.empty());
 }
 
-// A transport that fails after byte N: the frame stops there, the flag stays set, the channel
-// closes, and nothing is written or read afterwards, while opening and closing still work.
-TEST(Channel, AFailedWriteDropsEverythingAfterIt) {
+// A transport that fails after byte N: the frame stops there, the channel closes, and neither
+// the rest of the frame nor a read is even tried; the next open starts afresh, so one glitch
+// costs one request, not the rest of the run.
+TEST(Channel, AFailedWriteDropsTheRestOfItsRequestOnly) {
     const Message message = ParseTaggedText(QStringLiteral("Аб<V1>\n\x10z"));
     BufferSink whole;
     SendText(whole, message, 1, kTextScreen);
@@ -147,16 +150,20 @@ TEST(Channel, AFailedWriteDropsEverythingAfterIt) {
         ASSERT_TRUE(ch.OpenPort());
         SendText(ch, message, 1, kTextScreen);
         EXPECT_EQ(line->written, whole.Bytes().first(n));
+        EXPECT_EQ(line->writeCalls, n + 1);
         EXPECT_TRUE(ch.ErrorFlag());
         EXPECT_FALSE(ch.IsOpen());
         EXPECT_EQ(ch.LastError(), QStringLiteral("fake failure"));
+        EXPECT_FALSE(ch.GetByte());
 
         line->failAfter.reset();
-        EXPECT_TRUE(ch.OpenPort());
-        line->incoming = QByteArray::fromHex("10 21 41 10 FE");
+        ASSERT_TRUE(ch.OpenPort());
+        EXPECT_FALSE(ch.ErrorFlag());
+        EXPECT_TRUE(ch.LastError().isEmpty());
+        line->incoming = QByteArray::fromHex("41");
         SendBrightness(ch, 5);
-        EXPECT_EQ(line->written.size(), n);
-        EXPECT_FALSE(ch.GetByte());
+        EXPECT_EQ(line->written.mid(n), QByteArray::fromHex("10 11 05 50 10 FE"));
+        EXPECT_TRUE(ch.GetByte());
         ch.ClosePort();
         EXPECT_FALSE(ch.IsOpen());
     }

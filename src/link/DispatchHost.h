@@ -1,0 +1,73 @@
+#pragma once
+// What the request dispatcher needs of the main window, and what it tells it. The window
+// implements DispatchHost; the dispatcher calls every method on the UI thread (through
+// UiHandOver) while the link worker waits, so an implementation touches its widgets freely and
+// must return promptly and must not throw.
+
+#include "link/BoardTarget.h"
+#include "link/MessageSink.h"
+#include "link/RequestFlags.h"
+#include "messages/Message.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace ornivel {
+
+// The message editor window that was active, and its message then.
+struct ActiveEditor {
+    QPointer<QObject> window;
+    Message message;
+};
+
+// Everything one pass reads from the window, taken at once.
+struct DispatchSnapshot {
+    QString activeTab;                  // "AllTablo" or "ID" + board number
+    std::vector<BoardTarget> targets;   // BoardTargetsOfTab(board list, activeTab)
+    std::uint8_t address = 1;           // display address, 0 to 10
+    int brightness = 250;               // the brightness slider
+    std::optional<ActiveEditor> editor; // nullopt: no message editor is active
+};
+
+enum class BoardOutcome {
+    Serving,       // the board is being served now
+    Done,          // every byte went out (and a read-back came back whole)
+    NotReached,    // the port or host could not be opened
+    WriteFailed,   // the link failed during the transfer; the rest of it was dropped
+    NoReply,       // no valid reply to a read request; the editor is unchanged
+    ReplyBrokeOff, // the reply stopped early; the editor holds the part received
+    NoEditor,      // no active message editor: nothing was sent or read
+    EditorClosed,  // the editor was closed before the read-back arrived; it was dropped
+};
+
+// One board of a request: board index of count (from 1), before it is served and after.
+struct DispatchProgress {
+    Request request = Request::SendData;
+    int index = 0;
+    int count = 0;
+    int boardNumber = 0;
+    BoardOutcome outcome = BoardOutcome::Serving;
+};
+
+// A status-bar line for the operator, such as "Табло 3 (2 из 5): нет связи".
+QString DispatchProgressText(const DispatchProgress& progress);
+
+class DispatchHost {
+public:
+    virtual ~DispatchHost() = default;
+    // Once per pass that has a request to serve.
+    virtual DispatchSnapshot TakeSnapshot() = 0;
+    // Puts text into status panel 1 and sets StatusAge to 0.
+    virtual void ShowStatus(const QString& text) = 0;
+    // Before and after each board of a request.
+    virtual void ShowProgress(const DispatchProgress& progress) = 0;
+    // The editor that window (of an earlier snapshot, still open) offers the read-back, or null.
+    virtual MessageSink* EditorSink(QObject* editorWindow) = 0;
+};
+
+} // namespace ornivel

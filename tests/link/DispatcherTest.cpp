@@ -1,0 +1,472 @@
+// The dispatcher's rules, pass by pass: which boards a request goes to, in which order, what is
+// cleared when, what the window is told, and that a failed write spoils only its own request.
+// The boards are a recording transport; the window is a host on the test's thread.
+
+#include "link/Dispatcher.h"
+#include "link/Usercport.h"
+#include "registry/TabloList.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+using namespace ornivel;
+
+namespace {
+
+// Every open, close, pause and written frame of one test, in order. Bytes written one after
+// another make one "write" entry.
+class EventLog {
+public:
+    void Event(const QString& line) {
+        events_.append(line);
+        writing_ = false;
+    }
+    void Byte(std::uint8_t b) {
+        const QString hex = QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+        if (writing_)
+            events_.last() += u' ' + hex;
+        else
+            events_.append(QStringLiteral("write ") + hex);
+        writing_ = true;
+    }
+    const QStringList& Events() const { return events_; }
+
+private:
+    QStringList events_;
+    bool writing_ = false;
+};
+
+// Boards by port name: some cannot be reached, one fails after a few bytes, some answer a read.
+struct BoardScript {
+    std::set<QString> unreachable;
+    QString failingPort;
+    int failAfter = 0;
+    std::map<QString, QByteArray> replies;
+};
+
+BoardScript Unreachable(const QString& port) {
+    BoardScript s;
+    s.unreachable = {port};
+    return s;
+}
+
+BoardScript FailingAfter(const QString& port, int bytes) {
+    BoardScript s;
+    s.failingPort = port;
+    s.failAfter = bytes;
+    return s;
+}
+
+class RecordingTransport : public LinkTransport {
+public:
+    RecordingTransport(EventLog& log, const BoardScript& script)
+        : log_(log)
+        , script_(script) {}
+
+    bool Open(const LinkEndpoint& endpoint) override {
+        Close();
+        name_ = std::holds_alternative<SerialEndpoint>(endpoint)
+                    ? std::get<SerialEndpoint>(endpoint).portName
+                    : QStringLiteral("tcp:%1:%2")
+                          .arg(std::get<TcpEndpoint>(endpoint).host)
+                          .arg(std::get<TcpEndpoint>(endpoint).port);
+        if (script_.unreachable.contains(name_)) {
+            log_.Event(QStringLiteral("unreachable ") + name_);
+            return false;
+        }
+        log_.Event(QStringLiteral("open ") + name_);
+        open_ = true;
+        written_ = 0;
+        const auto reply = script_.replies.find(name_);
+        incoming_ = reply == script_.replies.end() ? QByteArray() : reply->second;
+        return true;
+    }
+    bool IsOpen() const override { return open_; }
+    void Close() override {
+        if (open_)
+            log_.Event(QStringLiteral("close"));
+        open_ = false;
+    }
+    bool Write(std::uint8_t b) override {
+        if (!open_ || (name_ == script_.failingPort && written_ >= script_.failAfter))
+            return false;
+        ++written_;
+        log_.Byte(b);
+        return true;
+    }
+    bool Read(std::uint8_t& b) override {
+        if (!open_ || incoming_.isEmpty())
+            return false;
+        b = std::uint8_t(incoming_.front());
+        incoming_.remove(0, 1);
+        return true;
+    }
+    QString ErrorString() const override { return QStringLiteral("scripted failure"); }
+
+private:
+    EventLog& log_;
+    const BoardScript& script_;
+    QString name_;
+    bool open_ = false;
+    int written_ = 0;
+    QByteArray incoming_;
+};
+
+// The window: a board list in a settings file, the active tab, an editor.
+class FakeHost : public DispatchHost {
+public:
+    explicit FakeHost(const TabloList& list)
+        : list_(list) {}
+
+    DispatchSnapshot TakeSnapshot() override {
+        ++snapshots;
+        DispatchSnapshot s;
+        s.activeTab = tab;
+        s.targets = BoardTargetsOfTab(list_, tab);
+        s.address = address;
+        s.brightness = brightness;
+        if (editorWindow)
+            s.editor = ActiveEditor{editorWindow.get(), message};
+        return s;
+    }
+    void ShowStatus(const QString& text) override { statuses.append(text); }
+    void ShowProgress(const DispatchProgress& p) override {
+        if (p.outcome == BoardOutcome::Serving) {
+            served.push_back(p.boardNumber);
+            if (closeEditorWhileServing)
+                editorWindow.reset();
+        } else {
+            outcomes.push_back(p.outcome);
+        }
+        progressTexts.append(DispatchProgressText(p));
+    }
+    MessageSink* EditorSink(QObject* window) override {
+        return window == editorWindow.get() ? &editor : nullptr;
+    }
+
+    QString tab = QLatin1String(kAllTabloTabName);
+    std::uint8_t address = 1;
+    int brightness = 250;
+    Message message;
+    std::unique_ptr<QObject> editorWindow = std::make_unique<QObject>();
+    bool closeEditorWhileServing = false;
+    MessageBuilder editor;
+
+    int snapshots = 0;
+    QStringList statuses;
+    std::vector<int> served;
+    std::vector<BoardOutcome> outcomes;
+    QStringList progressTexts;
+
+private:
+    const TabloList& list_;
+};
+
+Message Plain(const QString& text) {
+    Message m;
+    for (const QChar c : text)
+        m.push_back(MessageChar::Plain(c.unicode()));
+    return m;
+}
+
+// Three serial boards in the file in the order 7, 2, 5 (list order is file order), board 2 a
+// text screen, each with its own Bluetooth name.
+class DispatcherTest : public ::testing::Test {
+protected:
+    DispatcherTest() {
+        ProfileFile profile(dir.filePath(QStringLiteral("Ornivel.ini")));
+        for (const auto& [number, port, type] :
+             {std::tuple{7, "ttyA", kTypeRunningString}, std::tuple{2, "ttyB", kTypeTextScreen},
+              std::tuple{5, "ttyC", kTypeRunningString}}) {
+            const QString section = TabloSection(number);
+            profile.WriteInteger(section, QStringLiteral("Type"), type);
+            profile.WriteInteger(section, QStringLiteral("Mode"), kModeSerial);
+            profile.WriteString(section, QStringLiteral("ComPort"), QString::fromLatin1(port));
+            profile.WriteString(section, QStringLiteral("NameBlueTooth"),
+                                QStringLiteral("bt%1").arg(number));
+            profile.WriteString(section, QStringLiteral("PassBlueTooth"), QStringLiteral("pw"));
+            profile.WriteBool(section, QStringLiteral("IsVisibleb"), number == 2);
+        }
+        list.emplace(profile);
+        list->LoadTablos();
+        host.emplace(*list);
+        host->message = Plain(QStringLiteral("A\rB"));
+        channel.emplace(QString(), LinkBackends{std::make_unique<RecordingTransport>(log, script),
+                                                std::make_unique<RecordingTransport>(log, script)});
+        dispatcher.emplace(*channel, flags, *host, UiHandOver::Create(&context));
+        dispatcher->SetPause([this](std::chrono::milliseconds ms) {
+            log.Event(QStringLiteral("pause %1").arg(ms.count()));
+        });
+    }
+
+    void Raise(const std::vector<Request>& requests) {
+        for (const Request r : requests)
+            flags.Of(r) = true;
+    }
+    std::vector<Request> Raised() {
+        std::vector<Request> out;
+        for (const Request r : kRequestsByPrecedence)
+            if (flags.Of(r))
+                out.push_back(r);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::optional<TabloList> list;
+    std::optional<FakeHost> host;
+    EventLog log;
+    BoardScript script;
+    std::optional<thUser> channel;
+    RequestFlags flags;
+    QObject context;
+    std::optional<Dispatcher> dispatcher;
+};
+
+// "10 40", the name and the password "pw" each with CR LF and zeros to 31 bytes, the flag.
+QString BlueToothFrame(const QByteArray& name, char flag) {
+    const QByteArray f = QByteArray::fromHex("1040") + name + "\r\n" +
+                         QByteArray(29 - name.size(), 0) + "pw\r\n" + QByteArray(27, 0) + flag +
+                         QByteArray::fromHex("10FE");
+    return QStringLiteral("write ") + QString::fromLatin1(f.toHex(' ').toUpper());
+}
+
+const QString kTextTo0 = QStringLiteral("write 10 21 41 42 10 FE");       // running string
+const QString kTextTo1 = QStringLiteral("write 10 21 41 0D 0A 42 10 FE"); // text screen
+const QString kOpenA = QStringLiteral("open ttyA");
+const QString kOpenB = QStringLiteral("open ttyB");
+const QString kOpenC = QStringLiteral("open ttyC");
+const QString kClose = QStringLiteral("close");
+const QString kPass = QStringLiteral("-- next pass");
+
+struct PassCase {
+    const char* name;
+    std::vector<Request> raised;
+    const char* tab;
+    int passes;
+    QStringList events; // a "write ...*" entry matches any frame that starts so
+    std::vector<Request> left;
+    std::vector<int> served;
+    std::vector<BoardOutcome> outcomes;
+    QStringList statuses;
+    bool editor = true;
+    BoardScript script = {};
+};
+
+void PrintTo(const PassCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PassCases : public DispatcherTest, public ::testing::WithParamInterface<PassCase> {};
+
+using enum Request;
+using enum BoardOutcome;
+
+const PassCase kPassCases[] = {
+    {"NoRequestTouchesNothing", {}, "AllTablo", 1, {}, {}, {}, {}, {}},
+    {"SendToAllBoardsInListOrder",
+     {SendData},
+     "AllTablo",
+     1,
+     {kOpenA, kTextTo0, kClose, kOpenB, kTextTo1, kClose, kOpenC, kTextTo0, kClose},
+     {},
+     {7, 2, 5},
+     {Done, Done, Done},
+     {}},
+    {"OneRequestPerPassOnABoardTab",
+     {SendData, SendTime},
+     "ID2",
+     3,
+     {kOpenB, kTextTo1, kClose, kPass, kOpenB, "write 10 F7*", kClose, kPass},
+     {},
+     {2, 2},
+     {Done, Done},
+     {}},
+    {"OnAllBoardsOnlyTheFirstRequestIsServed",
+     {SendData, SendTime},
+     "AllTablo",
+     2,
+     {kOpenA, kTextTo0, kClose, kOpenB, kTextTo1, kClose, kOpenC, kTextTo0, kClose, kPass},
+     {},
+     {7, 2, 5},
+     {Done, Done, Done},
+     {}},
+    {"ATabOfNoBoardServesAndClearsNothing",
+     {SendTime, SendBright},
+     "ID3",
+     1,
+     {},
+     {SendTime, SendBright},
+     {},
+     {},
+     {}},
+    {"BrightnessSettlesBeforeTheLineCloses",
+     {SendBright},
+     "ID5",
+     1,
+     {kOpenC, "write 10 11 FA AF 10 FE", "pause 100", kClose},
+     {},
+     {5},
+     {Done},
+     {}},
+    {"BlueToothSendsEachBoardItsOwnSettings",
+     {SendBlueTooth},
+     "AllTablo",
+     1,
+     {kOpenA, BlueToothFrame("bt7", 0), "pause 100", kClose, kOpenB, BlueToothFrame("bt2", 1),
+      "pause 100", kClose, kOpenC, BlueToothFrame("bt5", 0), "pause 100", kClose},
+     {},
+     {7, 2, 5},
+     {Done, Done, Done},
+     {kBlueToothSavedText, kBlueToothSavedText, kBlueToothSavedText}},
+    {"BlueToothToAnUnreachableBoard",
+     {SendBlueTooth},
+     "ID2",
+     1,
+     {"unreachable ttyB"},
+     {},
+     {2},
+     {NotReached},
+     {kBlueToothNotSavedText},
+     true,
+     Unreachable("ttyB")},
+    {"AnUnreachableBoardIsSkipped",
+     {SendData},
+     "AllTablo",
+     1,
+     {"unreachable ttyA", kOpenB, kTextTo1, kClose, kOpenC, kTextTo0, kClose},
+     {},
+     {7, 2, 5},
+     {NotReached, Done, Done},
+     {},
+     true,
+     Unreachable("ttyA")},
+    {"AFailedWriteSpoilsOnlyItsOwnBoard",
+     {SendData},
+     "AllTablo",
+     1,
+     {kOpenA, "write 10 21", kClose, kOpenB, kTextTo1, kClose, kOpenC, kTextTo0, kClose},
+     {},
+     {7, 2, 5},
+     {WriteFailed, Done, Done},
+     {},
+     true,
+     FailingAfter("ttyA", 2)},
+    {"AFailedBlueToothWriteIsNotReportedAsSaved",
+     {SendBlueTooth},
+     "ID7",
+     1,
+     {kOpenA, "write 10 40", kClose, "pause 100"},
+     {},
+     {7},
+     {WriteFailed},
+     {kBlueToothNotSavedText},
+     true,
+     FailingAfter("ttyA", 2)},
+    {"NoEditorOpensAndClosesButWritesNothing",
+     {SendData},
+     "ID7",
+     1,
+     {kOpenA, kClose},
+     {},
+     {7},
+     {NoEditor},
+     {},
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Dispatcher, PassCases, ::testing::ValuesIn(kPassCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST_P(PassCases, ServesAsTheRulesSay) {
+    const PassCase& c = GetParam();
+    script = c.script;
+    host->tab = QString::fromLatin1(c.tab);
+    if (!c.editor)
+        host->editorWindow.reset();
+    Raise(c.raised);
+    for (int pass = 0; pass < c.passes; ++pass) {
+        if (pass > 0)
+            log.Event(kPass);
+        dispatcher->ProcessRequests();
+    }
+
+    const QStringList& got = log.Events();
+    ASSERT_EQ(got.size(), c.events.size()) << got.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        const QString& want = c.events[i];
+        const bool match =
+            want.endsWith(u'*') ? got[i].startsWith(want.chopped(1)) : got[i] == want;
+        EXPECT_TRUE(match) << i << ": " << got[i].toStdString() << " vs " << want.toStdString();
+    }
+    EXPECT_EQ(Raised(), c.left);
+    EXPECT_EQ(host->served, c.served);
+    EXPECT_EQ(host->outcomes, c.outcomes);
+    EXPECT_EQ(host->statuses, c.statuses);
+    EXPECT_EQ(host->snapshots == 0, c.raised.empty());
+}
+
+TEST_F(DispatcherTest, ReadsEveryBoardIntoTheEditorWhichKeepsTheLastAnswer) {
+    script.replies = {{"ttyA", QByteArray::fromHex("1021 41 10FE")},
+                      {"ttyC", QByteArray::fromHex("1021 43 FFB1 10FE")}}; // board 2 is mute
+    host->message = Plain(QStringLiteral("old"));
+    host->editor.InsertText(QStringLiteral("old"));
+    flags.IsGetData = true;
+    dispatcher->ProcessRequests();
+    EXPECT_EQ(host->outcomes, (std::vector{Done, NoReply, Done}));
+    Message expected = Plain(QStringLiteral("C"));
+    expected.push_back(MessageChar::Effect(0xB1));
+    EXPECT_EQ(host->editor.Result(), expected);
+    EXPECT_FALSE(flags.IsGetData);
+}
+
+TEST_F(DispatcherTest, AReadBackForAnEditorClosedMeanwhileIsDroppedAndSaid) {
+    script.replies = {{"ttyA", QByteArray::fromHex("1021 41 10FE")}};
+    host->tab = QStringLiteral("ID7");
+    host->editor.InsertText(QStringLiteral("other"));
+    host->closeEditorWhileServing = true;
+    flags.IsGetData = true;
+    dispatcher->ProcessRequests();
+    EXPECT_EQ(host->outcomes, std::vector{EditorClosed});
+    EXPECT_EQ(host->editor.Result(), Plain(QStringLiteral("other")));
+}
+
+TEST_F(DispatcherTest, ABrokenReplyLeavesThePartReceived) {
+    script.replies = {{"ttyA", QByteArray::fromHex("1021 41 42")}};
+    host->tab = QStringLiteral("ID7");
+    flags.IsGetData = true;
+    dispatcher->ProcessRequests();
+    EXPECT_EQ(host->outcomes, std::vector{ReplyBrokeOff});
+    EXPECT_EQ(host->editor.Result(), Plain(QStringLiteral("AB")));
+    EXPECT_EQ(host->progressTexts.last(),
+              QStringLiteral("Табло 7: ответ табло оборвался, получена часть сообщения"));
+}
+
+TEST_F(DispatcherTest, ProgressNamesTheBoardAndItsPlaceInTheRequest) {
+    script.unreachable = {"ttyB"};
+    flags.IsSendTime = true;
+    dispatcher->ProcessRequests();
+    EXPECT_EQ(host->progressTexts,
+              (QStringList{"Табло 7 (1 из 3): отправка времени…",
+                           "Табло 7 (1 из 3): отправка времени: готово",
+                           "Табло 2 (2 из 3): отправка времени…", "Табло 2 (2 из 3): нет связи",
+                           "Табло 5 (3 из 3): отправка времени…",
+                           "Табло 5 (3 из 3): отправка времени: готово"}));
+}
+
+TEST_F(DispatcherTest, AWindowThatIsGoneIsNotAskedAnything) {
+    flags.IsSendData = true;
+    auto handOver = UiHandOver::Create(&context);
+    handOver->Close();
+    Dispatcher closed(*channel, flags, *host, handOver);
+    closed.ProcessRequests();
+    EXPECT_EQ(host->snapshots, 0);
+    EXPECT_TRUE(log.Events().isEmpty());
+    EXPECT_TRUE(flags.IsSendData);
+}
