@@ -8,7 +8,9 @@ TFormPort::TFormPort(const QString& settingsFile, QWidget* parent)
     : QMainWindow(parent)
     , linkWorker_(std::make_unique<thUser>(settingsFile)) {}
 
-TFormPort::~TFormPort() { StopLinkWorker(); }
+TFormPort::~TFormPort() {
+    StopLinkWorker();
+}
 
 void TFormPort::StartLinkWorker() {
     linkWorker_->Start([this] { ProcessRequests(); });

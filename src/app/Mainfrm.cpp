@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -29,14 +29,15 @@
 #include "app/Progressfrm.h"
 #include "app/Ribbon.h"
 #include "link/Dispatcher.h"
+#include "link/SPortfrm.h"
 #include "link/UiHandOver.h"
+#include "link/Usercport.h"
 #include "messages/MessageEdit.h"
 #include "messages/TaggedText.h"
-#include "link/SPortfrm.h"
 #include "registry/Addtablofrm.h"
 #include "registry/PortAssign.h"
-#include "registry/Portshowfrm.h"
 #include "registry/PortComboBox.h"
+#include "registry/Portshowfrm.h"
 #include "registry/SerialPortList.h"
 #include "selfupdate/ProgramVersion.h"
 #include "selfupdate/SwapperLaunch.h"
@@ -104,7 +105,9 @@ TMainForm::~TMainForm() {
     StopLinkWorker();
 }
 
-void TMainForm::ProcessRequests() { dispatcher_->ProcessRequests(); }
+void TMainForm::ProcessRequests() {
+    dispatcher_->ProcessRequests();
+}
 
 void TMainForm::Guarded(const std::function<void()>& command) {
     try {
@@ -176,9 +179,8 @@ void TMainForm::BuildActions() {
     on(dxBarButton37, [this] { dxBarButton37Click(); });
     on(dxBarButton32, [this] { dxBarButton32Click(); });
     on(dxBarButton28, [this] { dxBarButton28Click(); });
-    on(ActSettingPort, [this] {
-        setup_.portSettings->SetupPort(LinkWorker(), ProfileFile(setup_.settingsFile));
-    });
+    on(ActSettingPort,
+       [this] { setup_.portSettings->SetupPort(LinkWorker(), ProfileFile(setup_.settingsFile)); });
     on(SendData, [this] { flags_.IsSendData = true; });
     on(GetData, [this] { flags_.IsGetData = true; });
     on(SendTime, [this] { flags_.IsSendTime = true; });
@@ -574,7 +576,8 @@ namespace {
 // The read-back into an editor window, on the UI thread.
 class EditorMessageSink final : public MessageSink {
 public:
-    explicit EditorMessageSink(MessageEdit& edit) : edit_(edit) {}
+    explicit EditorMessageSink(MessageEdit& edit)
+        : edit_(edit) {}
     void Clear() override { edit_.clear(); }
     void InsertText(const QString& text) override { edit_.insertPlainText(text); }
     void InsertEffect(std::uint8_t code) override { edit_.InsertEffect(code); }
@@ -674,4 +677,3 @@ void TMainForm::FormClose() {
 }
 
 } // namespace ornivel
-

@@ -52,7 +52,14 @@ struct MainFormSetup {
     TAboutForm* aboutForm = nullptr;
 };
 
-class TMainForm : public QMainWindow, public DocumentHost, public StatusSink, public UpdateUi {
+class Dispatcher;
+class UiHandOver;
+
+class TMainForm : public TFormPort,
+                  public DispatchHost,
+                  public DocumentHost,
+                  public StatusSink,
+                  public UpdateUi {
     Q_OBJECT
 public:
     explicit TMainForm(const MainFormSetup& setup, QWidget* parent = nullptr);
@@ -141,7 +148,7 @@ public:
     QAction* dxBarButton37;     // "x": close the active document
     QAction* dxBarButton32;     // "Установить"
     QAction* dxBarButton28;     // "Выбрать"
-    QAction* ActSettingPort; // "Подключение табло": the link's own settings
+    QAction* ActSettingPort;    // "Подключение табло": the link's own settings
     QAction* ActExit;
 
     QTimer UpdatePort;

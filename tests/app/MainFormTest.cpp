@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 
@@ -18,11 +20,14 @@
 #include <functional>
 #include <memory>
 
+#include "SimulatedBoardThread.h"
 #include "app/Aboutfrm.h"
 #include "app/Progressfrm.h"
 #include "app/Ribbon.h"
-#include "messages/Stringform.h"
 #include "link/SPortfrm.h"
+#include "messages/BoardText.h"
+#include "messages/Stringform.h"
+#include "messages/TaggedText.h"
 #include "registry/Addtablofrm.h"
 #include "registry/Portshowfrm.h"
 #include "registry/SerialPortList.h"
@@ -62,6 +67,16 @@ void AnswerMessageBox(QMessageBox::StandardButton answer, QString* text = nullpt
             box->button(answer)->click();
         },
         true);
+}
+
+// Serves events until the condition holds, for at most five seconds.
+bool WaitUntil(const std::function<bool()>& condition) {
+    QDeadlineTimer deadline(5000);
+    while (!condition() && !deadline.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return condition();
 }
 
 class MainFormTest : public ::testing::Test {
@@ -238,9 +253,7 @@ TEST_F(MainFormTest, GeometryAndDocumentsComeBackAfterARestart) {
     EXPECT_EQ(form->width(), 900);
     EXPECT_EQ(form->height(), 600);
     EXPECT_TRUE(QFile::exists(dir.filePath("Childs/lst.dat")));
-    for (int i = 0; i < 50 && form->Documents().DocumentWindows().isEmpty(); ++i)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    EXPECT_EQ(form->Documents().DocumentWindows().size(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return form->Documents().DocumentWindows().size() == 1; }));
 }
 
 TEST_F(MainFormTest, AboutShowsTheVersionAndCloseWithoutADocumentDoesNothing) {
@@ -265,4 +278,31 @@ TEST_F(MainFormTest, ANewPortIsGivenToTheActiveBoard) {
     EXPECT_TRUE(form->StatusPanel1->text().isEmpty());
     EXPECT_TRUE(Settings().contains("ComPort=ttyUSB1"));
     EXPECT_TRUE(Settings().contains("Mode=2"));
+}
+
+TEST_F(MainFormTest, SendAndReadBackReachTheBoardOfTheActiveTab) {
+    SimulatedBoardThread board(SimulatedBoardThread::Mode::Tcp);
+    ProfileFile(dir.filePath("ornivel.ini"))
+        .WriteInteger(QStringLiteral("Param1"), QStringLiteral("TCPPort"), board.Port());
+    Restart();
+    OnNextModal([this](QWidget*) {
+        addTablo->edtMode1->setChecked(true);
+        addTablo->edtIPAdress->setText(QStringLiteral("127.0.0.1"));
+        addTablo->edtType->setCurrentIndex(1);
+        addTablo->cxButton1->click();
+    });
+    form->AddTabloSetting->trigger();
+    form->show();
+    form->dxRibbon1->SetActiveIndex(1);
+    const Message message = ParseTaggedText(QStringLiteral("Привет<V1>\nмир"));
+    form->Documents().FileNew1Execute().SetText(message);
+
+    form->SendData->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return !board.StoredBody(1).isEmpty(); }));
+    EXPECT_EQ(board.StoredBody(1), EncodeBoardBody(message, kTextScreen));
+
+    TStringFrm& second = form->Documents().FileNew1Execute();
+    form->GetData->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return second.Text() == message; }))
+        << ToTaggedText(second.Text()).toStdString();
 }
