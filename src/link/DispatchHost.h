@@ -1,8 +1,9 @@
 #pragma once
 // What the request dispatcher needs of the main window, and what it tells it. The window
 // implements DispatchHost; the dispatcher calls every method on the UI thread (through
-// UiHandOver) while the link worker waits, so an implementation touches its widgets freely and
-// must return promptly and must not throw.
+// UiHandOver) while the link worker waits, so an implementation touches its widgets freely,
+// must not throw, and must return promptly without running an event loop of its own (no modal
+// dialog): the worker cannot be stopped while one of these calls is under way.
 
 #include "link/BoardTarget.h"
 #include "link/MessageSink.h"

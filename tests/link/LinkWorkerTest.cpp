@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 using namespace ornivel;
@@ -151,6 +152,8 @@ public:
         EXPECT_EQ(QThread::currentThread(), thread());
         if (p.outcome != BoardOutcome::Serving)
             outcomes.push_back(p.outcome);
+        else if (onServing)
+            onServing();
     }
     MessageSink* EditorSink(QObject* window) override {
         EXPECT_EQ(QThread::currentThread(), thread());
@@ -162,6 +165,7 @@ public:
     MessageBuilder editor;
     QStringList statuses;
     std::vector<BoardOutcome> outcomes;
+    std::function<void()> onServing;
 };
 
 BoardTarget Board(int number, int mode, const QString& comPort, const QString& host) {
@@ -259,4 +263,28 @@ TEST(LinkWorkerRoad, SendAndReadBackThroughTheWorker) {
     ASSERT_TRUE(serveUntil(4, flags.IsGetData));
     EXPECT_EQ(host.outcomes, std::vector(4, BoardOutcome::Done));
     EXPECT_EQ(host.editor.Result(), ParseTaggedText(QStringLiteral("<d3>второй\nряд")));
+}
+
+// Closing the window during a request to every board waits for the board under way only.
+TEST(LinkWorkerRoad, AStopEndsThePassAfterTheBoardUnderWay) {
+    BoardThread first(BoardThread::Mode::Pty);
+    BoardThread second(BoardThread::Mode::Pty);
+    thUser worker{QString()};
+    Prepare(worker, 0);
+    RequestFlags flags;
+    WindowHost host;
+    host.snapshot.activeTab = QLatin1String(kAllTabloTabName);
+    host.snapshot.targets = {Board(1, kModeSerial, first.PtyPath(), {}),
+                             Board(2, kModeSerial, second.PtyPath(), {})};
+    Dispatcher dispatcher(worker, flags, host, UiHandOver::Create(&host));
+    const StopOnExit stop{worker};
+    host.onServing = [&] { worker.RequestStop(); };
+    flags.IsSendTime = true;
+    worker.Start([&] { dispatcher.ProcessRequests(); });
+    QDeadlineTimer deadline(std::chrono::seconds(30));
+    while (!worker.isFinished() && !deadline.hasExpired()) // ends by the stop asked above
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    ASSERT_TRUE(worker.isFinished());
+    EXPECT_EQ(host.outcomes, std::vector{BoardOutcome::Done});
+    EXPECT_FALSE(first.WaitForLine(QStringLiteral("time")).isEmpty());
 }
