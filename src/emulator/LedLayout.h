@@ -1,0 +1,37 @@
+#pragma once
+// The geometry and captions of the two emulator windows: where each LED sits in the drawing
+// panel, how big the window's client area is for a zoom, and the captions. Window-free; plain
+// functions, any thread. Coordinates are pixels with the origin at the panel's centre and y up.
+
+#include <vector>
+
+#include <QSize>
+#include <QString>
+
+namespace ornivel::emulator {
+
+inline constexpr int kButtonPanelHeight = 47; // the bottom panel with the buttons
+inline constexpr int kDefaultZoom = 4;
+inline constexpr int kMaxZoom = 8;
+
+// "Табло модель : КВЛ-xxx-" + width + "x8" for a running string or "x8x" + rows for a text
+// screen (boardType kTextScreen).
+QString EmulatorCaption8(int widthDots, int boardType, int rowCount);
+// "Табло модель : КВЛ-xxx-" + width + "x16".
+QString EmulatorCaption16(int widthDots);
+// The caption with " режим Vsync" appended.
+QString WithVsync(const QString& caption);
+// "Время: " and the frame time in seconds.
+QString FrameTimeCaption(double seconds);
+
+// Client area of the 8-row window: LEDs in cells of 2 x zoom pixels above the button panel.
+QSize ClientSize8(int widthBytes, int rowCount, int zoom);
+// Client area of the 16-row window: LEDs in cells of zoom + 2 pixels above the button panel.
+QSize ClientSize16(int widthDots, int zoom);
+
+// Centres of the LEDs, x then y for each, in the order of a LedPicture of the rows stacked top
+// to bottom (dot row after dot row, columns left to right), for a panel of pw x ph pixels.
+std::vector<float> LedCentres8(int pw, int ph, int widthBytes, int rowCount);
+std::vector<float> LedCentres16(int pw, int ph, int widthDots, int zoom);
+
+} // namespace ornivel::emulator

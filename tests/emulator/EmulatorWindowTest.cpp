@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "emulator/Emulatorfrm.h"
+#include "emulator/LedLayout.h"
+#include "emulator/LedMatrixView.h"
+#include "emulator/Stringemu16.h"
+#include "messages/BoardText.h"
+#include "messages/TaggedText.h"
+
+namespace ornivel::emulator {
+namespace {
+
+const Clock kNineFive = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 5)); };
+
+// Windows need an OpenGL context (under Xvfb in the test run); without one they are skipped.
+class EmulatorWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!LedMatrixView::OpenGlAvailable())
+            GTEST_SKIP() << "no OpenGL context on this display";
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    template <class W>
+    static void Click(W* window, const char* name) {
+        window->template findChild<QPushButton*>(QLatin1String(name))->click();
+    }
+};
+
+TEST_F(EmulatorWindowTest, EightRowCaptionAndSizeFollowTheBoard) {
+    struct Case {
+        int type, countString, width;
+        QString caption;
+        QSize zoom4, zoom1;
+    };
+    const Case cases[] = {
+        {kRunningString, 5, 128, QStringLiteral("Табло модель : КВЛ-xxx-128x8"), QSize(1024, 111),
+         QSize(256, 63)},
+        {kTextScreen, 3, 128, QStringLiteral("Табло модель : КВЛ-xxx-128x8x3"), QSize(1024, 239),
+         QSize(256, 95)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        QPointer<TEmulatorForm> w =
+            TEmulatorForm::Open(nullptr, c.type, c.countString, c.width,
+                                MessageFromPlainText(QStringLiteral("AB")), kNineFive);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowTitle(), c.caption);
+        EXPECT_EQ(w->Zoom(), 4);
+        EXPECT_EQ(w->size(), c.zoom4);
+        auto* combo = w->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+        ASSERT_TRUE(combo);
+        EXPECT_EQ(combo->currentText(), QStringLiteral("4"));
+        EXPECT_EQ(combo->toolTip(), QStringLiteral("Размер окна эмулятора"));
+        combo->setCurrentIndex(0);
+        EXPECT_EQ(w->Zoom(), 1);
+        EXPECT_EQ(w->size(), c.zoom1);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(w) << "a closed window is deleted";
+    }
+}
+
+TEST_F(EmulatorWindowTest, EightRowStartStopAndFrameTimeCaption) {
+    QPointer<TEmulatorForm> w = TEmulatorForm::Open(
+        nullptr, kRunningString, 1, 128, MessageFromPlainText(QStringLiteral("HELLO")), kNineFive);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->FramesRunning());
+    EXPECT_FALSE(w->Engine().IsRunning()) << "the rows wait for Старт";
+    Click(w.data(), "Button1");
+    EXPECT_TRUE(w->Engine().IsRunning());
+    EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("Button1"))->text(),
+              QStringLiteral("Стоп"));
+    // Ticks far apart each run the catch-up limit of frames; the caption then shows the time.
+    const long long start = SteadyNowNs();
+    for (int i = 1; i <= FramePacer::kAveragedTicks; ++i)
+        w->Tick(start + i * 1'000'000'000LL);
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Время: ")))
+        << w->windowTitle().toStdString();
+    EXPECT_EQ(w->View()->Picture(), w->Engine().Picture().lit);
+    Click(w.data(), "Button1");
+    EXPECT_FALSE(w->Engine().IsRunning());
+}
+
+TEST_F(EmulatorWindowTest, SixteenRowOpensWithCaptionAndSizes) {
+    QPointer<TSTRING_EMU16> w =
+        TSTRING_EMU16::Open(nullptr, 128, MessageFromPlainText(QStringLiteral("AB")), kNineFive);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Табло модель : КВЛ-xxx-128x16"));
+    EXPECT_FALSE(w->FramesRunning()) << "the frame loop waits for Старт";
+    EXPECT_EQ(w->size(), QSize(768, 96 + 47));
+    w->findChild<QComboBox*>(QStringLiteral("ComboBox2"))->setCurrentIndex(0);
+    EXPECT_EQ(w->size(), QSize(384, 48 + 47));
+}
+
+TEST_F(EmulatorWindowTest, SixteenRowWithoutAFontShowsTheBoxAndNoWindow) {
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    QWidget owner;
+    TSTRING_EMU16* w = TSTRING_EMU16::Open(&owner, 128, MessageFromPlainText(QStringLiteral("AB")),
+                                           kNineFive, {empty.path()});
+    EXPECT_EQ(w, nullptr);
+    EXPECT_TRUE(owner.findChildren<TSTRING_EMU16*>().isEmpty());
+    const auto boxes = owner.findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->windowTitle(), QStringLiteral(" Ошибка открытия файла."));
+    EXPECT_EQ(boxes[0]->text(), QStringLiteral(" Файл font8x8.bin не найден. "));
+}
+
+TEST_F(EmulatorWindowTest, SixteenRowStopFreezesThePicture) {
+    QPointer<TSTRING_EMU16> w = TSTRING_EMU16::Open(
+        nullptr, 128, MessageFromPlainText(QStringLiteral("SCROLLING TEXT")), kNineFive);
+    ASSERT_TRUE(w);
+    const long long start = SteadyNowNs();
+    long long second = 0;
+    const auto tickFarAhead = [&] { w->Tick(start + ++second * 1'000'000'000LL); };
+
+    const std::vector<std::uint8_t> before = w->View()->Picture();
+    tickFarAhead();
+    EXPECT_EQ(w->View()->Picture(), before) << "nothing runs before Старт";
+
+    Click(w.data(), "Button1");
+    ASSERT_TRUE(w->FramesRunning());
+    for (int i = 0; i < 10; ++i)
+        tickFarAhead();
+    const std::vector<std::uint8_t> running = w->View()->Picture();
+    EXPECT_NE(running, before) << "the text scrolls in";
+
+    Click(w.data(), "Button1");
+    EXPECT_FALSE(w->FramesRunning());
+    EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("Button1"))->text(),
+              QStringLiteral("Старт"));
+    for (int i = 0; i < 10; ++i)
+        tickFarAhead();
+    EXPECT_EQ(w->View()->Picture(), running);
+
+    Click(w.data(), "Button3");
+    EXPECT_NE(w->View()->Picture(), running) << "Сброс clears the picture";
+}
+
+// The LED at (row, column) in a grabbed frame: the pixel at its cell's centre.
+bool RedAt(const QImage& image, int row, int column, int cell) {
+    const QRgb p = image.pixel(column * cell + cell / 2, row * cell + cell / 2);
+    return qRed(p) > 200 && qGreen(p) < 30;
+}
+bool GreyAt(const QImage& image, int row, int column, int cell) {
+    const QRgb p = image.pixel(column * cell + cell / 2, row * cell + cell / 2);
+    return qAbs(qRed(p) - 51) < 8 && qAbs(qGreen(p) - 51) < 8 && qAbs(qBlue(p) - 51) < 8;
+}
+
+TEST_F(EmulatorWindowTest, GrabbedFrameShowsTheEnginesLedsInEachBlinkState) {
+    QPointer<TSTRING_EMU16> w = TSTRING_EMU16::Open(
+        nullptr, 64, ParseTaggedText(QStringLiteral("<d0>AB<BL><BI>")), kNineFive);
+    ASSERT_TRUE(w);
+    const StringEmu16Engine& engine = w->Engine();
+    const int cell = w->Zoom() + 2;
+    for (const int blink : {0, 1, 2}) {
+        SCOPED_TRACE(blink);
+        int frames = 0;
+        const auto reached = [&] {
+            const auto& shown = w->View()->Picture();
+            return engine.BlinkOfRow(0) == blink &&
+                   (blink == 1 || std::count(shown.begin(), shown.end(), 1) > 0);
+        };
+        while (frames < 2000 && !reached()) {
+            w->RunFrames(1);
+            ++frames;
+        }
+        ASSERT_LT(frames, 2000);
+        const QImage image = w->View()->grabFramebuffer();
+        ASSERT_EQ(image.width(), cell * engine.Width());
+        int lit = 0;
+        for (int r = 0; r < StringEmu16Engine::kRows; ++r) {
+            for (int c = 0; c < engine.Width(); ++c) {
+                const bool on = engine.ShownLit(r, c);
+                lit += on;
+                EXPECT_EQ(RedAt(image, r, c, cell), on) << r << ',' << c;
+                EXPECT_EQ(GreyAt(image, r, c, cell), !on) << r << ',' << c;
+            }
+        }
+        if (blink == 1)
+            EXPECT_EQ(lit, 0) << "a dark blink shows every LED grey";
+        else
+            EXPECT_GT(lit, 0);
+    }
+}
+
+} // namespace
+} // namespace ornivel::emulator

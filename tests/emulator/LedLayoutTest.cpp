@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QPointF>
+#include <QString>
+
+#include "emulator/EmulatorOpening.h"
+#include "emulator/FramePacer.h"
+#include "emulator/LedLayout.h"
+#include "messages/BoardText.h"
+#include "registry/TabloList.h"
+#include "registry/Tabloclass.h"
+
+namespace ornivel::emulator {
+namespace {
+
+TEST(EmulatorOpening, FollowsEditorTabAndHeight) {
+    struct Case {
+        bool editor;
+        const char* tab;
+        int height;
+        EmulatorWindowKind want;
+    };
+    const Case cases[] = {
+        {false, "ID1", kHeight8, EmulatorWindowKind::None},
+        {false, "ID1", kHeight16, EmulatorWindowKind::None},
+        {true, "AllTablo", kHeight8, EmulatorWindowKind::None},
+        {true, "AllTablo", kHeight16, EmulatorWindowKind::None},
+        {true, "", kHeight8, EmulatorWindowKind::None},
+        {true, "ID1", kHeight8, EmulatorWindowKind::Rows8},
+        {true, "ID7", kHeight16, EmulatorWindowKind::Rows16},
+        // A text screen is stored without a height; its lines are 8 dots high.
+        {true, "ID2", kHeightNone, EmulatorWindowKind::Rows8},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseEmulatorWindow(c.editor, QString::fromUtf8(c.tab), c.height), c.want)
+            << c.editor << ' ' << c.tab << ' ' << c.height;
+}
+
+TEST(EmulatorOpening, SharesTheRegistrysNames) {
+    EXPECT_EQ(kBoardHeight16, kHeight16);
+    EXPECT_STREQ(kAllBoardsTabName, kAllTabloTabName);
+}
+
+TEST(LedLayout, Captions) {
+    struct Case {
+        QString got;
+        QString want;
+    };
+    const Case cases[] = {
+        {EmulatorCaption8(128, kRunningString, 1), QStringLiteral("Табло модель : КВЛ-xxx-128x8")},
+        {EmulatorCaption8(128, kTextScreen, 3), QStringLiteral("Табло модель : КВЛ-xxx-128x8x3")},
+        {EmulatorCaption8(96, kTextScreen, 10), QStringLiteral("Табло модель : КВЛ-xxx-96x8x10")},
+        {EmulatorCaption16(192), QStringLiteral("Табло модель : КВЛ-xxx-192x16")},
+        {FrameTimeCaption(0.02), QStringLiteral("Время: 0.02")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want);
+}
+
+TEST(LedLayout, ClientSizes) {
+    struct Case {
+        QSize got;
+        QSize want;
+    };
+    const Case cases[] = {
+        {ClientSize8(16, 1, 4), QSize(1024, 64 + 47)},
+        {ClientSize8(16, 1, 1), QSize(256, 16 + 47)},
+        {ClientSize8(16, 3, 4), QSize(1024, 192 + 47)},
+        {ClientSize16(128, 4), QSize(768, 96 + 47)},
+        {ClientSize16(128, 1), QSize(384, 48 + 47)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want);
+}
+
+// Centres of LED (row, column) as the panel shows them, from its top-left corner, y down.
+QPointF FromTopLeft(const std::vector<float>& xy, int index, int pw, int ph) {
+    return {xy[std::size_t(2 * index)] + float(pw / 2),
+            float(ph / 2) - xy[std::size_t(2 * index + 1)]};
+}
+
+TEST(LedLayout, CentresSitInTheirCells) {
+    struct Case {
+        const char* name;
+        std::vector<float> xy;
+        int pw, ph, columns, rows;
+        double cell;
+    };
+    const Case cases[] = {
+        {"8 rows zoom 4", LedCentres8(1024, 64, 16, 1), 1024, 64, 128, 8, 8},
+        {"8 rows x3 zoom 1", LedCentres8(256, 48, 16, 3), 256, 48, 128, 24, 2},
+        {"16 rows zoom 4", LedCentres16(768, 96, 128, 4), 768, 96, 128, 16, 6},
+        {"16 rows zoom 1", LedCentres16(384, 48, 128, 1), 384, 48, 128, 16, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.xy.size(), std::size_t(2 * c.columns * c.rows));
+        for (const auto& [r, col] : {std::pair{0, 0},
+                                     {0, c.columns - 1},
+                                     {c.rows - 1, 0},
+                                     {c.rows - 1, c.columns - 1},
+                                     {c.rows / 2, 37}}) {
+            const QPointF p = FromTopLeft(c.xy, r * c.columns + col, c.pw, c.ph);
+            EXPECT_DOUBLE_EQ(p.x(), (col + 0.5) * c.cell) << r << ',' << col;
+            EXPECT_DOUBLE_EQ(p.y(), (r + 0.5) * c.cell) << r << ',' << col;
+        }
+    }
+}
+
+TEST(FramePacer, RunsFramesByElapsedTime) {
+    constexpr std::int64_t kMs = 1'000'000;
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> ticksMs; // after Start at 0
+        std::vector<int> due;
+    };
+    const Case cases[] = {
+        {"on time", {20, 40, 60}, {1, 1, 1}},
+        {"jitter keeps one frame per tick", {19, 41, 59, 81}, {1, 1, 1, 1}},
+        {"a late tick catches up", {20, 70, 100}, {1, 3, 1}},
+        {"an early tick waits", {5, 20, 40}, {0, 1, 1}},
+        {"a stall runs at most the cap and drops the rest", {20, 1000, 1020}, {1, 5, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePacer pacer(20 * kMs);
+        pacer.Start(0);
+        std::vector<int> got;
+        for (const std::int64_t t : c.ticksMs)
+            got.push_back(pacer.Due(t * kMs));
+        EXPECT_EQ(got, c.due);
+    }
+}
+
+TEST(FramePacer, MeanTickIntervalAfterEnoughTicks) {
+    FramePacer pacer(15'000'000);
+    pacer.Start(0);
+    for (int i = 1; i < FramePacer::kAveragedTicks; ++i)
+        pacer.Due(std::int64_t(i) * 16'000'000);
+    EXPECT_FALSE(pacer.TakeMeanTickInterval());
+    pacer.Due(std::int64_t(FramePacer::kAveragedTicks) * 16'000'000);
+    const auto mean = pacer.TakeMeanTickInterval();
+    ASSERT_TRUE(mean);
+    EXPECT_NEAR(*mean, 0.016, 1e-12);
+    EXPECT_FALSE(pacer.TakeMeanTickInterval());
+}
+
+} // namespace
+} // namespace ornivel::emulator
