@@ -28,6 +28,9 @@
 #include "app/Icons.h"
 #include "app/Progressfrm.h"
 #include "app/Ribbon.h"
+#include "emulator/EmulatorOpening.h"
+#include "emulator/Emulatorfrm.h"
+#include "emulator/Stringemu16.h"
 #include "link/Dispatcher.h"
 #include "link/SPortfrm.h"
 #include "link/UiHandOver.h"
@@ -179,6 +182,7 @@ void TMainForm::BuildActions() {
     on(dxBarButton37, [this] { dxBarButton37Click(); });
     on(dxBarButton32, [this] { dxBarButton32Click(); });
     on(dxBarButton28, [this] { dxBarButton28Click(); });
+    on(dxBarLargeButton6, [this] { dxBarLargeButton6Click(); });
     on(ActSettingPort,
        [this] { setup_.portSettings->SetupPort(LinkWorker(), ProfileFile(setup_.settingsFile)); });
     on(SendData, [this] { flags_.IsSendData = true; });
@@ -493,6 +497,25 @@ void TMainForm::UpdatePortTimer() {
 void TMainForm::dxBarButton32Click() {
     if (GivePortToTabBoard(tablos_, ActiveTabName(), watcher_.NewPort))
         watcher_.TakeMessageDown();
+}
+
+void TMainForm::dxBarLargeButton6Click() {
+    TStringFrm* editor = ActiveDocumentWindow();
+    const QString tab = ActiveTabName();
+    if (!editor || tablos_.GetCurrentTablo(tab) < 0)
+        return;
+    const TabloFields& board = tablos_.CurrentTablo()->Fields();
+    switch (emulator::ChooseEmulatorWindow(true, tab, board.Height)) {
+    case emulator::EmulatorWindowKind::Rows8:
+        emulator::TEmulatorForm::Open(this, board.Type, board.CountString, board.Width,
+                                      editor->Text());
+        break;
+    case emulator::EmulatorWindowKind::Rows16:
+        emulator::TSTRING_EMU16::Open(this, board.Width, editor->Text());
+        break;
+    case emulator::EmulatorWindowKind::None:
+        break;
+    }
 }
 
 void TMainForm::dxBarButton28Click() {

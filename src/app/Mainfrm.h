@@ -174,6 +174,7 @@ private:
     void dxBarButton37Click();
     void dxBarButton32Click();
     void dxBarButton28Click();
+    void dxBarLargeButton6Click();
     void EditCommand(void (QTextEdit::*operation)());
     // Fills the board fields from the add/setup dialog; throws when width or lines is no number.
     TabloFields FieldsFromDialog(const TabloFields& keep) const;
