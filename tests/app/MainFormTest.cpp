@@ -1,6 +1,7 @@
 #include "app/Mainfrm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -305,4 +306,52 @@ TEST_F(MainFormTest, SendAndReadBackReachTheBoardOfTheActiveTab) {
     form->GetData->trigger();
     EXPECT_TRUE(WaitUntil([&] { return second.Text() == message; }))
         << ToTaggedText(second.Text()).toStdString();
+}
+
+TEST_F(MainFormTest, BlueToothRequestFollowsWhatChangedOnTheModule) {
+    struct Case {
+        const char* name;
+        bool setup; // false: adding a board; true: setting up the board added before
+        bool use;
+        const char* btName;
+        const char* password;
+        bool visible;
+        bool raised;
+    };
+    const Case cases[] = {
+        {"AddFactorySettings", false, true, "ZEVR_Str", "80597", false, false},
+        {"AddShowPassword", false, true, "ZEVR_Str", "80597", true, true},
+        {"AddNewName", false, true, "Gate", "80597", false, true},
+        {"AddNewNameUnused", false, false, "Gate", "80597", false, false},
+        {"AddNameCaseMatters", false, true, "zevr_str", "80597", false, true},
+        {"SetupNothingChanged", true, true, "Gate", "1234", true, false},
+        {"SetupPasswordChanged", true, true, "Gate", "4321", true, true},
+        {"SetupFlagChanged", true, true, "Gate", "1234", false, true},
+        {"SetupChangedButUnused", true, false, "Other", "1234", true, false},
+    };
+    // The board that the setup cases change: stored with "Gate", "1234", flag set.
+    const auto fill = [this](bool use, const char* n, const char* p, bool visible) {
+        addTablo->edtIsBlueTooth->setChecked(use);
+        addTablo->edtNameBlueTooth->setText(QString::fromUtf8(n));
+        addTablo->edtPassBlueTooth->setText(QString::fromUtf8(p));
+        addTablo->edtIsVisibleb->setChecked(visible);
+        addTablo->cxButton1->click();
+    };
+    OnNextModal([&](QWidget*) { fill(true, "Gate", "1234", true); });
+    form->AddTabloSetting->trigger();
+    form->dxRibbon1->SetActiveIndex(1);
+    for (const Case& c : cases) {
+        form->Flags().IsSendBlueTooth = !c.raised;
+        OnNextModal([&](QWidget*) { fill(c.use, c.btName, c.password, c.visible); });
+        if (c.setup) {
+            form->dxBarLargeButton5->trigger();
+            OnNextModal([&](QWidget*) { fill(true, "Gate", "1234", true); });
+            const bool raised = form->Flags().IsSendBlueTooth;
+            form->dxBarLargeButton5->trigger(); // back to the stored settings for the next case
+            EXPECT_EQ(raised, c.raised) << c.name;
+        } else {
+            form->AddTabloSetting->trigger();
+            EXPECT_EQ(bool(form->Flags().IsSendBlueTooth), c.raised) << c.name;
+        }
+    }
 }
