@@ -45,11 +45,20 @@ void RibbonGroup::paintEvent(QPaintEvent*) {
 QToolButton* RibbonGroup::AddLargeButton(QAction* action) {
     auto* b = new QToolButton(this);
     b->setDefaultAction(action);
+    // A caption of several words goes on two lines under the icon, as ribbons show them.
+    QString caption = action->text();
+    qsizetype split = -1;
+    for (qsizetype i = 0; i < caption.size(); ++i)
+        if (caption[i] == u' ' &&
+            (split < 0 || qAbs(i - caption.size() / 2) < qAbs(split - caption.size() / 2)))
+            split = i;
+    if (split > 0)
+        caption[split] = u'\n';
+    b->setText(caption);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setIconSize(QSize(kLargeIcon, kLargeIcon));
     b->setAutoRaise(true);
-    b->setMinimumWidth(qMax(64, b->fontMetrics().horizontalAdvance(action->text()) + 16));
-    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     items_->addWidget(b);
     smallColumn_ = nullptr;
     return b;

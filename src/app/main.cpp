@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTimer>
 
 #include <memory>
@@ -96,8 +97,16 @@ int Run(QApplication& app) {
     if (demo)
         main.SetDemoText(QStringLiteral("<V2>Привет, Ornivel! <P2><d0><C1>Демо-табло"));
     main.show();
-    if (demo)
-        demo->Log()->show();
+    if (demo) {
+        // Below the main window where the screen has room, else at its right edge.
+        QWidget* log = demo->Log();
+        const QRect screen = main.screen()->availableGeometry();
+        QPoint at = main.frameGeometry().bottomLeft() + QPoint(0, 4);
+        if (at.y() + log->height() > screen.bottom())
+            at = QPoint(screen.right() - log->width(), screen.top());
+        log->move(at);
+        log->show();
+    }
     return app.exec() == 0 ? main.ExitCode() : 1;
 }
 
