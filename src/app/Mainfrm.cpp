@@ -267,13 +267,20 @@ void TMainForm::BuildStatusBar() {
 
 void TMainForm::BuildApplicationMenu() {
     ApplicationMenu = new QMenu(this);
-    ApplicationMenu->addAction(FileNew1);
-    ApplicationMenu->addAction(FileSave1);
-    ApplicationMenu->addAction(FileSaveAs1);
+    // The menu's own captions, each running a ribbon command.
+    const auto item = [this](const QString& caption, QAction* command) {
+        QAction* a =
+            ApplicationMenu->addAction(command->icon(), caption, command, &QAction::trigger);
+        a->setShortcut(command->shortcut());
+        a->setShortcutContext(Qt::WidgetShortcut); // the ribbon's action owns the shortcut
+    };
+    item(QStringLiteral("&Создать"), FileNew1);
+    item(QStringLiteral("&Сохранить"), FileSave1);
+    item(QStringLiteral("Сохранить &как..."), FileSaveAs1);
+    item(QStringLiteral("&Закрыть"), dxBarButton37);
     ApplicationMenu->addSeparator();
     ApplicationMenu->addAction(ActSettingPort);
     ApplicationMenu->addSeparator();
-    ApplicationMenu->addAction(dxBarButton37);
     ApplicationMenu->addAction(ActExit);
     auto* button = new QToolButton(dxRibbon1);
     button->setText(QStringLiteral("Файл"));
