@@ -84,7 +84,7 @@ class MainFormTest : public ::testing::Test {
 protected:
     MainFormTest() { Start(); }
 
-    void Start() {
+    void Start(const QStringList& arguments = {}) {
         form.reset();
         portSettings = std::make_unique<TSPort>([] { return QStringList(); });
         addTablo = std::make_unique<TAddTabloForm>(ports);
@@ -95,6 +95,7 @@ protected:
         setup.settingsFile = dir.filePath("ornivel.ini");
         setup.documentsFolder = dir.filePath("Childs");
         setup.executablePath = dir.filePath("ornivel");
+        setup.arguments = arguments;
         setup.ports = &ports;
         setup.portSettings = portSettings.get();
         setup.addTabloForm = addTablo.get();
@@ -354,4 +355,37 @@ TEST_F(MainFormTest, BlueToothRequestFollowsWhatChangedOnTheModule) {
             EXPECT_EQ(bool(form->Flags().IsSendBlueTooth), c.raised) << c.name;
         }
     }
+}
+
+TEST_F(MainFormTest, AutosendSendsTheFileToTheTabsBoardsAndKeepsTheWorkspace) {
+    SimulatedBoardThread board(SimulatedBoardThread::Mode::Tcp);
+    ProfileFile(dir.filePath("ornivel.ini"))
+        .WriteInteger(QStringLiteral("Param1"), QStringLiteral("TCPPort"), board.Port());
+    OnNextModal([this](QWidget*) {
+        addTablo->edtMode1->setChecked(true);
+        addTablo->edtIPAdress->setText(QStringLiteral("127.0.0.1"));
+        addTablo->cxButton1->click();
+    });
+    form->AddTabloSetting->trigger();
+    form.reset(); // no close: nothing of this run is stored
+    const QString file = dir.filePath("message.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Hello");
+    f.close();
+
+    Start({QStringLiteral("autosend"), file});
+    form->show();
+    EXPECT_TRUE(WaitUntil([&] { return !form->isVisible(); }));
+    EXPECT_EQ(board.StoredBody(1), QByteArray("Hello"));
+    EXPECT_EQ(form->ExitCode(), 0);
+    EXPECT_FALSE(QFile::exists(dir.filePath("Childs/lst.dat")));
+    EXPECT_FALSE(Settings().contains("[Windows]"));
+}
+
+TEST_F(MainFormTest, AutosendOfAMissingFileSendsNothingAndFails) {
+    Start({QStringLiteral("autosend"), dir.filePath("nothing.rtf")});
+    form->show();
+    EXPECT_TRUE(WaitUntil([&] { return !form->isVisible(); }));
+    EXPECT_EQ(form->ExitCode(), 1);
 }
