@@ -1,7 +1,7 @@
 #include "cli/LinkCommands.h"
 
-#include "cli/MessageInput.h"
 #include "cli/BoardTargets.h"
+#include "cli/MessageInput.h"
 #include "cli/ProfileOption.h"
 #include "link/ConnectTablo.h"
 #include "link/Cport.h"
@@ -199,9 +199,10 @@ void ForEachTarget(const QCommandLineParser& p, const TargetOptions& o, const Re
 int RunFrame(const QStringList& args) {
     QCommandLineParser p;
     p.addOptions({kAddressOption, kTypeOption, kTextOption});
-    p.addPositionalArgument(QStringLiteral("FILE"),
-                            QStringLiteral("Message file (RTF, tagged text or plain text), - for stdin."),
-                            QStringLiteral("[FILE]"));
+    p.addPositionalArgument(
+        QStringLiteral("FILE"),
+        QStringLiteral("Message file (RTF, tagged text or plain text), - for stdin."),
+        QStringLiteral("[FILE]"));
     if (!Parse(p, args, QStringLiteral("Prints the text frame of a message in hex.")))
         return kExitOk;
     const std::uint8_t address = Address(p);
@@ -217,9 +218,10 @@ int RunSend(const QStringList& args) {
     const TargetOptions target;
     target.AddTo(p);
     p.addOptions({kAddressOption, kTypeOption, kTextOption});
-    p.addPositionalArgument(QStringLiteral("FILE"),
-                            QStringLiteral("Message file (RTF, tagged text or plain text), - for stdin."),
-                            QStringLiteral("[FILE]"));
+    p.addPositionalArgument(
+        QStringLiteral("FILE"),
+        QStringLiteral("Message file (RTF, tagged text or plain text), - for stdin."),
+        QStringLiteral("[FILE]"));
     if (!Parse(p, args, QStringLiteral("Sends a message to a board.")))
         return kExitOk;
     const std::uint8_t address = Address(p);
