@@ -368,7 +368,7 @@ def _parse_bdf(data, name):
     lines = data.decode("latin-1").splitlines()
     ascent = descent = None
     bbox = None
-    glyph_specs = []
+    glyph_entries = []
     props = {}
     i = 0
     while i < len(lines):
@@ -384,22 +384,22 @@ def _parse_bdf(data, name):
         elif key == "FONT_DESCENT":
             descent = int(words[1])
         elif key == "STARTCHAR":
-            spec = {"encoding": -1, "bbx": None, "rows": []}
+            entry = {"encoding": -1, "bbx": None, "rows": []}
             while i < len(lines) and lines[i].split()[:1] != ["ENDCHAR"]:
                 w = lines[i].split()
                 i += 1
                 if not w:
                     continue
                 if w[0] == "ENCODING":
-                    spec["encoding"] = int(w[1])
+                    entry["encoding"] = int(w[1])
                 elif w[0] == "BBX":
-                    spec["bbx"] = tuple(int(x) for x in w[1:5])
+                    entry["bbx"] = tuple(int(x) for x in w[1:5])
                 elif w[0] == "BITMAP":
                     while i < len(lines) and lines[i].split()[:1] != ["ENDCHAR"]:
-                        spec["rows"].append(lines[i].strip())
+                        entry["rows"].append(lines[i].strip())
                         i += 1
             i += 1
-            glyph_specs.append(spec)
+            glyph_entries.append(entry)
         elif len(words) == 2 and key.isupper() and key.replace("_", "").isalpha():
             props.setdefault(key, words[1].strip('"'))
     if bbox is None:
@@ -409,18 +409,18 @@ def _parse_bdf(data, name):
     cell_left = min(0, bbox[2])
     cell_width = bbox[0] + bbox[2] - cell_left
     glyphs = {}
-    for spec in glyph_specs:
-        if spec["encoding"] < 0 or spec["bbx"] is None:
+    for entry in glyph_entries:
+        if entry["encoding"] < 0 or entry["bbx"] is None:
             continue
-        w, h, xoff, yoff = spec["bbx"]
+        w, h, xoff, yoff = entry["bbx"]
         rows = [0] * (ascent + descent)
         top = ascent - (h + yoff)
-        for r, hex_row in enumerate(spec["rows"][:h]):
+        for r, hex_row in enumerate(entry["rows"][:h]):
             value = int(hex_row, 16) if hex_row else 0
             value >>= len(hex_row) * 4 - w
             target = top + r
             if 0 <= target < len(rows):
                 shift = cell_width - (xoff - cell_left) - w
                 rows[target] = value << shift if shift >= 0 else value >> -shift
-        glyphs[spec["encoding"]] = Glyph(cell_width, rows)
+        glyphs[entry["encoding"]] = Glyph(cell_width, rows)
     return BitmapFont(name, cell_width, ascent, descent, glyphs, props)
