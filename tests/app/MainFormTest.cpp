@@ -377,7 +377,8 @@ TEST_F(MainFormTest, AutosendSendsTheFileToTheTabsBoardsAndKeepsTheWorkspace) {
     Start({QStringLiteral("autosend"), file});
     form->show();
     EXPECT_TRUE(WaitUntil([&] { return !form->isVisible(); }));
-    EXPECT_EQ(board.StoredBody(1), QByteArray("Hello"));
+    // The board takes the frame on its own thread, maybe after the program has closed.
+    EXPECT_TRUE(WaitUntil([&] { return board.StoredBody(1) == QByteArray("Hello"); }));
     EXPECT_EQ(form->ExitCode(), 0);
     EXPECT_FALSE(QFile::exists(dir.filePath("Childs/lst.dat")));
     EXPECT_FALSE(Settings().contains("[Windows]"));
