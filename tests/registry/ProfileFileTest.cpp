@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FileBytes.h"
+
 #include <csignal>
 
 #include <sys/resource.h>
@@ -18,15 +20,8 @@ namespace {
 
 class ProfileFileTest : public ::testing::Test {
 protected:
-    QByteArray Bytes() const {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void Put(const QByteArray& bytes) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    QByteArray Bytes() const { return ornivel::test::ReadFileBytes(path); }
+    void Put(const QByteArray& bytes) { ASSERT_TRUE(ornivel::test::WriteFileBytes(path, bytes)); }
 
     QTemporaryDir dir;
     QString path = dir.filePath("ornivel.ini");

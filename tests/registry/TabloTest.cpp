@@ -9,21 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FileBytes.h"
+
 using namespace ornivel;
 
 namespace {
 
 class TabloTest : public ::testing::Test {
 protected:
-    QByteArray Bytes() const {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    void Put(const QByteArray& bytes) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    QByteArray Bytes() const { return ornivel::test::ReadFileBytes(path); }
+    void Put(const QByteArray& bytes) { ASSERT_TRUE(ornivel::test::WriteFileBytes(path, bytes)); }
     void MakeReadOnly() {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     }
