@@ -169,7 +169,7 @@ void TMainForm::BuildActions() {
     };
     on(AddTabloSetting, [this] { AddTabloSettingExecute(); });
     on(dxBarButton26, [this] { dxBarButton26Click(); });
-    on(dxBarButton33, [this] { update_->StartUpdateCheck(); });
+    on(dxBarButton33, [this] { update_->StartUpdateCheck(UpdateCheckKind::Manual); });
     on(dxBarButton34, [this] { dxBarButton34Click(); });
     on(FileNew1, [this] { documents_->FileNew1Execute(); });
     on(FileOpen1, [this] { documents_->FileOpen1Execute(); });
@@ -594,7 +594,7 @@ void TMainForm::FormShow() {
 void TMainForm::TimerShowFormTimer() {
     TimerShowForm.stop();
     if (documents_->RestoreWorkspace(setup_.documentsFolder))
-        update_->StartUpdateCheck();
+        update_->StartUpdateCheck(UpdateCheckKind::Automatic);
     if (!demoText_.isEmpty() && documents_->DocumentWindows().isEmpty())
         documents_->FileNew1Execute().SetText(ParseTaggedText(demoText_));
 }
@@ -702,7 +702,7 @@ void TMainForm::FormClose() {
         profile.WriteInteger(s, QStringLiteral("Top"), g.y());
     });
     if (update_->UpdateReady())
-        StartSwapper(setup_.executablePath);
+        StartSwapper(setup_.executablePath, QCoreApplication::arguments().mid(1));
     StopLinkWorker();
 }
 

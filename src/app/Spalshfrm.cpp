@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "app/BrandPicture.h"
+#include "selfupdate/WebAddress.h"
 
 namespace ornivel {
 
@@ -43,7 +44,9 @@ void TSplashForm::Timer1Timer() {
 }
 
 void TSplashForm::Label4Click() {
-    QDesktopServices::openUrl(makerUrl_);
+    // A settings file could name any scheme; only a web address goes to the browser.
+    if (IsWebAddress(makerUrl_))
+        QDesktopServices::openUrl(makerUrl_);
 }
 
 } // namespace ornivel

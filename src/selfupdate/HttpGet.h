@@ -2,10 +2,13 @@
 // A blocking HTTP client for one update check: plain GETs of a URL into a byte sink, run on the
 // calling thread (it spins a local event loop). Create, use and destroy it on one thread.
 // Redirects are followed only when they keep or raise the transport's safety (http to http or
-// https, https to https), at most 5 of them; a transfer that stalls for kTransferTimeoutMs fails.
+// https, https to https), at most 5 of them. Every GET is bounded: a transfer that stalls for
+// kTransferTimeoutMs fails, so does one that is still running at its deadline or whose body
+// (announced or received) is longer than its limit.
 
 #include <QIODevice>
 #include <QNetworkAccessManager>
+#include <QString>
 #include <QUrl>
 
 #include <cstdint>
@@ -24,6 +27,11 @@ public:
     virtual void TransferEnded() = 0;
 };
 
+struct GetLimits {
+    qint64 maxBytes;  // a longer body fails the GET, before it arrives when it is announced
+    int deadlineMs;   // the whole GET, redirects included
+};
+
 class HttpGet {
 public:
     static constexpr int kTransferTimeoutMs = 30000;
@@ -32,14 +40,17 @@ public:
     // cancelled is polled while a GET waits; when it turns true the GET is aborted and fails.
     explicit HttpGet(std::function<bool()> cancelled);
 
-    // GET url into sink. True only for a 2xx answer received whole, every byte written to the
-    // sink. A body longer than maxBytes (when >= 0) fails the GET. events may be null.
-    bool Get(const QUrl& url, QIODevice& sink, TransferEvents* events = nullptr,
-             qint64 maxBytes = -1);
+    // GET url into sink. True only for a 2xx answer received whole within the limits, every
+    // byte written to the sink. events may be null.
+    bool Get(const QUrl& url, QIODevice& sink, GetLimits limits, TransferEvents* events = nullptr);
+
+    // Why the last GET failed, in words for the operator (Russian); empty after a success.
+    const QString& ErrorText() const { return error_; }
 
 private:
     std::function<bool()> cancelled_;
     QNetworkAccessManager manager_;
+    QString error_;
 };
 
 } // namespace ornivel

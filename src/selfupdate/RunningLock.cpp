@@ -13,7 +13,8 @@ namespace ornivel {
 RunningLock::RunningLock(const QString& executablePath) {
     const QByteArray path = QFile::encodeName(RunningLockPath(executablePath));
     // Close-on-exec: the `update` program started at close must not inherit the lock it waits for.
-    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    // No link is followed: one planted in the lock's place must not make us create its target.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {

@@ -6,8 +6,9 @@
 
 namespace ornivel {
 
-bool StartSwapper(const QString& executablePath) {
-    return QProcess::startDetached(SwapperPath(executablePath), {executablePath});
+bool StartSwapper(const QString& executablePath, const QStringList& arguments) {
+    return QProcess::startDetached(SwapperPath(executablePath),
+                                   QStringList{executablePath} + arguments);
 }
 
 } // namespace ornivel

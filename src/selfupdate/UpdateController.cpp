@@ -2,7 +2,6 @@
 
 #include "registry/ProfileFile.h"
 #include "selfupdate/UpdateUi.h"
-#include "selfupdate/Updater.h"
 
 namespace ornivel {
 
@@ -24,10 +23,10 @@ UpdateController::~UpdateController() {
         updater->wait();
 }
 
-void UpdateController::StartUpdateCheck() {
+void UpdateController::StartUpdateCheck(UpdateCheckKind kind) {
     TimerProgress_.start();
-    auto* updater = new Updater(LoadUpdateSettings(ProfileFile(settingsPath_)), executablePath_,
-                                progress_, ui_, this);
+    auto* updater = new Updater(kind, LoadUpdateSettings(ProfileFile(settingsPath_)),
+                                executablePath_, progress_, ui_, this);
     updater->setParent(this);
     connect(updater, &QThread::finished, this, &UpdateController::CheckFinished);
     connect(updater, &QThread::finished, updater, &QObject::deleteLater);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "selfupdate/UpdateProgress.h"
+#include "selfupdate/Updater.h"
 
 namespace ornivel {
 
@@ -26,8 +27,10 @@ public:
                      QObject* parent = nullptr);
     ~UpdateController() override;
 
-    // Starts another check even while one runs; reads the settings file.
-    void StartUpdateCheck();
+    // Starts another check even while one runs; reads the settings file. A Manual check (the
+    // operator's command) reports every outcome; an Automatic one (at start-up) stays silent
+    // until it has an update to offer.
+    void StartUpdateCheck(UpdateCheckKind kind);
     // One tick of TimerProgress; public so the shell and tests may drive it.
     void TimerProgressTimer();
 

@@ -1,6 +1,9 @@
 #include "selfupdate/UpdatePaths.h"
 
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace ornivel {
@@ -14,12 +17,37 @@ QString DownloadFilePath(const QString& executablePath) {
     return info.dir().filePath(name + QStringLiteral(".upd"));
 }
 
+QString KeptManifestPath(const QString& executablePath) {
+    return DownloadFilePath(executablePath) + QStringLiteral(".manifest");
+}
+
+QString DownloadPartPath(const QString& executablePath) {
+    return DownloadFilePath(executablePath) + QStringLiteral(".part");
+}
+
+QString DownloadLockPath(const QString& executablePath) {
+    return DownloadFilePath(executablePath) + QStringLiteral(".lock");
+}
+
 QString RunningLockPath(const QString& executablePath) {
     return executablePath + QStringLiteral(".lock");
 }
 
+QString KeptOldProgramPath(const QString& executablePath) {
+    return executablePath + QStringLiteral(".old");
+}
+
 QString SwapperPath(const QString& executablePath) {
-    return QFileInfo(executablePath).dir().filePath(QStringLiteral("update"));
+    const QDir folder = QFileInfo(executablePath).dir();
+    const QString installed = QDir::cleanPath(folder.filePath(QStringLiteral("../libexec/ornivel/update")));
+    if (QFileInfo(installed).isFile())
+        return installed;
+    return folder.filePath(QStringLiteral("update"));
+}
+
+bool ProgramCanBeReplaced(const QString& executablePath) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(executablePath).absolutePath());
+    return ::access(folder.constData(), W_OK | X_OK) == 0;
 }
 
 } // namespace ornivel

@@ -1,6 +1,7 @@
 #include "selfupdate/UpdateSettings.h"
 
 #include "registry/ProfileFile.h"
+#include "selfupdate/WebAddress.h"
 
 namespace ornivel {
 
@@ -18,10 +19,7 @@ QUrl UpdateFileUrl(const QString& baseUrl, const char* path) {
     while (base.endsWith(u'/'))
         base.chop(1);
     const QUrl url(base + QString::fromLatin1(path), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
-        return {};
-    return url;
+    return IsWebAddress(url) ? url : QUrl();
 }
 
 } // namespace ornivel

@@ -21,7 +21,8 @@ inline constexpr char kMakerPublicKey[] = "JslYcX7Va22/c8s72JM46GZokQdqm7bv6PoeN
 // Files below the base address.
 inline constexpr char kVersionFilePath[] = "/downloadLoader/Ornivel.ver";
 inline constexpr char kExecutableFilePath[] = "/downloadLoader/Ornivel.exe";
-inline constexpr char kSignatureFilePath[] = "/downloadLoader/Ornivel.exe.sig";
+inline constexpr char kManifestFilePath[] = "/downloadLoader/Ornivel.manifest";
+inline constexpr char kManifestSignaturePath[] = "/downloadLoader/Ornivel.manifest.sig";
 
 struct UpdateSettings {
     QString baseUrl;

@@ -12,6 +12,14 @@ inline constexpr char16_t kApplyQuestion[] =
     u"Загружено обновление программы. Обновление можно применить сейчас или дождаться закрытия "
     u"программы. Применить обновление сейчас?";
 inline constexpr char16_t kUpdateFailedMessage[] = u"Попытка обновления программы не удалась";
+// The answers of a check the operator asked for; the check at start-up shows none of them.
+inline constexpr char16_t kLatestVersionMessage[] = u"Установлена последняя версия";
+inline constexpr char16_t kServerUnavailablePrefix[] = u"Сервер обновлений недоступен: ";
+inline constexpr char16_t kSystemInstallMessage[] =
+    u"Программа установлена в системную папку: её обновления приходят вместе с пакетами системы";
+inline constexpr char16_t kBadKeyMessage[] =
+    u"Ключ проверки обновлений в настройках (раздел \"Update\", ключ \"PublicKey\") неверен: "
+    u"обновления не проверяются";
 
 class UpdateUi {
 public:

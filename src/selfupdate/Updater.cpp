@@ -6,7 +6,7 @@
 
 #include <QBuffer>
 
-#include "selfupdate/ExclusiveFile.h"
+#include "selfupdate/DownloadStore.h"
 #include "selfupdate/ProgramVersion.h"
 #include "selfupdate/Signature.h"
 #include "selfupdate/UpdatePaths.h"
@@ -14,81 +14,104 @@
 #include "selfupdate/VersionFile.h"
 
 namespace ornivel {
-namespace {
 
-bool FileIsSigned(QFile& file, const QByteArray& signature, const QByteArray& publicKey) {
-    if (!file.flush())
-        return false;
-    const qint64 size = file.size();
-    if (size == 0)
-        return VerifyDetached({}, signature, publicKey);
-    uchar* bytes = file.map(0, size);
-    if (!bytes)
-        return false;
-    const bool valid = VerifyDetached(QByteArrayView(bytes, size), signature, publicKey);
-    file.unmap(bytes);
-    return valid;
-}
-
-} // namespace
-
-Updater::Updater(UpdateSettings settings, QString executablePath,
+Updater::Updater(UpdateCheckKind kind, UpdateSettings settings, QString executablePath,
                  std::shared_ptr<UpdateProgress> progress, UpdateUi& ui, QObject* uiContext)
-    : settings_(std::move(settings))
+    : kind_(kind)
+    , settings_(std::move(settings))
     , executablePath_(std::move(executablePath))
     , progress_(std::move(progress))
     , ui_(ui)
     , uiContext_(uiContext) {}
 
 void Updater::run() {
+    if (!ProgramCanBeReplaced(executablePath_))
+        return Answer(QString::fromUtf16(kSystemInstallMessage));
+    const std::optional<QByteArray> key = DecodeKey(settings_.publicKey, kPublicKeyBytes);
+    if (!key)
+        return Answer(QString::fromUtf16(kBadKeyMessage));
     HttpGet http([this] { return isInterruptionRequested(); });
-    if (!ServerHasNewerVersion(http))
+    const Offer offer = FindNewerRelease(http, *key);
+    if (isInterruptionRequested())
         return;
+    if (offer.outcome == Offer::Latest)
+        return Answer(QString::fromUtf16(kLatestVersionMessage));
+    if (offer.outcome == Offer::Unusable)
+        return Answer(QString::fromUtf16(kServerUnavailablePrefix) + offer.reason);
     if (!AskOnUiThread(QString::fromUtf16(kUpdateTitle), QString::fromUtf16(kNewVersionQuestion)))
         return;
     bool done = false;
     try {
-        done = Download(http);
+        done = Download(http, offer);
     } catch (const std::exception&) {
-        // Reported below like any other failed download; the file closes with its owner.
+        // Reported below like any other failed download; the files go with their owner.
     }
     if (!done && !isInterruptionRequested())
         ShowMessageOnUiThread(QString::fromUtf16(kUpdateFailedMessage));
 }
 
-bool Updater::ServerHasNewerVersion(HttpGet& http) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    if (!http.Get(UpdateFileUrl(settings_.baseUrl, kVersionFilePath), buffer, nullptr,
-                  kMaxVersionFileBytes))
+Updater::Offer Updater::FindNewerRelease(HttpGet& http, const QByteArray& publicKey) {
+    Offer offer;
+    const auto fetch = [&](const char* path, qint64 maxBytes, QBuffer& into) {
+        into.open(QIODevice::WriteOnly);
+        if (http.Get(UpdateFileUrl(settings_.baseUrl, path), into,
+                     {maxBytes, kSmallFileDeadlineMs}))
+            return true;
+        offer.reason = http.ErrorText();
         return false;
-    const std::optional<int> version = ParseVersionFile(buffer.data());
-    return version && ProgramVersion < *version;
+    };
+    QBuffer versionFile;
+    if (!fetch(kVersionFilePath, kMaxVersionFileBytes, versionFile))
+        return offer;
+    const std::optional<int> version = ParseVersionFile(versionFile.data());
+    if (!version) {
+        offer.reason = QStringLiteral("файл версии не содержит номера версии");
+        return offer;
+    }
+    if (*version <= ProgramVersion) {
+        offer.outcome = Offer::Latest;
+        return offer;
+    }
+    QBuffer manifestFile, signatureFile;
+    if (!fetch(kManifestFilePath, kMaxManifestBytes, manifestFile) ||
+        !fetch(kManifestSignaturePath, kMaxSignatureFileBytes, signatureFile))
+        return offer;
+    if (!VerifyDetached(manifestFile.data(), signatureFile.data(), publicKey)) {
+        offer.reason = QStringLiteral("описание выпуска не подписано ключом производителя");
+        return offer;
+    }
+    const std::optional<ReleaseManifest> manifest = ParseManifest(manifestFile.data());
+    if (!manifest) {
+        offer.reason = QStringLiteral("описание выпуска повреждено");
+        return offer;
+    }
+    if (manifest->product != QLatin1String(kProductName) || manifest->platform != ThisPlatform()) {
+        offer.reason = QStringLiteral("выпуск предназначен для %1 на %2")
+                           .arg(manifest->product, manifest->platform);
+        return offer;
+    }
+    // The signed number decides: a version file that promises more cannot bring back an old
+    // release.
+    offer.outcome = manifest->version > ProgramVersion ? Offer::Newer : Offer::Latest;
+    offer.manifest = *manifest;
+    offer.manifestText = manifestFile.data();
+    return offer;
 }
 
-bool Updater::Download(HttpGet& http) {
-    ExclusiveFile file;
-    if (!file.Open(DownloadFilePath(executablePath_)))
-        return false;
-    // Cleared only once the file is ours: a check that cannot open it leaves another's result.
+bool Updater::Download(HttpGet& http, const Offer& offer) {
+    // Cleared before the download file is made: whatever happens next, only this check's
+    // checked download makes the update ready again.
     progress_->UpdateReady = false;
-    if (!http.Get(UpdateFileUrl(settings_.baseUrl, kExecutableFilePath), file.File(), this)) {
-        file.Remove();
+    DownloadStore store(executablePath_);
+    if (!store.Begin())
         return false;
-    }
-    QBuffer signature;
-    signature.open(QIODevice::WriteOnly);
-    const std::optional<QByteArray> key = DecodeKey(settings_.publicKey, kPublicKeyBytes);
-    const bool authentic = key &&
-                           http.Get(UpdateFileUrl(settings_.baseUrl, kSignatureFilePath), signature,
-                                    nullptr, kMaxSignatureFileBytes) &&
-                           FileIsSigned(file.File(), signature.data(), *key);
-    if (!authentic || isInterruptionRequested()) {
-        file.Remove();
+    if (!http.Get(UpdateFileUrl(settings_.baseUrl, kExecutableFilePath), store.Part(),
+                  {offer.manifest.size, kDownloadDeadlineMs}, this))
         return false;
-    }
+    if (isInterruptionRequested() || !store.PartMatches(offer.manifest) ||
+        !store.Commit(offer.manifestText))
+        return false;
     progress_->UpdateReady = true;
-    file.Close();
     return true;
 }
 
@@ -129,6 +152,11 @@ void Updater::ShowMessageOnUiThread(const QString& text) {
     UpdateUi* ui = &ui_;
     QMetaObject::invokeMethod(
         uiContext_, [ui, text] { ui->ShowMessage(text); }, Qt::QueuedConnection);
+}
+
+void Updater::Answer(const QString& text) {
+    if (kind_ == UpdateCheckKind::Manual && !isInterruptionRequested())
+        ShowMessageOnUiThread(text);
 }
 
 } // namespace ornivel

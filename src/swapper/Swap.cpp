@@ -2,31 +2,58 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
+#include "selfupdate/ReleaseManifest.h"
+#include "selfupdate/UpdatePaths.h"
+
 namespace swapper {
 namespace {
 
-QString DownloadPathOf(const QString& target) {
-    const QFileInfo info(target);
-    QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot > 0)
-        name.truncate(dot);
-    return info.dir().filePath(name + QStringLiteral(".upd"));
+using ornivel::DownloadFilePath;
+using ornivel::KeptManifestPath;
+using ornivel::KeptOldProgramPath;
+using ornivel::RunningLockPath;
+
+const char16_t kRefusedText[] =
+    u"Загруженный файл обновления не совпадает с описанием выпуска; программа не заменена";
+const char16_t kFailedText[] = u"Не удалось заменить программу; прежняя версия оставлена";
+
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+bool Exists(const QString& path) {
+    struct stat st;
+    return ::lstat(Native(path).constData(), &st) == 0;
+}
+
+// A regular file, not a link to one.
+bool IsRegularFile(const QString& path) {
+    struct stat st;
+    return ::lstat(Native(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool Rename(const QString& from, const QString& to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    return std::rename(Native(from).constData(), Native(to).constData()) == 0;
+}
+
+void SyncFolderOf(const QString& path) {
+    const int fd = ::open(Native(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 // The exclusive hold on the running program's lock file while the files are swapped.
@@ -36,8 +63,8 @@ public:
     // True when no running program holds the lock (or there is no lock file).
     bool Take(const QString& target) {
         Release();
-        const QByteArray path = QFile::encodeName(target + QStringLiteral(".lock"));
-        fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        fd_ = ::open(Native(RunningLockPath(target)).constData(),
+                     O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd_ < 0)
             return errno == ENOENT;
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
@@ -55,45 +82,121 @@ private:
     int fd_ = -1;
 };
 
-// Read access implies execute access on the new file.
-QFileDevice::Permissions WithExecute(QFileDevice::Permissions p) {
-    if (p & QFileDevice::ReadOwner)
-        p |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
-    if (p & QFileDevice::ReadGroup)
-        p |= QFileDevice::ExeGroup;
-    if (p & QFileDevice::ReadOther)
-        p |= QFileDevice::ExeOther;
-    return p;
+// What a killed run left: the target missing with the old program kept aside is put back;
+// a kept old program beside a target is no longer needed (the target is whole either way,
+// since it only ever changes by one rename).
+void Recover(const QString& target) {
+    const QString old = KeptOldProgramPath(target);
+    if (!Exists(old))
+        return;
+    if (!Exists(target) && IsRegularFile(old))
+        Rename(old, target);
+    else
+        ::unlink(Native(old).constData());
+}
+
+// The download file, flushed to disk, when it matches the kept manifest.
+bool DownloadMatchesManifest(const QString& target) {
+    QFile manifestFile(KeptManifestPath(target));
+    if (!IsRegularFile(manifestFile.fileName()) || !manifestFile.open(QIODevice::ReadOnly))
+        return false;
+    const std::optional<ornivel::ReleaseManifest> manifest =
+        ornivel::ParseManifest(manifestFile.read(ornivel::kMaxManifestBytes + 1));
+    if (!manifest)
+        return false;
+    const int fd = ::open(Native(DownloadFilePath(target)).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    QFile download;
+    if (!download.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    const std::optional<ornivel::FileDigest> digest = ornivel::DigestOf(download);
+    return digest && ornivel::Matches(*manifest, *digest) && ::fsync(fd) == 0;
+}
+
+// Read access implies execute access; only the permission bits are carried over.
+mode_t ProgramMode(mode_t old) {
+    mode_t mode = old & 0777;
+    if (mode & S_IRUSR)
+        mode |= S_IXUSR;
+    if (mode & S_IRGRP)
+        mode |= S_IXGRP;
+    if (mode & S_IROTH)
+        mode |= S_IXOTH;
+    return mode;
+}
+
+// "<target>.old" as a second name of the target, or a copy where the file system has no links.
+bool KeepOld(const QString& target) {
+    const QString old = KeptOldProgramPath(target);
+    if (::link(Native(target).constData(), Native(old).constData()) == 0)
+        return true;
+    ::unlink(Native(old).constData());
+    return QFile::copy(target, old);
 }
 
 } // namespace
 
-SwapResult Swap(const QString& target) {
+SwapResult Swap(const QString& target, const QStringList& arguments, QString& errors,
+                const StepHook& afterStep) {
+    const auto step = [&](SwapStep s) {
+        if (afterStep)
+            afterStep(s);
+    };
     if (target.isEmpty())
         return SwapResult::Nothing;
-    const QString download = DownloadPathOf(target);
-    if (!QFileInfo(target).isFile() || !QFileInfo(download).isFile())
+    Recover(target);
+    const QString download = DownloadFilePath(target);
+    if (!IsRegularFile(target) || !IsRegularFile(download))
         return SwapResult::Nothing;
 
-    // The old executable is moved aside, not deleted, so a failed rename can put it back.
-    const QString aside = target + QStringLiteral(".old");
     ProgramLock lock;
-    const auto tryFree = [&] { return lock.Take(target) && Rename(target, aside); };
     int attempts = 0;
-    while (!tryFree()) {
-        lock.Release();
+    while (!lock.Take(target)) {
         QThread::msleep(kAttemptIntervalMs);
         if (++attempts > kMaxRetries)
             return SwapResult::GaveUp;
     }
-    if (!Rename(download, target)) {
-        Rename(aside, target);
-        return SwapResult::Nothing;
+    // Checked only now: until every copy of the program has ended, one of them may still
+    // replace the download.
+    if (!DownloadMatchesManifest(target)) {
+        errors = QString::fromUtf16(kRefusedText);
+        return SwapResult::Refused;
     }
-    QFile::setPermissions(target, WithExecute(QFile::permissions(aside)));
-    QFile::remove(aside);
+    step(SwapStep::Verified);
+
+    struct stat old;
+    if (::stat(Native(target).constData(), &old) != 0 ||
+        ::chmod(Native(download).constData(), ProgramMode(old.st_mode)) != 0) {
+        errors = QString::fromUtf16(kFailedText);
+        return SwapResult::Failed;
+    }
+    step(SwapStep::ModeSet);
+
+    if (!KeepOld(target)) {
+        ::unlink(Native(KeptOldProgramPath(target)).constData());
+        errors = QString::fromUtf16(kFailedText);
+        return SwapResult::Failed;
+    }
+    step(SwapStep::OldKept);
+
+    if (!Rename(download, target)) {
+        ::unlink(Native(KeptOldProgramPath(target)).constData());
+        errors = QString::fromUtf16(kFailedText);
+        return SwapResult::Failed;
+    }
+    SyncFolderOf(target);
+    step(SwapStep::Replaced);
+
+    ::unlink(Native(KeptOldProgramPath(target)).constData());
+    ::unlink(Native(KeptManifestPath(target)).constData());
+    step(SwapStep::OldRemoved);
+
     lock.Release();
-    QProcess::startDetached(target, {});
+    QProcess::startDetached(target, arguments);
     return SwapResult::Replaced;
 }
 

@@ -1,5 +1,8 @@
 // update: replaces the main program's executable with the downloaded one once the program has
-// ended, and starts it again. Usage: update TARGET. Exit code 1 when it gave up waiting, else 0.
+// ended, and starts it again with the arguments it had.
+//   update TARGET [ARGUMENT...]
+// Exit code 1 when it gave up waiting or left the old program in place for a reason it reports
+// on standard error, else 0.
 
 #include <cstdio>
 #include <exception>
@@ -20,9 +23,13 @@ bool HasDisplay() {
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+void PrintError(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
 void ReportGiveUp(int argc, char** argv) {
     const QString text = QString::fromUtf16(kGiveUpText);
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    PrintError(text);
     if (!HasDisplay())
         return;
     QApplication app(argc, argv);
@@ -37,14 +44,27 @@ void ReportGiveUp(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 2)
         return 0;
+    QStringList arguments;
+    for (int i = 2; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
+    QString errors;
     swapper::SwapResult result = swapper::SwapResult::Nothing;
     try {
-        result = swapper::Swap(QFile::decodeName(argv[1]));
+        result = swapper::Swap(QFile::decodeName(argv[1]), arguments, errors);
     } catch (const std::exception&) {
         return 0;
     }
-    if (result != swapper::SwapResult::GaveUp)
+    switch (result) {
+    case swapper::SwapResult::Nothing:
+    case swapper::SwapResult::Replaced:
         return 0;
-    ReportGiveUp(argc, argv);
+    case swapper::SwapResult::GaveUp:
+        ReportGiveUp(argc, argv);
+        return 1;
+    case swapper::SwapResult::Refused:
+    case swapper::SwapResult::Failed:
+        PrintError(errors);
+        return 1;
+    }
     return 1;
 }
