@@ -28,8 +28,8 @@ public:
 };
 
 struct GetLimits {
-    qint64 maxBytes;  // a longer body fails the GET, before it arrives when it is announced
-    int deadlineMs;   // the whole GET, redirects included
+    qint64 maxBytes; // a longer body fails the GET, before it arrives when it is announced
+    int deadlineMs;  // the whole GET, redirects included
 };
 
 class HttpGet {

@@ -30,8 +30,8 @@ struct ReleaseManifest {
     QString product;
     QString platform;
     int version = 0;
-    qint64 size = 0;      // 1 .. kMaxReleaseBytes
-    QByteArray sha256;    // 32 raw bytes
+    qint64 size = 0;   // 1 .. kMaxReleaseBytes
+    QByteArray sha256; // 32 raw bytes
 
     bool operator==(const ReleaseManifest&) const = default;
 };

@@ -39,7 +39,8 @@ QString KeptOldProgramPath(const QString& executablePath) {
 
 QString SwapperPath(const QString& executablePath) {
     const QDir folder = QFileInfo(executablePath).dir();
-    const QString installed = QDir::cleanPath(folder.filePath(QStringLiteral("../libexec/ornivel/update")));
+    const QString installed =
+        QDir::cleanPath(folder.filePath(QStringLiteral("../libexec/ornivel/update")));
     if (QFileInfo(installed).isFile())
         return installed;
     return folder.filePath(QStringLiteral("update"));

@@ -63,8 +63,8 @@ public:
     // True when no running program holds the lock (or there is no lock file).
     bool Take(const QString& target) {
         Release();
-        fd_ = ::open(Native(RunningLockPath(target)).constData(),
-                     O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        fd_ =
+            ::open(Native(RunningLockPath(target)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd_ < 0)
             return errno == ENOENT;
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
@@ -104,8 +104,8 @@ bool DownloadMatchesManifest(const QString& target) {
         ornivel::ParseManifest(manifestFile.read(ornivel::kMaxManifestBytes + 1));
     if (!manifest)
         return false;
-    const int fd = ::open(Native(DownloadFilePath(target)).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        ::open(Native(DownloadFilePath(target)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     QFile download;

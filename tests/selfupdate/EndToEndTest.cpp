@@ -1,8 +1,11 @@
-// From the check to the restarted program: a signed release is downloaded, the close starts
-// `update`, and the new executable runs once the old program has let go of its lock.
+// From the check to the restarted program: a release matching its signed manifest is
+// downloaded, the close starts `update`, and the new executable runs, with the old one's
+// arguments, once every copy of the old program has let go of its lock.
 
 #include <memory>
+#include <optional>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,6 +18,7 @@
 #include "FakeUpdateUi.h"
 #include "HttpTestServer.h"
 #include "registry/ProfileFile.h"
+#include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/RunningLock.h"
 #include "selfupdate/Signature.h"
 #include "selfupdate/SwapperLaunch.h"
@@ -28,8 +32,11 @@ namespace {
 
 constexpr int kWaitMs = 30000;
 
-const QByteArray kOldProgram = "#!/bin/sh\necho old > \"$(dirname \"$0\")/started\"\n";
-const QByteArray kNewProgram = "#!/bin/sh\necho new > \"$(dirname \"$0\")/started\"\n";
+// Each program records which one it is and the arguments it was started with.
+const QByteArray kOldProgram = "#!/bin/sh\nprintf 'old' > \"$(dirname \"$0\")/started\"\n";
+const QByteArray kNewProgram =
+    "#!/bin/sh\nprintf 'new' > \"$(dirname \"$0\")/started\"\n"
+    "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$(dirname \"$0\")/arguments\"\n";
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
@@ -56,6 +63,12 @@ protected:
         settings.WriteString(kUpdateSection, kPublicKeyKey, EncodeKey(keys_.publicKey));
         server_.Serve(QString::fromLatin1(kVersionFilePath), {200, "109\r\n"});
         server_.Serve(QString::fromLatin1(kExecutableFilePath), {200, kNewProgram});
+        const QByteArray manifest = FormatManifest(
+            {QString::fromLatin1(kProductName), ThisPlatform(), 109, kNewProgram.size(),
+             QCryptographicHash::hash(kNewProgram, QCryptographicHash::Sha256)});
+        server_.Serve(QString::fromLatin1(kManifestFilePath), {200, manifest});
+        server_.Serve(QString::fromLatin1(kManifestSignaturePath),
+                      {200, SignDetached(manifest, keys_.secretKey)});
         running_ = std::make_unique<RunningLock>(exe_);
         ASSERT_TRUE(running_->IsHeld());
         controller_ = std::make_unique<UpdateController>(ui_, exe_, settings.Path());
@@ -63,13 +76,19 @@ protected:
         ui_.applyAnswers = {true};
     }
 
-    void ServeSignature(const QByteArray& signature) {
-        server_.Serve(QString::fromLatin1(kSignatureFilePath), {200, signature});
-    }
-    void RunCheck() {
-        QSignalSpy finished(controller_.get(), &UpdateController::CheckFinished);
-        controller_->StartUpdateCheck();
+    void RunCheck(UpdateController& controller) {
+        QSignalSpy finished(&controller, &UpdateController::CheckFinished);
+        controller.StartUpdateCheck(UpdateCheckKind::Manual);
         ASSERT_TRUE(finished.wait(kWaitMs));
+    }
+    void ExpectNewProgramStarted() {
+        const QString started = folder_ + QStringLiteral("/started");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ReadAll(started) == "new"; }, kWaitMs));
+        EXPECT_EQ(ReadAll(exe_), kNewProgram);
+        EXPECT_FALSE(QFile::exists(DownloadFilePath(exe_)));
+        EXPECT_FALSE(QFile::exists(KeptManifestPath(exe_)));
+        EXPECT_FALSE(QFile::exists(KeptOldProgramPath(exe_)));
+        EXPECT_TRUE(QFile::permissions(exe_) & QFileDevice::ExeOwner);
     }
 
     QTemporaryDir root_;
@@ -81,36 +100,68 @@ protected:
     std::unique_ptr<UpdateController> controller_;
 };
 
-TEST_F(EndToEndTest, SignedReleaseReplacesTheProgramAfterItEnds) {
-    ServeSignature(SignDetached(kNewProgram, keys_.secretKey));
-    RunCheck();
+TEST_F(EndToEndTest, NewProgramStartsWithTheOldOnesArguments) {
+    RunCheck(*controller_);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ui_.mainWindowClosed == 1; }, kWaitMs));
     // The shell's close: start `update` when a download is ready, then the process ends.
     ASSERT_TRUE(controller_->UpdateReady());
-    ASSERT_TRUE(StartSwapper(exe_));
+    const QStringList arguments{QStringLiteral("--profile"), QStringLiteral("/sites/Касса 2"),
+                                QStringLiteral("--demo"), QString(), QStringLiteral("a\"b")};
+    ASSERT_TRUE(StartSwapper(exe_, arguments));
+    controller_.reset();
+    running_.reset();
+    ExpectNewProgramStarted();
+    const QString recorded = folder_ + QStringLiteral("/arguments");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(recorded); }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ReadAll(recorded) == "[--profile][/sites/Касса 2][--demo][][a\"b]"; },
+        kWaitMs))
+        << ReadAll(recorded).toStdString();
+}
+
+// Copy A has a checked download and closes; its `update` waits for copy B, which starts a
+// download of its own that breaks off. A's release is what gets installed.
+TEST_F(EndToEndTest, SecondCopysBrokenDownloadNeverReachesTheSwap) {
+    RunCheck(*controller_);
+    ASSERT_TRUE(controller_->UpdateReady());
+    std::optional<RunningLock> copyB(std::in_place, exe_);
+    ASSERT_TRUE(copyB->IsHeld());
+    ASSERT_TRUE(StartSwapper(exe_, {}));
     controller_.reset();
     running_.reset();
 
-    const QString started = folder_ + QStringLiteral("/started");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ReadAll(started) == "new\n"; }, kWaitMs));
-    EXPECT_EQ(ReadAll(exe_), kNewProgram);
-    EXPECT_FALSE(QFile::exists(DownloadFilePath(exe_)));
-    EXPECT_TRUE(QFile::permissions(exe_) & QFileDevice::ExeOwner);
+    FakeUpdateUi uiB;
+    uiB.downloadAnswers = {true};
+    UpdateController controllerB(uiB, exe_, folder_ + QStringLiteral("/ornivel.ini"));
+    server_.Serve(QString::fromLatin1(kExecutableFilePath),
+                  {200, kNewProgram, HttpTestServer::Framing::ContentLength, 20});
+    RunCheck(controllerB);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !uiB.messages.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(uiB.messages, QStringList{QString::fromUtf16(kUpdateFailedMessage)});
+    EXPECT_EQ(ReadAll(exe_), kOldProgram);
+    EXPECT_EQ(ReadAll(DownloadFilePath(exe_)), kNewProgram);
+    // Copy B ends, and with it its lock: the waiting `update` swaps in A's download.
+    copyB.reset();
+    ExpectNewProgramStarted();
 }
 
-TEST_F(EndToEndTest, BadSignatureLeavesNothingToApply) {
-    QByteArray signature = SignDetached(kNewProgram, keys_.secretKey);
-    signature[0] = char(signature[0] ^ 0x80);
-    ServeSignature(signature);
-    RunCheck();
-    EXPECT_EQ(ui_.messages, QStringList{QString::fromUtf16(kUpdateFailedMessage)});
-    EXPECT_FALSE(controller_->UpdateReady());
-    EXPECT_FALSE(QFile::exists(DownloadFilePath(exe_)));
+TEST_F(EndToEndTest, ForeignDownloadFileIsNeverSwappedIn) {
+    RunCheck(*controller_);
+    ASSERT_TRUE(controller_->UpdateReady());
+    // Something else than the checked release lands in the download file after the check.
+    QFile download(DownloadFilePath(exe_));
+    ASSERT_TRUE(download.open(QIODevice::WriteOnly));
+    download.write(kNewProgram.left(20));
+    download.close();
+    controller_.reset();
     running_.reset();
-    // Even run by hand, `update` finds nothing to put in place.
-    EXPECT_EQ(QProcess::execute(SwapperPath(exe_), {exe_}), 0);
+    QProcess update;
+    update.start(SwapperPath(exe_), {exe_});
+    ASSERT_TRUE(update.waitForFinished(kWaitMs));
+    EXPECT_EQ(update.exitCode(), 1);
+    EXPECT_FALSE(update.readAllStandardError().isEmpty());
     EXPECT_EQ(ReadAll(exe_), kOldProgram);
-    EXPECT_EQ(ui_.applyQuestions, 0);
+    EXPECT_FALSE(QFile::exists(folder_ + QStringLiteral("/started")));
 }
 
 } // namespace

@@ -14,6 +14,8 @@ QByteArray ReasonOf(int status) {
     switch (status) {
     case 200:
         return "OK";
+    case 302:
+        return "Found";
     case 404:
         return "Not Found";
     default:
@@ -69,9 +71,12 @@ void HttpTestServer::Answer(QTcpSocket* socket, const QString& path) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + ReasonOf(r.status) +
                       "\r\nConnection: close\r\nContent-Type: application/octet-stream\r\n";
     if (r.framing == Framing::ContentLength)
-        head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        head += "Content-Length: " +
+                QByteArray::number(r.announced >= 0 ? r.announced : r.body.size()) + "\r\n";
     else if (r.framing == Framing::Chunked)
         head += "Transfer-Encoding: chunked\r\n";
+    if (!r.location.isEmpty())
+        head += "Location: " + r.location + "\r\n";
     socket->write(head + "\r\n");
 
     const bool breaks = r.breakAfter >= 0;

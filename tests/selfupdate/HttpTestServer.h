@@ -2,7 +2,8 @@
 // A small HTTP/1.1 server on loopback for the update tests. Lives on the test's thread and
 // answers while that thread runs its event loop. Each answer closes its connection. A path with
 // no answer set gets 404. A body can be framed by Content-Length, chunked, or by the close alone,
-// can break off after N bytes, and can pause after N bytes until Resume().
+// can break off after N bytes, and can pause after N bytes until Resume(); a Content-Length that
+// lies and a Location header can be given.
 
 #include <QByteArray>
 #include <QList>
@@ -21,6 +22,8 @@ public:
         Framing framing = Framing::ContentLength;
         qsizetype breakAfter = -1; // close the connection after this many body bytes
         qsizetype pauseAfter = -1; // hold the rest of the body until Resume()
+        QByteArray location = {};  // sent as a Location header (a redirect with status 3xx)
+        qint64 announced = -1;     // Content-Length to claim instead of the body's size
     };
 
     HttpTestServer();

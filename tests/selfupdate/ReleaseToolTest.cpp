@@ -1,11 +1,14 @@
-// The maker's signing tool run for real: its key file, its signatures, its refusals.
+// The maker's release tool run for real: its key file, the server's files it writes, its
+// refusals.
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/Signature.h"
 
 using namespace ornivel;
@@ -24,55 +27,118 @@ ToolRun Release(const QStringList& args) {
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed()};
 }
 
-TEST(ReleaseToolTest, KeyPairSignsWhatTheProgramAccepts) {
-    QTemporaryDir dir;
-    const QString key = dir.filePath(QStringLiteral("maker.key"));
-    const ToolRun keygen = Release({QStringLiteral("keygen"), key});
-    ASSERT_EQ(keygen.exitCode, 0);
-    EXPECT_EQ(QFile::permissions(key), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ReadUser | QFileDevice::WriteUser);
-    const std::optional<QByteArray> publicKey = DecodeKey(keygen.out, kPublicKeyBytes);
-    ASSERT_TRUE(publicKey);
-    EXPECT_EQ(Release({QStringLiteral("public"), key}).out, keygen.out);
-
-    // A second keygen never replaces the secret key.
-    const QByteArray secret = [&] {
-        QFile f(key);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    EXPECT_EQ(Release({QStringLiteral("keygen"), key}).exitCode, 1);
-    QFile again(key);
-    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-    EXPECT_EQ(again.readAll(), secret);
-
-    const QString release = dir.filePath(QStringLiteral("Ornivel.exe"));
-    QFile file(release);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("new program");
-    file.close();
-    ASSERT_EQ(Release({QStringLiteral("sign"), key, release}).exitCode, 0);
-    QFile sig(release + QStringLiteral(".sig"));
-    ASSERT_TRUE(sig.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(VerifyDetached("new program", sig.readAll(), *publicKey));
-    EXPECT_EQ(Release({QStringLiteral("verify"), keygen.out, release}).exitCode, 0);
-
-    ASSERT_TRUE(file.open(QIODevice::Append));
-    file.write("!");
-    file.close();
-    EXPECT_EQ(Release({QStringLiteral("verify"), keygen.out, release}).exitCode, 1);
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-TEST(ReleaseToolTest, RefusesBadInput) {
-    QTemporaryDir dir;
-    const QString notAKey = dir.filePath(QStringLiteral("junk.key"));
-    QFile junk(notAKey);
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write("junk");
-    junk.close();
-    EXPECT_EQ(Release({QStringLiteral("sign"), notAKey, notAKey}).exitCode, 1);
-    EXPECT_FALSE(QFile::exists(notAKey + QStringLiteral(".sig")));
-    EXPECT_EQ(Release({QStringLiteral("sign"), notAKey}).exitCode, 2);
-    EXPECT_EQ(Release({QStringLiteral("frobnicate")}).exitCode, 2);
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
 }
+
+class ReleaseToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const ToolRun keygen = Release({QStringLiteral("keygen"), key_});
+        ASSERT_EQ(keygen.exitCode, 0);
+        publicKey_ = keygen.out;
+        WriteFile(release_, "new program");
+    }
+    QTemporaryDir dir_;
+    const QString key_ = dir_.filePath(QStringLiteral("maker.key"));
+    const QString release_ = dir_.filePath(QStringLiteral("Ornivel.exe"));
+    QString publicKey_;
+};
+
+TEST_F(ReleaseToolTest, KeyFileIsPrivateAndNeverReplaced) {
+    EXPECT_EQ(QFile::permissions(key_), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadUser | QFileDevice::WriteUser);
+    ASSERT_TRUE(DecodeKey(publicKey_, kPublicKeyBytes));
+    EXPECT_EQ(Release({QStringLiteral("public"), key_}).out, publicKey_);
+    const QByteArray secret = ReadAll(key_);
+    EXPECT_EQ(Release({QStringLiteral("keygen"), key_}).exitCode, 1);
+    EXPECT_EQ(ReadAll(key_), secret);
+}
+
+TEST_F(ReleaseToolTest, SignWritesWhatTheProgramChecks) {
+    ASSERT_EQ(Release({QStringLiteral("sign"), key_, release_, QStringLiteral("--version"),
+                       QStringLiteral("109")})
+                  .exitCode,
+              0);
+    const QByteArray manifestText = ReadAll(dir_.filePath(QStringLiteral("Ornivel.manifest")));
+    EXPECT_TRUE(VerifyDetached(manifestText,
+                               ReadAll(dir_.filePath(QStringLiteral("Ornivel.manifest.sig"))),
+                               *DecodeKey(publicKey_, kPublicKeyBytes)));
+    const std::optional<ReleaseManifest> manifest = ParseManifest(manifestText);
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->product, QStringLiteral("Ornivel"));
+    EXPECT_EQ(manifest->platform, ThisPlatform());
+    EXPECT_EQ(manifest->version, 109);
+    EXPECT_EQ(manifest->size, 11);
+    EXPECT_EQ(manifest->sha256,
+              QCryptographicHash::hash("new program", QCryptographicHash::Sha256));
+    EXPECT_EQ(ReadAll(dir_.filePath(QStringLiteral("Ornivel.ver"))), QByteArray("109\r\n"));
+    EXPECT_EQ(Release({QStringLiteral("verify"), publicKey_, release_}).exitCode, 0);
+
+    // A changed release, or a key that did not sign it, fails the check.
+    const ToolRun other =
+        Release({QStringLiteral("keygen"), dir_.filePath(QStringLiteral("o.key"))});
+    EXPECT_EQ(Release({QStringLiteral("verify"), other.out, release_}).exitCode, 1);
+    WriteFile(release_, "new programme");
+    EXPECT_EQ(Release({QStringLiteral("verify"), publicKey_, release_}).exitCode, 1);
+}
+
+TEST_F(ReleaseToolTest, PlatformAndOutputFolder) {
+    QTemporaryDir out;
+    ASSERT_EQ(Release({QStringLiteral("sign"), key_, release_, QStringLiteral("--version"),
+                       QStringLiteral("110"), QStringLiteral("--platform"),
+                       QStringLiteral("windows-x86_64"), QStringLiteral("--output"), out.path()})
+                  .exitCode,
+              0);
+    const std::optional<ReleaseManifest> manifest =
+        ParseManifest(ReadAll(out.filePath(QStringLiteral("Ornivel.manifest"))));
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->platform, QStringLiteral("windows-x86_64"));
+    EXPECT_EQ(manifest->version, 110);
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("Ornivel.manifest"))));
+}
+
+struct BadRun {
+    const char* name;
+    QStringList args; // KEY, FILE and JUNK stand for the fixture's files
+    int exitCode;
+};
+
+class ReleaseToolRefusalTest : public ReleaseToolTest,
+                               public ::testing::WithParamInterface<BadRun> {};
+
+TEST_P(ReleaseToolRefusalTest, WritesNothing) {
+    const QString junk = dir_.filePath(QStringLiteral("junk.key"));
+    WriteFile(junk, "junk");
+    QStringList args;
+    for (const QString& a : GetParam().args)
+        args << (a == u"KEY" ? key_ : a == u"FILE" ? release_ : a == u"JUNK" ? junk : a);
+    EXPECT_EQ(Release(args).exitCode, GetParam().exitCode);
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("Ornivel.manifest"))));
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("Ornivel.manifest.sig"))));
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("Ornivel.ver"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ReleaseToolRefusalTest,
+    ::testing::Values(BadRun{"NoVersion", {"sign", "KEY", "FILE"}, 1},
+                      BadRun{"VersionNotANumber", {"sign", "KEY", "FILE", "--version", "1.9"}, 1},
+                      BadRun{"VersionZero", {"sign", "KEY", "FILE", "--version", "0"}, 1},
+                      BadRun{"NotASecretKey", {"sign", "JUNK", "FILE", "--version", "109"}, 1},
+                      BadRun{"PlatformWithBlank",
+                             {"sign", "KEY", "FILE", "--version", "109", "--platform", "linux x86"},
+                             1},
+                      BadRun{
+                          "MissingRelease", {"sign", "KEY", "nonexistent", "--version", "109"}, 1},
+                      BadRun{"TooFewArguments", {"sign", "KEY"}, 2},
+                      BadRun{"UnknownAction", {"frobnicate"}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

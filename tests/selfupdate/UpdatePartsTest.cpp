@@ -1,5 +1,5 @@
-// The window-free parts of the update: version file, paths, addresses, progress figures, keys,
-// and the two file locks.
+// The window-free parts of the update: version file, release manifest, paths, addresses,
+// progress figures, keys, the running lock and the download's files.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,19 +8,24 @@
 #include <limits>
 #include <optional>
 
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "registry/ProfileFile.h"
-#include "selfupdate/ExclusiveFile.h"
+#include "selfupdate/DownloadStore.h"
+#include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/RunningLock.h"
 #include "selfupdate/Signature.h"
 #include "selfupdate/UpdatePaths.h"
 #include "selfupdate/UpdateProgress.h"
 #include "selfupdate/UpdateSettings.h"
 #include "selfupdate/VersionFile.h"
+#include "selfupdate/WebAddress.h"
 
 using namespace ornivel;
 
@@ -97,11 +102,63 @@ INSTANTIATE_TEST_SUITE_P(Paths, DownloadPathTest,
                                            PathCase{"/opt/dir with blank/Табло.exe",
                                                     "/opt/dir with blank/Табло.upd"}));
 
-TEST(UpdatePaths, SwapperAndLockBesideTheExecutable) {
-    EXPECT_EQ(SwapperPath(QStringLiteral("/opt/o/Ornivel.exe")), QStringLiteral("/opt/o/update"));
-    EXPECT_EQ(RunningLockPath(QStringLiteral("/opt/o/ornivel")),
-              QStringLiteral("/opt/o/ornivel.lock"));
+TEST(UpdatePaths, FilesBesideTheExecutable) {
+    const QString exe = QStringLiteral("/opt/o/ornivel");
+    EXPECT_EQ(RunningLockPath(exe), QStringLiteral("/opt/o/ornivel.lock"));
+    EXPECT_EQ(KeptManifestPath(exe), QStringLiteral("/opt/o/ornivel.upd.manifest"));
+    EXPECT_EQ(DownloadPartPath(exe), QStringLiteral("/opt/o/ornivel.upd.part"));
+    EXPECT_EQ(DownloadLockPath(exe), QStringLiteral("/opt/o/ornivel.upd.lock"));
+    EXPECT_EQ(KeptOldProgramPath(exe), QStringLiteral("/opt/o/ornivel.old"));
 }
+
+TEST(UpdatePaths, SwapperInThePrivateProgramFolderWhenInstalled) {
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("bin")));
+    const QString exe = root.filePath(QStringLiteral("bin/ornivel"));
+    // The build tree: `update` beside the executable.
+    EXPECT_EQ(SwapperPath(exe), root.filePath(QStringLiteral("bin/update")));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("libexec/ornivel")));
+    QFile installed(root.filePath(QStringLiteral("libexec/ornivel/update")));
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+    installed.close();
+    EXPECT_EQ(SwapperPath(exe), root.filePath(QStringLiteral("libexec/ornivel/update")));
+}
+
+TEST(UpdatePaths, ProgramInAMissingFolderCannotBeReplaced) {
+    QTemporaryDir dir;
+    EXPECT_TRUE(ProgramCanBeReplaced(dir.filePath(QStringLiteral("ornivel"))));
+    EXPECT_FALSE(ProgramCanBeReplaced(QStringLiteral("/nonexistent-folder/ornivel")));
+}
+
+TEST(UpdatePaths, ReadOnlyFolderCannotBeReplaced) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write any folder";
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    EXPECT_FALSE(ProgramCanBeReplaced(dir.filePath(QStringLiteral("ornivel"))));
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+struct WebCase {
+    const char* url;
+    bool web;
+};
+
+class WebAddressTest : public ::testing::TestWithParam<WebCase> {};
+
+TEST_P(WebAddressTest, OnlyHttpAndHttpsWithAHost) {
+    EXPECT_EQ(IsWebAddress(QUrl(QString::fromLatin1(GetParam().url))), GetParam().web);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, WebAddressTest,
+    ::testing::Values(WebCase{"http://ornivel.example", true},
+                      WebCase{"HTTPS://ornivel.example/about", true},
+                      WebCase{"file:///etc/passwd", false}, WebCase{"ftp://ornivel.example", false},
+                      WebCase{"javascript:alert(1)", false}, WebCase{"mailto:a@b.example", false},
+                      WebCase{"smb://host/share", false}, WebCase{"/usr/bin/xterm", false},
+                      WebCase{"http://", false}, WebCase{"", false}));
 
 struct UrlCase {
     const char* base;
@@ -220,23 +277,142 @@ TEST(RunningLockTest, UnwritableFolderRunsWithoutLock) {
     EXPECT_FALSE(lock.IsHeld());
 }
 
-TEST(ExclusiveFileTest, SecondOpenerFailsWithoutTouchingTheBytes) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("o.upd"));
-    ExclusiveFile first;
-    ASSERT_TRUE(first.Open(path));
-    first.File().write("first");
-    first.File().flush();
-    ExclusiveFile second;
-    EXPECT_FALSE(second.Open(path));
-    QFile check(path);
-    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
-    EXPECT_EQ(check.readAll(), QByteArray("first"));
-    first.Close();
-    ASSERT_TRUE(second.Open(path));
-    EXPECT_EQ(second.File().size(), 0);
-    EXPECT_TRUE(second.Remove());
-    EXPECT_FALSE(QFile::exists(path));
+TEST(RunningLockTest, PlantedLinkIsNotFollowed) {
+    QTemporaryDir dir, elsewhere;
+    const QString exe = dir.filePath(QStringLiteral("ornivel"));
+    const QString absent = elsewhere.filePath(QStringLiteral("created-through-link"));
+    ASSERT_TRUE(QFile::link(absent, RunningLockPath(exe)));
+    RunningLock lock(exe);
+    EXPECT_FALSE(lock.IsHeld());
+    EXPECT_FALSE(QFile::exists(absent));
+}
+
+// The manifest as the maker writes it, read back; and what the reader refuses.
+const QByteArray kDigestHex = QByteArray(64, 'a');
+const QByteArray kGoodManifest = "product=Ornivel\nplatform=linux-x86_64\nversion=109\nsize=1234\n"
+                                 "sha256=" +
+                                 kDigestHex + "\n";
+
+TEST(ReleaseManifestTest, WrittenAndReadBack) {
+    const ReleaseManifest m{QStringLiteral("Ornivel"), QStringLiteral("linux-x86_64"), 109, 1234,
+                            QByteArray::fromHex(kDigestHex)};
+    EXPECT_EQ(FormatManifest(m), kGoodManifest);
+    EXPECT_EQ(ParseManifest(kGoodManifest), m);
+    QByteArray crlf = kGoodManifest;
+    EXPECT_EQ(ParseManifest(crlf.replace("\n", "\r\n")), m);
+}
+
+struct ManifestCase {
+    const char* name;
+    QByteArray text;
+};
+
+class BadManifestTest : public ::testing::TestWithParam<ManifestCase> {};
+
+TEST_P(BadManifestTest, Refused) {
+    EXPECT_FALSE(ParseManifest(GetParam().text).has_value());
+}
+
+QByteArray Edit(const char* from, const char* to) {
+    return QByteArray(kGoodManifest).replace(from, to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BadManifestTest,
+    ::testing::Values(ManifestCase{"Empty", ""},
+                      ManifestCase{"NoFinalNewline", kGoodManifest.chopped(1)},
+                      ManifestCase{"KeyMissing", Edit("version=109\n", "")},
+                      ManifestCase{"KeyTwice", kGoodManifest + "version=110\n"},
+                      ManifestCase{"UnknownKey", kGoodManifest + "url=http://x\n"},
+                      ManifestCase{"BlankLine", kGoodManifest + "\n"},
+                      ManifestCase{"KeyCase", Edit("size=", "Size=")},
+                      ManifestCase{"SpaceInValue", Edit("size=1234", "size= 1234")},
+                      ManifestCase{"SignedSize", Edit("size=1234", "size=+1234")},
+                      ManifestCase{"ZeroSize", Edit("size=1234", "size=0")},
+                      ManifestCase{"SizeOverTheCap", Edit("size=1234", "size=536870913")},
+                      ManifestCase{"EightGiB", Edit("size=1234", "size=8589934592")},
+                      ManifestCase{"HexSize", Edit("size=1234", "size=0x4d2")},
+                      ManifestCase{"ZeroVersion", Edit("version=109", "version=0")},
+                      ManifestCase{"VersionTooBig", Edit("version=109", "version=2147483648")},
+                      ManifestCase{"ShortDigest", Edit(kDigestHex.constData(), "abcd")},
+                      ManifestCase{"DigestNotHex",
+                                   Edit(kDigestHex.constData(), QByteArray(64, 'g').constData())},
+                      ManifestCase{"BlankPlatform", Edit("linux-x86_64", "")},
+                      ManifestCase{"PlatformWithSpace", Edit("linux-x86_64", "linux x86_64")},
+                      ManifestCase{"OverFourKiB", kGoodManifest + QByteArray(4096, '#') + "\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReleaseManifestTest, CapIsTheLargestSize) {
+    EXPECT_TRUE(ParseManifest(Edit("size=1234", "size=536870912")).has_value());
+}
+
+TEST(ReleaseManifestTest, DigestMatchesSha256sum) {
+    // "abc" from the SHA-256 standard's examples.
+    QBuffer abc;
+    abc.setData("abc");
+    ASSERT_TRUE(abc.open(QIODevice::ReadOnly));
+    const std::optional<FileDigest> d = DigestOf(abc);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->size, 3);
+    EXPECT_EQ(d->sha256.toHex(),
+              QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    abc.seek(0);
+    EXPECT_FALSE(DigestOf(abc, 2).has_value());
+}
+
+// The download's files: one check at a time, and nothing reaches the download file unchecked.
+class DownloadStoreTest : public ::testing::Test {
+protected:
+    QByteArray Bytes(const QString& name) {
+        QFile f(dir_.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    ReleaseManifest ManifestOf(const QByteArray& body) {
+        return {QStringLiteral("Ornivel"), ThisPlatform(), 109, body.size(),
+                QCryptographicHash::hash(body, QCryptographicHash::Sha256)};
+    }
+    QTemporaryDir dir_;
+    const QString exe_ = dir_.filePath(QStringLiteral("ornivel"));
+};
+
+TEST_F(DownloadStoreTest, CheckedBodyAndManifestReplaceTheOldDownload) {
+    const QByteArray oldBody = "old release";
+    {
+        DownloadStore first(exe_);
+        ASSERT_TRUE(first.Begin());
+        first.Part().write(oldBody);
+        ASSERT_TRUE(first.PartMatches(ManifestOf(oldBody)));
+        ASSERT_TRUE(first.Commit(FormatManifest(ManifestOf(oldBody))));
+    }
+    DownloadStore second(exe_);
+    ASSERT_TRUE(second.Begin());
+    // A second check cannot write while this one holds the lock.
+    DownloadStore third(exe_);
+    EXPECT_FALSE(third.Begin());
+    second.Part().write("new release");
+    EXPECT_EQ(Bytes(QStringLiteral("ornivel.upd")), oldBody) << "only a checked file is moved in";
+    ASSERT_TRUE(second.PartMatches(ManifestOf("new release")));
+    ASSERT_TRUE(second.Commit(FormatManifest(ManifestOf("new release"))));
+    EXPECT_EQ(Bytes(QStringLiteral("ornivel.upd")), QByteArray("new release"));
+    EXPECT_EQ(ParseManifest(Bytes(QStringLiteral("ornivel.upd.manifest"))),
+              ManifestOf("new release"));
+    // Private to its owner until `update` gives it the program's mode.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_FALSE(QFile::permissions(dir_.filePath(QStringLiteral("ornivel.upd"))) & others);
+}
+
+TEST_F(DownloadStoreTest, AbandonedPartIsRemovedAndTheOldDownloadKept) {
+    {
+        DownloadStore store(exe_);
+        ASSERT_TRUE(store.Begin());
+        store.Part().write("half a rel");
+        EXPECT_FALSE(store.PartMatches(ManifestOf("half a release")));
+    }
+    EXPECT_FALSE(QFile::exists(DownloadPartPath(exe_)));
+    EXPECT_FALSE(QFile::exists(DownloadFilePath(exe_)));
+    EXPECT_FALSE(QFile::exists(KeptManifestPath(exe_)));
 }
 
 } // namespace

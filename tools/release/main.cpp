@@ -129,8 +129,8 @@ int Verify(const Options& o) {
         throw Failure(QStringLiteral("not a public key: %1").arg(o.args.value(0)));
     const QString release = o.args.value(1);
     const QDir in(o.output.isEmpty() ? QFileInfo(release).absolutePath() : o.output);
-    const QByteArray manifestText = ReadFile(in.filePath(ServerName(kManifestFilePath)),
-                                             kMaxManifestBytes);
+    const QByteArray manifestText =
+        ReadFile(in.filePath(ServerName(kManifestFilePath)), kMaxManifestBytes);
     const QByteArray signature = ReadFile(in.filePath(ServerName(kManifestSignaturePath)), 1024);
     const std::optional<ReleaseManifest> manifest = ParseManifest(manifestText);
     QString bad;
