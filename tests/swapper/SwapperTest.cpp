@@ -1,7 +1,9 @@
 // The `update` program run for real: what it changes on disk, what it starts, how it ends.
 
+#include <functional>
 #include <memory>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,16 +13,29 @@
 
 #include <gtest/gtest.h>
 
+#include "Swap.h"
+#include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/RunningLock.h"
 
 using ornivel::RunningLock;
+using swapper::SwapStep;
 
 namespace {
 
 constexpr int kWaitMs = 60000;
 
+// Each program records which one it is and the arguments it was started with.
 const QByteArray kOldProgram = "#!/bin/sh\necho old > \"$(dirname \"$0\")/started\"\n";
-const QByteArray kNewProgram = "#!/bin/sh\necho new > \"$(dirname \"$0\")/started\"\n";
+const QByteArray kNewProgram =
+    "#!/bin/sh\necho new > \"$(dirname \"$0\")/started\"\n"
+    "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$(dirname \"$0\")/arguments\"\n";
+
+// The manifest the program keeps beside a checked download of body.
+QByteArray ManifestOf(const QByteArray& body) {
+    return ornivel::FormatManifest({QStringLiteral("Ornivel"), ornivel::ThisPlatform(), 109,
+                                    body.size(),
+                                    QCryptographicHash::hash(body, QCryptographicHash::Sha256)});
+}
 const QString kGiveUpText = QStringLiteral("Не удалось обновить файл.Файл занет или не существует");
 
 QByteArray ReadAll(const QString& path) {
@@ -34,8 +49,9 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
+// Public, so the tables' arrangements can reach the files.
 class SwapperTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
         // Blanks and a quote in the path: it must reach `update` as one argument.
@@ -43,6 +59,8 @@ protected:
         folder_ = root_.filePath(QStringLiteral("Табло \"site\" 1"));
         target_ = folder_ + QStringLiteral("/Ornivel.exe");
         download_ = folder_ + QStringLiteral("/Ornivel.upd");
+        manifest_ = folder_ + QStringLiteral("/Ornivel.upd.manifest");
+        old_ = folder_ + QStringLiteral("/Ornivel.exe.old");
         started_ = folder_ + QStringLiteral("/started");
     }
     void MakeFiles(bool target, bool download) {
@@ -50,8 +68,10 @@ protected:
             WriteFile(target_, kOldProgram);
             QFile::setPermissions(target_, QFile::permissions(target_) | QFileDevice::ExeOwner);
         }
-        if (download)
+        if (download) {
             WriteFile(download_, kNewProgram);
+            WriteFile(manifest_, ManifestOf(kNewProgram));
+        }
     }
 
     // Starts `update` without a display, so a give-up is reported on stderr only.
@@ -79,7 +99,7 @@ protected:
     }
 
     QTemporaryDir root_;
-    QString folder_, target_, download_, started_;
+    QString folder_, target_, download_, manifest_, old_, started_;
     QProcess process_;
 };
 
@@ -125,11 +145,17 @@ TEST_F(SwapperTest, DownloadThatIsAFolderIsNotMovedIn) {
     EXPECT_EQ(ReadAll(target_), kOldProgram);
 }
 
-TEST_F(SwapperTest, ReplacesAtOnceWhenTheProgramIsNotRunning) {
+TEST_F(SwapperTest, ReplacesAtOnceAndRestartsWithTheArguments) {
     MakeFiles(true, true);
-    Start({target_, QStringLiteral("ignored")});
+    Start({target_, QStringLiteral("--profile"), QStringLiteral("/sites/Касса 2"), QString(),
+           QStringLiteral("autosend")});
     EXPECT_EQ(Finish(), 0);
     ExpectReplacedAndStarted();
+    EXPECT_FALSE(QFile::exists(manifest_));
+    const QString recorded = folder_ + QStringLiteral("/arguments");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ReadAll(recorded) == "[--profile][/sites/Касса 2][][autosend]"; }, kWaitMs))
+        << ReadAll(recorded).toStdString();
 }
 
 TEST_F(SwapperTest, ReplacesOnceTheProgramEnds) {
@@ -158,6 +184,131 @@ TEST_F(SwapperTest, GivesUpWhileTheProgramKeepsRunning) {
     EXPECT_EQ(ReadAll(download_), kNewProgram);
     EXPECT_FALSE(QFile::exists(started_));
     EXPECT_EQ(QDir(folder_).entryList(QDir::Files).filter(u".old"), QStringList());
+}
+
+// A download file that is not the checked release is never swapped in: the old program stays,
+// nothing starts, the reason goes to standard error, exit code 1. A link in the download file's
+// place is no download at all (as a folder there is): nothing to do, exit code 0.
+struct RefusedCase {
+    const char* name;
+    std::function<void(SwapperTest&)> spoil;
+    int exitCode = 1;
+};
+
+class SwapperRefusedTest : public SwapperTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(SwapperRefusedTest, OldProgramStays) {
+    MakeFiles(true, true);
+    GetParam().spoil(*this);
+    Start({target_});
+    EXPECT_EQ(Finish(), GetParam().exitCode);
+    EXPECT_EQ(process_.readAllStandardError().isEmpty(), GetParam().exitCode == 0);
+    EXPECT_EQ(ReadAll(target_), kOldProgram);
+    EXPECT_TRUE(QFile::permissions(target_) & QFileDevice::ExeOwner);
+    EXPECT_FALSE(QFile::exists(old_));
+    EXPECT_FALSE(QFile::exists(started_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, SwapperRefusedTest,
+    ::testing::Values(
+        RefusedCase{"NoManifest", [](SwapperTest& t) { QFile::remove(t.manifest_); }},
+        RefusedCase{"ManifestMalformed",
+                    [](SwapperTest& t) { WriteFile(t.manifest_, "size=1\n"); }},
+        RefusedCase{"PartialDownload",
+                    [](SwapperTest& t) { WriteFile(t.download_, kNewProgram.left(20)); }},
+        RefusedCase{"SameSizeOtherBytes",
+                    [](SwapperTest& t) {
+                        WriteFile(t.download_, QByteArray(kNewProgram).replace("new", "bad"));
+                    }},
+        RefusedCase{"ManifestOfAnotherFile",
+                    [](SwapperTest& t) { WriteFile(t.manifest_, ManifestOf(kOldProgram)); }},
+        RefusedCase{"DownloadIsALink",
+                    [](SwapperTest& t) {
+                        const QString real = t.folder_ + QStringLiteral("/elsewhere");
+                        QFile::rename(t.download_, real);
+                        QFile::link(real, t.download_);
+                    },
+                    0},
+        RefusedCase{"ManifestIsALink",
+                    [](SwapperTest& t) {
+                        const QString real = t.folder_ + QStringLiteral("/elsewhere");
+                        QFile::rename(t.manifest_, real);
+                        QFile::link(real, t.manifest_);
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Killed right after each step of the swap, then run again: the program's path holds a program
+// that runs every time, and the second run finishes the swap.
+class SwapperKilledTest : public SwapperTest, public ::testing::WithParamInterface<SwapStep> {
+protected:
+    // Runs the target itself: true when it starts and records which program it is.
+    QByteArray RunTarget() {
+        QFile::remove(started_);
+        if (QProcess::execute(target_, {}) != 0)
+            return "does not run";
+        return ReadAll(started_).trimmed();
+    }
+};
+
+TEST_P(SwapperKilledTest, RunnableAtEveryStepAndFinishedByTheNextRun) {
+    MakeFiles(true, true);
+    QFile::setPermissions(target_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                       QFileDevice::ExeGroup);
+    QProcess killed;
+    killed.start(QStringLiteral(ORNIVEL_KILL_AFTER_PATH),
+                 {QString::number(static_cast<int>(GetParam())), target_});
+    ASSERT_TRUE(killed.waitForFinished(kWaitMs));
+    ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit) << "the swap never reached the step";
+
+    const QByteArray afterKill = RunTarget();
+    EXPECT_TRUE(afterKill == "old" || afterKill == "new") << afterKill.toStdString();
+    EXPECT_EQ(afterKill == "new", GetParam() >= SwapStep::Replaced);
+
+    QFile::remove(started_);
+    Start({target_});
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(RunTarget(), QByteArray("new"));
+    EXPECT_EQ(ReadAll(target_), kNewProgram);
+    EXPECT_FALSE(QFile::exists(download_));
+    EXPECT_FALSE(QFile::exists(old_));
+    // The new program keeps the old one's mode, with execute where it could be read.
+    EXPECT_EQ(QFile::permissions(target_) & (QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                             QFileDevice::ExeGroup | QFileDevice::ReadOther),
+              QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+}
+
+std::string StepName(const ::testing::TestParamInfo<SwapStep>& info) {
+    static const char* const names[] = {"Verified", "ModeSet", "OldKept", "Replaced", "OldRemoved"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SwapperKilledTest,
+                         ::testing::Values(SwapStep::Verified, SwapStep::ModeSet, SwapStep::OldKept,
+                                           SwapStep::Replaced, SwapStep::OldRemoved),
+                         StepName);
+
+// What an older or interrupted swap left without a program at the path is put back.
+TEST_F(SwapperTest, KeptOldProgramRestoredWhenThePathIsEmpty) {
+    MakeFiles(true, false);
+    ASSERT_TRUE(QFile::rename(target_, old_));
+    Start({target_});
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(ReadAll(target_), kOldProgram);
+    EXPECT_TRUE(QFile::permissions(target_) & QFileDevice::ExeOwner);
+    EXPECT_FALSE(QFile::exists(old_));
+}
+
+TEST_F(SwapperTest, PlantedLinkAtTheOldNameIsRemovedNotFollowed) {
+    MakeFiles(true, true);
+    const QString victim = folder_ + QStringLiteral("/victim");
+    WriteFile(victim, "precious");
+    ASSERT_TRUE(QFile::link(victim, old_));
+    Start({target_});
+    EXPECT_EQ(Finish(), 0);
+    ExpectReplacedAndStarted();
+    EXPECT_EQ(ReadAll(victim), QByteArray("precious"));
 }
 
 } // namespace

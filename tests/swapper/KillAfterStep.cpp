@@ -1,0 +1,22 @@
+// A swap that is killed (SIGKILL, as at a logout or shutdown) right after one of its steps.
+//   swap_kill_after STEP TARGET
+// STEP is the number of a swapper::SwapStep. Exit code 3 when the swap never reached it.
+
+#include <csignal>
+#include <cstdlib>
+
+#include <QFile>
+
+#include "Swap.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3)
+        return 2;
+    const int killAt = std::atoi(argv[1]);
+    QString errors;
+    swapper::Swap(QFile::decodeName(argv[2]), {}, errors, [killAt](swapper::SwapStep step) {
+        if (static_cast<int>(step) == killAt)
+            std::raise(SIGKILL);
+    });
+    return 3;
+}
