@@ -112,6 +112,8 @@ int Sign(const Options& o) {
     if (!ParseManifest(manifest))
         throw Failure(QStringLiteral("not a platform name: %1").arg(platform));
     const QDir out(o.output.isEmpty() ? QFileInfo(release).absolutePath() : o.output);
+    if (!out.mkpath(QStringLiteral(".")))
+        throw Failure(QStringLiteral("cannot create the folder %1").arg(out.path()));
     const QString manifestPath = out.filePath(ServerName(kManifestFilePath));
     const QString signaturePath = out.filePath(ServerName(kManifestSignaturePath));
     const QString versionPath = out.filePath(ServerName(kVersionFilePath));
