@@ -153,13 +153,19 @@ SwapResult Swap(const QString& target, const QStringList& arguments, QString& er
     if (!IsRegularFile(target) || !IsRegularFile(download))
         return SwapResult::Nothing;
 
+    // A download that goes while we wait was swapped in by another `update` (two copies of the
+    // program closed with an update ready): nothing is left to do.
     ProgramLock lock;
     int attempts = 0;
     while (!lock.Take(target)) {
         QThread::msleep(kAttemptIntervalMs);
+        if (!IsRegularFile(download))
+            return SwapResult::Nothing;
         if (++attempts > kMaxRetries)
             return SwapResult::GaveUp;
     }
+    if (!IsRegularFile(download))
+        return SwapResult::Nothing;
     // Checked only now: until every copy of the program has ended, one of them may still
     // replace the download.
     if (!DownloadMatchesManifest(target)) {

@@ -173,6 +173,25 @@ TEST_F(SwapperTest, ReplacesOnceTheProgramEnds) {
     ExpectReplacedAndStarted();
 }
 
+// Two copies of the program closed with the update ready: one `update` swaps, the other finds
+// nothing left to do; neither reports an error.
+TEST_F(SwapperTest, TwoUpdatesAtOnceSwapOnce) {
+    MakeFiles(true, true);
+    auto running = std::make_unique<RunningLock>(target_);
+    Start({target_});
+    QProcess second;
+    second.setProcessEnvironment(process_.processEnvironment());
+    second.start(QStringLiteral(ORNIVEL_SWAPPER_PATH), {target_});
+    ASSERT_TRUE(second.waitForStarted());
+    QTimer::singleShot(1500, [&] { running.reset(); });
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, kWaitMs));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().isEmpty());
+    EXPECT_TRUE(process_.readAllStandardError().isEmpty());
+    ExpectReplacedAndStarted();
+}
+
 TEST_F(SwapperTest, GivesUpWhileTheProgramKeepsRunning) {
     MakeFiles(true, true);
     RunningLock running(target_);
