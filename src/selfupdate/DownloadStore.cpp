@@ -4,26 +4,19 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cstdio>
-
-#include <QFileInfo>
-
 #include "selfupdate/ReleaseManifest.h"
+#include "selfupdate/UpdateFiles.h"
 #include "selfupdate/UpdatePaths.h"
 
 namespace ornivel {
 namespace {
 
-QByteArray Native(const QString& path) {
-    return QFile::encodeName(path);
-}
-
 // A new, empty file at path, whatever was there (a stale part, a planted link) removed first:
 // the caller holds the download lock, so nobody else writes these names.
 int CreateFresh(const QString& path) {
-    const QByteArray native = Native(path);
-    ::unlink(native.constData());
-    return ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    RemoveName(path);
+    return ::open(NativePath(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  0600);
 }
 
 bool WriteAll(int fd, const QByteArray& bytes) {
@@ -37,19 +30,6 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     return ::fsync(fd) == 0;
 }
 
-bool Rename(const QString& from, const QString& to) {
-    return std::rename(Native(from).constData(), Native(to).constData()) == 0;
-}
-
-void SyncFolderOf(const QString& path) {
-    const int fd = ::open(Native(QFileInfo(path).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 DownloadStore::DownloadStore(QString executablePath)
@@ -57,7 +37,7 @@ DownloadStore::DownloadStore(QString executablePath)
 
 DownloadStore::~DownloadStore() {
     if (part_.isOpen() && !committed_)
-        ::unlink(Native(DownloadPartPath(executablePath_)).constData());
+        RemoveName(DownloadPartPath(executablePath_));
     part_.close();
     if (lockFd_ >= 0)
         ::close(lockFd_);
@@ -65,7 +45,7 @@ DownloadStore::~DownloadStore() {
 
 bool DownloadStore::Begin() {
     // The lock file is only ever locked, never written: a link planted in its place is refused.
-    lockFd_ = ::open(Native(DownloadLockPath(executablePath_)).constData(),
+    lockFd_ = ::open(NativePath(DownloadLockPath(executablePath_)).constData(),
                      O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (lockFd_ < 0)
         return false;
@@ -102,11 +82,11 @@ bool DownloadStore::Commit(const QByteArray& manifestText) {
     const bool written = WriteAll(fd, manifestText);
     ::close(fd);
     // The manifest first: `update` refuses a download file without its own manifest beside it.
-    if (!written || !Rename(manifestPart, keptManifest)) {
-        ::unlink(Native(manifestPart).constData());
+    if (!written || !RenameOver(manifestPart, keptManifest)) {
+        RemoveName(manifestPart);
         return false;
     }
-    if (!Rename(DownloadPartPath(executablePath_), DownloadFilePath(executablePath_)))
+    if (!RenameOver(DownloadPartPath(executablePath_), DownloadFilePath(executablePath_)))
         return false;
     committed_ = true;
     SyncFolderOf(keptManifest);

@@ -6,55 +6,32 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
 #include "selfupdate/ReleaseManifest.h"
+#include "selfupdate/UpdateFiles.h"
 #include "selfupdate/UpdatePaths.h"
 
 namespace swapper {
 namespace {
 
 using ornivel::DownloadFilePath;
+using ornivel::IsRegularFile;
 using ornivel::KeptManifestPath;
 using ornivel::KeptOldProgramPath;
+using ornivel::NameExists;
+using ornivel::NativePath;
+using ornivel::RemoveName;
+using ornivel::RenameOver;
 using ornivel::RunningLockPath;
+using ornivel::SyncFolderOf;
 
 const char16_t kRefusedText[] =
     u"Загруженный файл обновления не совпадает с описанием выпуска; программа не заменена";
 const char16_t kFailedText[] = u"Не удалось заменить программу; прежняя версия оставлена";
-
-QByteArray Native(const QString& path) {
-    return QFile::encodeName(path);
-}
-
-bool Exists(const QString& path) {
-    struct stat st;
-    return ::lstat(Native(path).constData(), &st) == 0;
-}
-
-// A regular file, not a link to one.
-bool IsRegularFile(const QString& path) {
-    struct stat st;
-    return ::lstat(Native(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool Rename(const QString& from, const QString& to) {
-    return std::rename(Native(from).constData(), Native(to).constData()) == 0;
-}
-
-void SyncFolderOf(const QString& path) {
-    const int fd = ::open(Native(QFileInfo(path).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 // The exclusive hold on the running program's lock file while the files are swapped.
 class ProgramLock {
@@ -63,8 +40,8 @@ public:
     // True when no running program holds the lock (or there is no lock file).
     bool Take(const QString& target) {
         Release();
-        fd_ =
-            ::open(Native(RunningLockPath(target)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        fd_ = ::open(NativePath(RunningLockPath(target)).constData(),
+                     O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd_ < 0)
             return errno == ENOENT;
         if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
@@ -87,12 +64,12 @@ private:
 // since it only ever changes by one rename).
 void Recover(const QString& target) {
     const QString old = KeptOldProgramPath(target);
-    if (!Exists(old))
+    if (!NameExists(old))
         return;
-    if (!Exists(target) && IsRegularFile(old))
-        Rename(old, target);
+    if (!NameExists(target) && IsRegularFile(old))
+        RenameOver(old, target);
     else
-        ::unlink(Native(old).constData());
+        RemoveName(old);
 }
 
 // The download file, flushed to disk, when it matches the kept manifest.
@@ -105,7 +82,7 @@ bool DownloadMatchesManifest(const QString& target) {
     if (!manifest)
         return false;
     const int fd =
-        ::open(Native(DownloadFilePath(target)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        ::open(NativePath(DownloadFilePath(target)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     QFile download;
@@ -132,9 +109,9 @@ mode_t ProgramMode(mode_t old) {
 // "<target>.old" as a second name of the target, or a copy where the file system has no links.
 bool KeepOld(const QString& target) {
     const QString old = KeptOldProgramPath(target);
-    if (::link(Native(target).constData(), Native(old).constData()) == 0)
+    if (::link(NativePath(target).constData(), NativePath(old).constData()) == 0)
         return true;
-    ::unlink(Native(old).constData());
+    RemoveName(old);
     return QFile::copy(target, old);
 }
 
@@ -175,30 +152,30 @@ SwapResult Swap(const QString& target, const QStringList& arguments, QString& er
     step(SwapStep::Verified);
 
     struct stat old;
-    if (::stat(Native(target).constData(), &old) != 0 ||
-        ::chmod(Native(download).constData(), ProgramMode(old.st_mode)) != 0) {
+    if (::stat(NativePath(target).constData(), &old) != 0 ||
+        ::chmod(NativePath(download).constData(), ProgramMode(old.st_mode)) != 0) {
         errors = QString::fromUtf16(kFailedText);
         return SwapResult::Failed;
     }
     step(SwapStep::ModeSet);
 
     if (!KeepOld(target)) {
-        ::unlink(Native(KeptOldProgramPath(target)).constData());
+        RemoveName(KeptOldProgramPath(target));
         errors = QString::fromUtf16(kFailedText);
         return SwapResult::Failed;
     }
     step(SwapStep::OldKept);
 
-    if (!Rename(download, target)) {
-        ::unlink(Native(KeptOldProgramPath(target)).constData());
+    if (!RenameOver(download, target)) {
+        RemoveName(KeptOldProgramPath(target));
         errors = QString::fromUtf16(kFailedText);
         return SwapResult::Failed;
     }
     SyncFolderOf(target);
     step(SwapStep::Replaced);
 
-    ::unlink(Native(KeptOldProgramPath(target)).constData());
-    ::unlink(Native(KeptManifestPath(target)).constData());
+    RemoveName(KeptOldProgramPath(target));
+    RemoveName(KeptManifestPath(target));
     step(SwapStep::OldRemoved);
 
     lock.Release();
