@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/UpdateFiles.h"
 #include "selfupdate/UpdatePaths.h"
@@ -23,6 +25,8 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0)
             return false;
         done += n;
