@@ -608,8 +608,8 @@ class EditorMessageSink final : public MessageSink {
 public:
     explicit EditorMessageSink(MessageEdit& edit)
         : edit_(edit) {}
-    void Clear() override { edit_.clear(); }
-    void InsertText(const QString& text) override { edit_.insertPlainText(text); }
+    void Clear() override { edit_.SetMessage({}); }
+    void InsertText(const QString& text) override { edit_.InsertPlain(text); }
     void InsertEffect(std::uint8_t code) override { edit_.InsertEffect(code); }
 
 private:

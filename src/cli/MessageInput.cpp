@@ -1,7 +1,6 @@
 #include "cli/MessageInput.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include "cli/CliCommand.h"
 #include "messages/DocumentFile.h"
@@ -10,15 +9,6 @@
 #include "messages/TextFile.h"
 
 namespace ornivel::cli {
-namespace {
-
-bool IsUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes); // decoding happens on the conversion
-    return !decoder.hasError();
-}
-
-} // namespace
 
 std::optional<MessageFormat> ParseMessageFormat(QStringView name) {
     if (name == u"rtf")
@@ -42,9 +32,9 @@ Message ReadMessageFile(const QString& path, std::optional<MessageFormat> format
         throw Failure(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
 
     if (!format)
-        format = IsRtf(content)    ? MessageFormat::Rtf
-                 : IsUtf8(content) ? MessageFormat::Tagged
-                                   : MessageFormat::Text;
+        format = IsRtf(content)         ? MessageFormat::Rtf
+                 : IsValidUtf8(content) ? MessageFormat::Tagged
+                                        : MessageFormat::Text;
     try {
         switch (*format) {
         case MessageFormat::Rtf:
@@ -52,7 +42,7 @@ Message ReadMessageFile(const QString& path, std::optional<MessageFormat> format
         case MessageFormat::Tagged:
             return ParseTaggedText(content);
         case MessageFormat::Text:
-            return MessageFromPlainText(DecodeTextFile(content));
+            return MessageFromPlainText(DecodePlainTextDocument(content));
         }
     } catch (const TaggedTextError& e) {
         // A tag the program does not know is the caller's mistake, as on the command line.

@@ -1,6 +1,6 @@
 #pragma once
 // Reading a message file given on the command line, in any of the forms the program knows:
-// an RTF document, tagged text (UTF-8), or a plain-text document (Windows-1251, or UTF-8/UTF-16
+// an RTF document, tagged text (UTF-8), or a plain-text document (UTF-8, Windows-1251, or UTF-16
 // with a byte-order mark). Shared by every command that takes a message file.
 
 #include "messages/Message.h"
