@@ -69,21 +69,21 @@ int CodePageForCharset(int charset) {
 
 // Destinations whose text is not part of the message, even without the \* mark. Sorted.
 constexpr std::array kSkippedDestinations = {
-    "aftncn"sv,    "aftnsep"sv,   "aftnsepc"sv,   "annotation"sv, "atnauthor"sv,
-    "atndate"sv,   "atnid"sv,     "atnref"sv,     "author"sv,     "bkmkend"sv,
-    "bkmkstart"sv, "buptim"sv,    "category"sv,   "colortbl"sv,   "comment"sv,
-    "company"sv,   "creatim"sv,   "datastore"sv,  "doccomm"sv,    "docvar"sv,
-    "fchars"sv,    "filetbl"sv,   "fldinst"sv,    "footer"sv,     "footerf"sv,
-    "footerl"sv,   "footerr"sv,   "footnote"sv,   "ftncn"sv,      "ftnsep"sv,
-    "ftnsepc"sv,   "generator"sv, "header"sv,     "headerf"sv,    "headerl"sv,
-    "headerr"sv,   "info"sv,      "keywords"sv,   "lchars"sv,     "listoverridetable"sv,
-    "listtable"sv, "listtext"sv,  "manager"sv,    "nonshppict"sv, "objclass"sv,
-    "objdata"sv,   "objname"sv,   "operator"sv,   "pgdsctbl"sv,   "pict"sv,
-    "pntext"sv,    "pntxta"sv,    "pntxtb"sv,     "printim"sv,    "private"sv,
-    "revtbl"sv,    "revtim"sv,    "rsidtbl"sv,    "shpinst"sv,    "shprslt"sv,
-    "sn"sv,        "sp"sv,        "stylesheet"sv, "subject"sv,    "sv"sv,
-    "tc"sv,        "template"sv,  "themedata"sv,  "title"sv,      "txe"sv,
-    "userprops"sv, "xe"sv,        "xmlnstbl"sv,
+    "aftncn"sv,    "aftnsep"sv,   "aftnsepc"sv,  "annotation"sv,   "atnauthor"sv,
+    "atndate"sv,   "atnid"sv,     "atnref"sv,    "author"sv,       "bkmkend"sv,
+    "bkmkstart"sv, "buptim"sv,    "category"sv,  "colortbl"sv,     "comment"sv,
+    "company"sv,   "creatim"sv,   "datastore"sv, "doccomm"sv,      "docvar"sv,
+    "fchars"sv,    "filetbl"sv,   "fldinst"sv,   "footer"sv,       "footerf"sv,
+    "footerl"sv,   "footerr"sv,   "footnote"sv,  "ftncn"sv,        "ftnsep"sv,
+    "ftnsepc"sv,   "generator"sv, "header"sv,    "headerf"sv,      "headerl"sv,
+    "headerr"sv,   "info"sv,      "keywords"sv,  "lchars"sv,       "listoverridetable"sv,
+    "listtable"sv, "listtext"sv,  "manager"sv,   "nonesttables"sv, "nonshppict"sv,
+    "objclass"sv,  "objdata"sv,   "objname"sv,   "operator"sv,     "pgdsctbl"sv,
+    "pict"sv,      "pntext"sv,    "pntxta"sv,    "pntxtb"sv,       "printim"sv,
+    "private"sv,   "revtbl"sv,    "revtim"sv,    "rsidtbl"sv,      "shpinst"sv,
+    "shprslt"sv,   "sn"sv,        "sp"sv,        "stylesheet"sv,   "subject"sv,
+    "sv"sv,        "tc"sv,        "template"sv,  "themedata"sv,    "title"sv,
+    "txe"sv,       "userprops"sv, "xe"sv,        "xmlnstbl"sv,
 };
 
 static_assert(std::is_sorted(kSkippedDestinations.begin(), kSkippedDestinations.end()));
@@ -101,7 +101,6 @@ constexpr NamedChar kNamedChars[] = {
 constexpr std::string_view kBreakWords[] = {"par", "line", "sect", "page"};
 // A table comes out one row per paragraph, its cells separated by a blank.
 constexpr std::string_view kCellWords[] = {"cell", "nestcell"};
-constexpr std::string_view kRowWords[] = {"row", "nestrow"};
 
 // \- marks where a word may be hyphenated; word processors write the soft hyphen U+00AD, and so
 // the effect code 0xAD, that way.
@@ -158,6 +157,7 @@ private:
     void Byte(std::uint8_t b);
     void Unicode(int value);
     void Break();
+    void ReplaceUnpairedSurrogates(); // \u may name half a pair: U+FFFD stands for it
     void Cell();
     void Row();
     void Plain(const Font& font); // notes the font of the document's first plain character
@@ -217,6 +217,7 @@ RtfDocument Reader::Run() {
     Flush();
     if (!out_.empty() && out_.back().IsBreak())
         out_.pop_back();
+    ReplaceUnpairedSurrogates();
     return {std::move(out_), font_.value_or(TextFont{})};
 }
 
@@ -353,11 +354,9 @@ void Reader::TextWord(std::string_view word, bool hasParam, int param) {
             return;
         }
     }
-    for (const std::string_view w : kRowWords) {
-        if (word == w) {
-            Row();
-            return;
-        }
+    if (word == "row") {
+        Row();
+        return;
     }
     if (word == "-") {
         if (CurrentFont().effect) {
@@ -481,6 +480,20 @@ void Reader::Unicode(int value) {
 void Reader::Break() {
     Flush();
     out_.push_back(MessageChar::Plain(kParagraphBreak));
+}
+
+void Reader::ReplaceUnpairedSurrogates() {
+    for (std::size_t i = 0; i < out_.size(); ++i) {
+        MessageChar& c = out_[i];
+        if (c.effect || !QChar::isSurrogate(c.ch))
+            continue;
+        const bool paired = QChar::isHighSurrogate(c.ch) && i + 1 < out_.size() &&
+                            !out_[i + 1].effect && QChar::isLowSurrogate(out_[i + 1].ch);
+        if (paired)
+            ++i;
+        else
+            c.ch = QChar::ReplacementCharacter;
+    }
 }
 
 void Reader::Cell() {
