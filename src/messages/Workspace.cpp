@@ -63,12 +63,16 @@ void SaveWorkspace(const QString& folder, std::span<WorkspaceDocument* const> do
     QStringList failures;
     int stored = 0;
     for (const WorkspaceDocument* document : documents) {
+        const QString path = dir.filePath(WorkspaceDocumentFileName(stored));
         try {
-            WriteDocumentFile(dir.filePath(WorkspaceDocumentFileName(stored)), document->Text(),
-                              document->DocumentFont());
+            WriteDocumentFile(path, document->Text(), document->DocumentFont());
         } catch (const DocumentError& e) {
             failures.append(QString::fromUtf8(e.what()));
-            continue;
+            // An older file of that name would come back under this window's caption: without
+            // it the window comes back empty; where it cannot go, the window is left out and
+            // the next one takes the name.
+            if (QFileInfo(path).isFile() && !QFile::remove(path))
+                continue;
         }
         ++stored;
         const QRect g = document->Geometry();

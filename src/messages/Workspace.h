@@ -47,9 +47,10 @@ protected:
 
 // Makes the folder when missing, writes every document and then the list, each file replacing
 // the old one only when written whole. Files of higher indices left from earlier closes stay.
-// A document whose file cannot be written is left out of the list (so no older file is restored
-// under its caption) and the next document takes its index; the others are stored, and then
-// DocumentError names every failure.
+// A document whose file cannot be written never gets an older file of that name restored under
+// its caption: the older file is removed (the window then comes back empty), or, where it cannot
+// be, the document is left out of the list and the next one takes its index. The others are
+// stored, and then DocumentError names every failure.
 void SaveWorkspace(const QString& folder, std::span<WorkspaceDocument* const> documents);
 
 // Makes a document window, hidden, bound to the tab; the window stays the caller's.
