@@ -1,8 +1,12 @@
 #include "cli/MessageInput.h"
 
+#include <cstdio>
+#include <vector>
+
 #include <QFile>
 
 #include "cli/CliCommand.h"
+#include "messages/BoardText.h"
 #include "messages/DocumentFile.h"
 #include "messages/RtfReader.h"
 #include "messages/TaggedText.h"
@@ -51,6 +55,22 @@ Message ReadMessageFile(const QString& path, std::optional<MessageFormat> format
         throw Failure(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())));
     }
     return {};
+}
+
+int WarnUnshowable(const QString& command, const Message& message) {
+    const std::vector<UnshowableChar> found = UnshowableCharacters(message);
+    for (const UnshowableChar& u : found) {
+        const QString code = CodeNotation(u.text);
+        const QString shown = ShownForm(u.text);
+        const QString line =
+            QStringLiteral("ornivel-cli %1: line %2, column %3: the board cannot show %4\n")
+                .arg(command)
+                .arg(u.line)
+                .arg(u.column)
+                .arg(shown == code ? code : QStringLiteral("%1 (%2)").arg(shown, code));
+        std::fputs(line.toLocal8Bit().constData(), stderr);
+    }
+    return int(found.size());
 }
 
 } // namespace ornivel::cli

@@ -23,4 +23,9 @@ std::optional<MessageFormat> ParseMessageFormat(QStringView name);
 // column of a tag it does not know.
 Message ReadMessageFile(const QString& path, std::optional<MessageFormat> format = std::nullopt);
 
+// Writes to standard error one warning per character of the message that the board cannot show,
+// with its line and column in the message: "ornivel-cli COMMAND: line 1, column 8: the board
+// cannot show 漢 (U+6F22)" (a control character by its code alone). Returns how many there were.
+int WarnUnshowable(const QString& command, const Message& message);
+
 } // namespace ornivel::cli

@@ -96,10 +96,20 @@ std::vector<UnshowableChar> UnshowableCharacters(const Message& message) {
     return out;
 }
 
+QString CodeNotation(const QString& character) {
+    if (character.isEmpty())
+        return QString();
+    const char32_t code = character.size() == 2 && character[0].isHighSurrogate()
+                              ? QChar::surrogateToUcs4(character[0], character[1])
+                              : char32_t(character[0].unicode());
+    return QStringLiteral("U+") +
+           QString::number(uint(code), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
 QString ShownForm(const QString& character) {
-    const char32_t code = character.toUcs4().value(0);
-    if (QChar::category(code) == QChar::Other_Control)
-        return QStringLiteral("U+%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
+    if (character.size() == 1 &&
+        (character[0].category() == QChar::Other_Control || character[0].isSurrogate()))
+        return CodeNotation(character);
     return character;
 }
 

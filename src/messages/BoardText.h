@@ -56,7 +56,10 @@ struct UnshowableChar {
 // Every plain character of the message that BoardCanShow refuses, in message order.
 std::vector<UnshowableChar> UnshowableCharacters(const Message& message);
 
-// How an operator reads such a character: itself, or "U+XXXX" for a control character.
+// A character's code point as "U+XXXX" (four hex digits at least).
+QString CodeNotation(const QString& character);
+// How an operator reads such a character: itself, or its CodeNotation for a control character
+// or half a surrogate pair.
 QString ShownForm(const QString& character);
 
 // The operator's question before sending a message that holds such characters, each named
