@@ -163,7 +163,7 @@ private:
     void Plain(const Font& font); // notes the font of the document's first plain character
     void CommitFont();
     void Flush();
-    Font CurrentFont() const;
+    const Font& CurrentFont() const;
     QString Decode(const QByteArray& bytes, int codePage);
 
     QByteArrayView data_;
@@ -429,8 +429,10 @@ void Reader::SkipBinary(int length) {
     pos_ += std::min<qsizetype>(std::max(length, 0), data_.size() - pos_);
 }
 
-Font Reader::CurrentFont() const {
-    return fonts_.value(cur_.fontSet ? cur_.font : defaultFont_);
+const Font& Reader::CurrentFont() const {
+    static const Font kUnknown;
+    const auto it = fonts_.constFind(cur_.fontSet ? cur_.font : defaultFont_);
+    return it == fonts_.cend() ? kUnknown : *it;
 }
 
 void Reader::Byte(std::uint8_t b) {
@@ -447,7 +449,7 @@ void Reader::Byte(std::uint8_t b) {
         --skipCount_;
         return;
     }
-    const Font font = CurrentFont();
+    const Font& font = CurrentFont();
     if (font.effect) {
         Flush();
         out_.push_back(MessageChar::Effect(b));
@@ -466,7 +468,7 @@ void Reader::Unicode(int value) {
         return;
     Flush();
     const char16_t ch = char16_t(value);
-    const Font font = CurrentFont();
+    const Font& font = CurrentFont();
     if (font.effect) {
         out_.push_back(MessageChar::Effect(EffectCodeFromDocumentChar(ch)));
     } else if (ch == 0x2028 || ch == 0x2029 || ch == u'\r' || ch == u'\n') {
