@@ -175,19 +175,25 @@ void MessageEdit::insertFromMimeData(const QMimeData* source) {
     WithPlainTypingAttributes(true, [&] { QTextEdit::insertFromMimeData(source); });
 }
 
-bool MessageEdit::event(QEvent* event) {
-    if (event->type() != QEvent::ToolTip)
-        return QTextEdit::event(event);
-    const auto* help = static_cast<QHelpEvent*>(event);
-    const QPoint at = viewport()->mapFromGlobal(help->globalPos());
+QString MessageEdit::ToolTipAt(const QPoint& at) const {
     const QTextCursor cursor = cursorForPosition(at);
     // The cursor stands at the boundary nearest to the point: the character under the point is
     // the one before it when the point is left of the boundary.
     const int position = cursor.position() - (at.x() < cursorRect(cursor).x() ? 1 : 0);
     if (position >= 0 && IsUnshowableAt(*document(), position))
-        QToolTip::showText(help->globalPos(), QString::fromUtf8(kUnshowableTip), this);
-    else
+        return QString::fromUtf8(kUnshowableTip);
+    return QString();
+}
+
+bool MessageEdit::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QTextEdit::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = ToolTipAt(help->pos());
+    if (tip.isEmpty())
         QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, viewport());
     return true;
 }
 

@@ -32,9 +32,11 @@ public:
 
     // The tooltip of a character the board cannot show (marked with a red wavy underline).
     static constexpr char kUnshowableTip[] = "Табло не может показать этот символ";
+    // The tooltip at a point of the viewport: kUnshowableTip over such a character, else none.
+    QString ToolTipAt(const QPoint& at) const;
 
 protected:
-    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;

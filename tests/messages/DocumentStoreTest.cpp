@@ -124,13 +124,13 @@ TEST_F(DocumentStoreTest, SavingANewDocumentAsksOnceThenWritesSilently) {
     EXPECT_EQ(store.asked, 2);
     EXPECT_EQ(window.Caption(), QStringLiteral("first.rtf"));
     EXPECT_EQ(window.FileName(), PathIn("first.rtf"));
-    EXPECT_EQ(ReadDocumentFile(PathIn("first.rtf")), Tagged("<V1>Привет"));
+    EXPECT_EQ(ReadDocumentFile(PathIn("first.rtf")).text, Tagged("<V1>Привет"));
     EXPECT_TRUE(host.hints.isEmpty());
 
     window.SetText(Tagged("second"));
     store.FileSave1Execute();
     EXPECT_EQ(store.asked, 2);
-    EXPECT_EQ(ReadDocumentFile(PathIn("first.rtf")), Tagged("second"));
+    EXPECT_EQ(ReadDocumentFile(PathIn("first.rtf")).text, Tagged("second"));
     EXPECT_EQ(host.hints, QStringList{QStringLiteral("Сохранен файл first.rtf")});
 }
 
@@ -144,7 +144,7 @@ TEST_F(DocumentStoreTest, SaveAsOverwritesAndRebindsTheWindow) {
     store.nextPath = PathIn("old.rtf");
     store.FileSaveAs1Execute();
     EXPECT_EQ(window.Caption(), QStringLiteral("old.rtf"));
-    EXPECT_EQ(ReadDocumentFile(PathIn("old.rtf")), Tagged("new"));
+    EXPECT_EQ(ReadDocumentFile(PathIn("old.rtf")).text, Tagged("new"));
 }
 
 TEST_F(DocumentStoreTest, AFailedSaveChangesNothingAndIsReported) {

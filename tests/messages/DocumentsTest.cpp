@@ -103,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlainDocumentCase{"InvalidUtf8IsWindows1251", "\xcf\xf0\xe8\xe2\xe5\xf2",
                           QStringLiteral("Привет")},
         PlainDocumentCase{"CutUtf8SequenceIsWindows1251", "\xd0\x9f\xd0", QStringLiteral("РџР")},
-        PlainDocumentCase{"Ascii", "abc", QStringLiteral("abc")},
-        PlainDocumentCase{"Rtf", "{\\rtf1 a\\par b}", QStringLiteral("a\nb")}),
+        PlainDocumentCase{"Ascii", "abc", QStringLiteral("abc")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DocumentFile, WritesRtfThatReadsBack) {

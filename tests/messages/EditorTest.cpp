@@ -20,7 +20,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QToolTip>
 #include <QTreeWidget>
 
 using namespace ornivel;
@@ -300,7 +299,7 @@ TEST(MessageEdit, MarksWhatTheBoardCannotShow) {
     EXPECT_EQ(marked, (QList<int>{1, 4}));
     // Typed characters are marked as they come.
     QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(&edit, QStringLiteral("漢"));
+    QTest::sendKeyEvent(QTest::Press, &edit, Qt::Key_unknown, QStringLiteral("漢"), Qt::NoModifier);
     int wavy = 0;
     for (const QTextLayout::FormatRange& r : edit.document()->firstBlock().layout()->formats())
         wavy += r.format.underlineStyle() == QTextCharFormat::WaveUnderline ? r.length : 0;
@@ -313,10 +312,7 @@ TEST(MessageEdit, MarksWhatTheBoardCannotShow) {
         QTextCursor cursor(edit.document());
         cursor.setPosition(position);
         const QRect r = edit.cursorRect(cursor);
-        const QPoint local(r.x() + 3, r.center().y());
-        QHelpEvent help(QEvent::ToolTip, local, edit.viewport()->mapToGlobal(local));
-        QApplication::sendEvent(&edit, &help);
-        return QToolTip::isVisible() ? QToolTip::text() : QString();
+        return edit.ToolTipAt(QPoint(r.x() + 3, r.center().y()));
     };
     EXPECT_EQ(tipAt(1), QString::fromUtf8(MessageEdit::kUnshowableTip));
     EXPECT_EQ(tipAt(0), QString());
