@@ -114,14 +114,24 @@ QString ShownForm(const QString& character) {
 }
 
 QString UnshowableQuestion(const Message& message) {
+    // A document in another script would fill the screen: the first few tell enough.
+    constexpr qsizetype kMaxNamed = 20;
     QStringList named;
+    bool more = false;
     for (const UnshowableChar& u : UnshowableCharacters(message)) {
         const QString shown = ShownForm(u.text);
-        if (!named.contains(shown))
-            named.append(shown);
+        if (named.contains(shown))
+            continue;
+        if (named.size() == kMaxNamed) {
+            more = true;
+            break;
+        }
+        named.append(shown);
     }
     if (named.isEmpty())
         return QString();
+    if (more)
+        named.append(QStringLiteral("…"));
     return QStringLiteral("В сообщении есть символы, которые табло не покажет: %1. Отправить?")
         .arg(named.join(u' '));
 }

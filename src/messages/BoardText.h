@@ -63,8 +63,8 @@ QString CodeNotation(const QString& character);
 QString ShownForm(const QString& character);
 
 // The operator's question before sending a message that holds such characters, each named
-// once in order of appearance: "В сообщении есть символы, которые табло не покажет: 漢 ✓.
-// Отправить?"; an empty string when the board shows everything.
+// once in order of appearance (the first 20, then "…"): "В сообщении есть символы, которые
+// табло не покажет: 漢 ✓. Отправить?"; an empty string when the board shows everything.
 QString UnshowableQuestion(const Message& message);
 
 } // namespace ornivel

@@ -131,4 +131,15 @@ TEST(BoardText, TheSendQuestionNamesEachCharacterOnce) {
     EXPECT_EQ(UnshowableQuestion(ParseTaggedText(U(u"a\tb\t😀"))),
               U(u"В сообщении есть символы, которые табло не покажет: U+0009 😀. Отправить?"));
     EXPECT_TRUE(UnshowableQuestion(ParseTaggedText(U(u"Привет<V1>\n"))).isEmpty());
+    // A text in another script names the first twenty.
+    QString chinese;
+    QString named;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 30; ++c) {
+        chinese += QChar(c);
+        if (c < 0x4E00 + 20)
+            named += QChar(c) + QStringLiteral(" ");
+    }
+    EXPECT_EQ(UnshowableQuestion(ParseTaggedText(chinese + chinese)),
+              U(u"В сообщении есть символы, которые табло не покажет: ") + named +
+                  U(u"…. Отправить?"));
 }
