@@ -1,5 +1,6 @@
-// Message documents: writing and reading RTF of a 10 000-character message with 500 effects, and
-// reading the same message as LibreOffice saves it (every character a \u).
+// Message documents: writing and reading RTF of a 10 000-character message with 500 effects,
+// reading the same message as LibreOffice saves it (every character a \u), reading groups nested
+// 1 000 to 100 000 deep (time per level stays flat), and reading a 50 MB document.
 
 #include "messages/RtfReader.h"
 #include "messages/RtfWriter.h"
@@ -62,8 +63,34 @@ void BM_ReadOfficeStyleRtf(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * rtf.size());
 }
 
+// Groups nested state.range(0) deep, each with a font change to save and restore.
+void BM_ReadDeepNesting(benchmark::State& state) {
+    const int depth = int(state.range(0));
+    QByteArray rtf("{\\rtf1{\\fonttbl{\\f1 HG_EFF;}}");
+    for (int i = 1; i < depth; ++i)
+        rtf += i % 2 ? "{\\f1 " : "{\\f0 ";
+    rtf += "x" + QByteArray(depth, '}');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadRtf(rtf));
+    state.SetItemsProcessed(state.iterations() * depth);
+}
+
+// 50 MB: a picture of 48 MB in hex, as word processors embed one, and 2 MB of text.
+void BM_ReadLargeDocument(benchmark::State& state) {
+    QByteArray rtf = "{\\rtf1\\ansi{\\pict\\pngblip " + QByteArray(48 << 20, 'f') + "}";
+    const QByteArray text = WriteRtf(SampleMessage());
+    while (rtf.size() < (50 << 20))
+        rtf += "{" + text.sliced(1);
+    rtf += '}';
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadRtf(rtf));
+    state.SetBytesProcessed(state.iterations() * rtf.size());
+}
+
 } // namespace
 
 BENCHMARK(BM_WriteRtf);
 BENCHMARK(BM_ReadRtf);
 BENCHMARK(BM_ReadOfficeStyleRtf);
+BENCHMARK(BM_ReadDeepNesting)->Arg(1'000)->Arg(10'000)->Arg(100'000);
+BENCHMARK(BM_ReadLargeDocument)->Unit(benchmark::kMillisecond);

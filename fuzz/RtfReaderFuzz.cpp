@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes as a message document. Reading must neither crash nor hang, and
-// whatever it reads must come back unchanged through the RTF writer.
+// whatever it reads, text and font size, must come back unchanged through the RTF writer.
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,13 +13,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ornivel;
     const QByteArrayView bytes(data, qsizetype(size));
-    Message message;
+    Document document;
     try {
-        message = ReadDocument(bytes);
+        document = ReadDocument(bytes);
     } catch (const RtfError&) {
         return 0;
     }
-    if (IsRtf(bytes) && ReadRtf(WriteRtf(message)) != message)
+    if (!IsRtf(bytes))
+        return 0;
+    const RtfDocument again = ReadRtfDocument(WriteRtf(document.text, document.font));
+    if (again.text != document.text || again.font.halfPoints != document.font.halfPoints)
         std::abort();
     return 0;
 }

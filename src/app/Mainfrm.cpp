@@ -35,6 +35,7 @@
 #include "link/SPortfrm.h"
 #include "link/UiHandOver.h"
 #include "link/Usercport.h"
+#include "messages/BoardText.h"
 #include "messages/MessageEdit.h"
 #include "messages/TaggedText.h"
 #include "registry/Addtablofrm.h"
@@ -185,7 +186,14 @@ void TMainForm::BuildActions() {
     on(dxBarLargeButton6, [this] { dxBarLargeButton6Click(); });
     on(ActSettingPort,
        [this] { setup_.portSettings->SetupPort(LinkWorker(), ProfileFile(setup_.settingsFile)); });
-    on(SendData, [this] { flags_.IsSendData = true; });
+    on(SendData, [this] {
+        // Characters the board cannot show would not reach it as written: the operator decides.
+        const TStringFrm* editor = ActiveDocumentWindow();
+        const QString question = editor ? UnshowableQuestion(editor->Text()) : QString();
+        if (question.isEmpty() ||
+            QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes)
+            flags_.IsSendData = true;
+    });
     on(GetData, [this] { flags_.IsGetData = true; });
     on(SendTime, [this] { flags_.IsSendTime = true; });
     connect(ActExit, &QAction::triggered, this, &QWidget::close);
@@ -608,8 +616,8 @@ class EditorMessageSink final : public MessageSink {
 public:
     explicit EditorMessageSink(MessageEdit& edit)
         : edit_(edit) {}
-    void Clear() override { edit_.clear(); }
-    void InsertText(const QString& text) override { edit_.insertPlainText(text); }
+    void Clear() override { edit_.SetMessage({}); }
+    void InsertText(const QString& text) override { edit_.InsertPlain(text); }
     void InsertEffect(std::uint8_t code) override { edit_.InsertEffect(code); }
 
 private:
@@ -661,7 +669,13 @@ void TMainForm::StartAutosend(const QString& path) {
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
-    documents_->OpenDocument(path);
+    try {
+        documents_->OpenDocument(path);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ornivel autosend: %s\n", e.what());
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
     autosendPending_ = int(tablos_.TargetsOfTab(ActiveTabName()).size());
     if (autosendPending_ == 0) {
         std::fprintf(stderr, "ornivel autosend: the active tab has no board\n");

@@ -105,6 +105,8 @@ int RunConvert(const QStringList& args) {
         from = FormatOption(parser, QStringLiteral("from"));
 
     const Message message = ReadMessageFile(parser.positionalArguments().first(), from);
+    if (to == MessageFormat::Tagged)
+        WarnUnshowable(QStringLiteral("convert"), message);
     Write(parser.value(QStringLiteral("output")), Render(message, to));
     return kExitOk;
 }

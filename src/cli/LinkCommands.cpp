@@ -208,7 +208,9 @@ int RunFrame(const QStringList& args) {
     const std::uint8_t address = Address(p);
     const int type = BoardType(p);
     BufferSink frame;
-    SendText(frame, ReadMessageArgument(p), address, type);
+    const Message message = ReadMessageArgument(p);
+    WarnUnshowable(QStringLiteral("frame"), message);
+    SendText(frame, message, address, type);
     QTextStream(stdout) << frame.Bytes().toHex(' ').toUpper() << '\n';
     return kExitOk;
 }
@@ -227,6 +229,7 @@ int RunSend(const QStringList& args) {
     const std::uint8_t address = Address(p);
     const int type = BoardType(p);
     const Message message = ReadMessageArgument(p);
+    WarnUnshowable(QStringLiteral("send"), message);
     ForEachTarget(p, target, [&](th& channel, const ResolvedTarget& r) {
         SendText(channel, message, address,
                  r.board && !p.isSet(kTypeOption) ? r.board->fields.Type : type);

@@ -1,24 +1,18 @@
 #include "cli/MessageInput.h"
 
+#include <cstdio>
+#include <vector>
+
 #include <QFile>
-#include <QStringDecoder>
 
 #include "cli/CliCommand.h"
+#include "messages/BoardText.h"
 #include "messages/DocumentFile.h"
 #include "messages/RtfReader.h"
 #include "messages/TaggedText.h"
 #include "messages/TextFile.h"
 
 namespace ornivel::cli {
-namespace {
-
-bool IsUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes); // decoding happens on the conversion
-    return !decoder.hasError();
-}
-
-} // namespace
 
 std::optional<MessageFormat> ParseMessageFormat(QStringView name) {
     if (name == u"rtf")
@@ -42,9 +36,9 @@ Message ReadMessageFile(const QString& path, std::optional<MessageFormat> format
         throw Failure(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
 
     if (!format)
-        format = IsRtf(content)    ? MessageFormat::Rtf
-                 : IsUtf8(content) ? MessageFormat::Tagged
-                                   : MessageFormat::Text;
+        format = IsRtf(content)         ? MessageFormat::Rtf
+                 : IsValidUtf8(content) ? MessageFormat::Tagged
+                                        : MessageFormat::Text;
     try {
         switch (*format) {
         case MessageFormat::Rtf:
@@ -52,7 +46,7 @@ Message ReadMessageFile(const QString& path, std::optional<MessageFormat> format
         case MessageFormat::Tagged:
             return ParseTaggedText(content);
         case MessageFormat::Text:
-            return MessageFromPlainText(DecodeTextFile(content));
+            return MessageFromPlainText(DecodePlainTextDocument(content));
         }
     } catch (const TaggedTextError& e) {
         // A tag the program does not know is the caller's mistake, as on the command line.
@@ -61,6 +55,22 @@ Message ReadMessageFile(const QString& path, std::optional<MessageFormat> format
         throw Failure(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())));
     }
     return {};
+}
+
+int WarnUnshowable(const QString& command, const Message& message) {
+    const std::vector<UnshowableChar> found = UnshowableCharacters(message);
+    for (const UnshowableChar& u : found) {
+        const QString code = CodeNotation(u.text);
+        const QString shown = ShownForm(u.text);
+        const QString line =
+            QStringLiteral("ornivel-cli %1: line %2, column %3: the board cannot show %4\n")
+                .arg(command)
+                .arg(u.line)
+                .arg(u.column)
+                .arg(shown == code ? code : QStringLiteral("%1 (%2)").arg(shown, code));
+        std::fputs(line.toLocal8Bit().constData(), stderr);
+    }
+    return int(found.size());
 }
 
 } // namespace ornivel::cli

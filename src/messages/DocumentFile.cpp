@@ -10,13 +10,15 @@
 
 namespace ornivel {
 
-Message ReadDocument(QByteArrayView content) {
-    if (IsRtf(content))
-        return ReadRtf(content);
-    return MessageFromPlainText(DecodeTextFile(content));
+Document ReadDocument(QByteArrayView content) {
+    if (IsRtf(content)) {
+        RtfDocument rtf = ReadRtfDocument(content);
+        return {std::move(rtf.text), rtf.font};
+    }
+    return {MessageFromPlainText(DecodePlainTextDocument(content)), TextFont{}};
 }
 
-Message ReadDocumentFile(const QString& path) {
+Document ReadDocumentFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DocumentError(QStringLiteral("Cannot open \"%1\": %2")
@@ -33,9 +35,9 @@ Message ReadDocumentFile(const QString& path) {
     }
 }
 
-void WriteDocumentFile(const QString& path, const Message& message) {
+void WriteDocumentFile(const QString& path, const Message& message, const TextFont& font) {
     QSaveFile file(path);
-    const QByteArray content = WriteRtf(message);
+    const QByteArray content = WriteRtf(message, font);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         throw DocumentError(QStringLiteral("Cannot write \"%1\": %2")
                                 .arg(QDir::toNativeSeparators(path), file.errorString()));

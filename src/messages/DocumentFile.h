@@ -1,9 +1,10 @@
 #pragma once
 // Message documents on disk. A document is read as RTF when its content is RTF, otherwise as a
-// plain-text file (see TextFile.h); it is always written as RTF (RtfWriter.h), to a temporary
-// file renamed over the old one. Safe from any thread.
+// plain-text document (DecodePlainTextDocument); it is always written as RTF (RtfWriter.h), to a
+// temporary file renamed over the old one. Safe from any thread.
 
 #include "messages/Message.h"
+#include "messages/TextFont.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -19,14 +20,20 @@ public:
         : std::runtime_error(what.toStdString()) {}
 };
 
-// The message of a document's content: RTF when it is RTF, plain text otherwise.
+// A document's text and the font its plain text is written in (the default for plain-text files).
+struct Document {
+    Message text;
+    TextFont font;
+};
+
+// The document of a file's content: RTF when it is RTF, plain text otherwise.
 // Throws RtfError for RTF that cannot be read at all.
-Message ReadDocument(QByteArrayView content);
+Document ReadDocument(QByteArrayView content);
 
 // Throws DocumentError when the file cannot be read or its RTF is unreadable.
-Message ReadDocumentFile(const QString& path);
+Document ReadDocumentFile(const QString& path);
 
 // Throws DocumentError when the file cannot be written; the old file then stays whole.
-void WriteDocumentFile(const QString& path, const Message& message);
+void WriteDocumentFile(const QString& path, const Message& message, const TextFont& font = {});
 
 } // namespace ornivel

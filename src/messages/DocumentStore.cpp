@@ -15,6 +15,15 @@ QString AskPath(QFileDialog& dialog) {
     return dialog.selectedFiles().first();
 }
 
+// Two paths name the same file: compared after resolving links where the file exists.
+bool SameFile(const QString& a, const QString& b) {
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
 } // namespace
 
 DocumentStore::DocumentStore(DocumentHost& host, QWidget* dialogParent)
@@ -52,16 +61,22 @@ void DocumentStore::FileOpen1Execute() {
 }
 
 TStringFrm& DocumentStore::OpenDocument(const QString& path) {
-    TStringFrm& window = MakeWindow(host_.ActiveTabName());
+    const QString tab = host_.ActiveTabName();
+    for (TStringFrm* window : DocumentWindows()) {
+        if (window->TabName() == tab && !window->FileName().isEmpty() &&
+            SameFile(window->FileName(), path)) {
+            window->BringForward();
+            return *window;
+        }
+    }
+    // Read before a window exists: a file that cannot be read gets no window, so nothing can
+    // overwrite it later by a save.
+    const Document document = QFileInfo::exists(path) ? ReadDocumentFile(path) : Document{};
+    TStringFrm& window = MakeWindow(tab);
     window.SetCaption(QFileInfo(path).fileName());
     window.SetFileName(path);
-    try {
-        if (QFileInfo::exists(path))
-            window.SetText(ReadDocumentFile(path));
-    } catch (const DocumentError&) {
-        host_.ShowPaletteForBoard(window);
-        throw;
-    }
+    window.SetText(document.text);
+    window.SetDocumentFont(document.font);
     host_.ShowPaletteForBoard(window);
     return window;
 }
@@ -74,7 +89,7 @@ void DocumentStore::FileSave1Execute() {
         FileSaveAs1Execute();
         return;
     }
-    WriteDocumentFile(window->FileName(), window->Text());
+    WriteDocumentFile(window->FileName(), window->Text(), window->DocumentFont());
     host_.ShowStatusHint(QStringLiteral("Сохранен файл ") + window->Caption());
 }
 
@@ -88,7 +103,7 @@ void DocumentStore::FileSaveAs1Execute() {
 }
 
 void DocumentStore::SaveAs(TStringFrm& window, const QString& path) {
-    WriteDocumentFile(path, window.Text());
+    WriteDocumentFile(path, window.Text(), window.DocumentFont());
     window.SetCaption(QFileInfo(path).fileName());
     window.SetFileName(path);
 }
@@ -124,10 +139,12 @@ bool DocumentStore::RestoreWorkspace(const QString& folder) {
 std::unique_ptr<QFileDialog> DocumentStore::MakeOpenDialog(QWidget* parent) {
     auto dialog = std::make_unique<QFileDialog>(parent);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    // A name that does not exist opens an empty window bound to it.
+    dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setNameFilters(
         {QStringLiteral("Текстовые файлы *.rtf (*.rtf)"), QStringLiteral("Все файлы (*.*) (*)")});
+    dialog->setDefaultSuffix(QStringLiteral("rtf"));
     return dialog;
 }
 

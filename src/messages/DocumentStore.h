@@ -45,8 +45,9 @@ public:
     TStringFrm& FileNew1Execute();
     // Asks for a file and opens it; nothing when the operator cancels.
     void FileOpen1Execute();
-    // A window for the active tab bound to the path, with the file's text when it exists.
-    // Throws DocumentError when the file cannot be read; the window then stays, empty.
+    // A window for the active tab bound to the path, with the file's text when it exists. When a
+    // window of the active tab is bound to that file already, that one is brought forward.
+    // Throws DocumentError when the file cannot be read; no window is made then.
     TStringFrm& OpenDocument(const QString& path);
     // Saves the active window to its file, or as FileSaveAs1Execute when it has none.
     void FileSave1Execute();

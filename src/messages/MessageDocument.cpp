@@ -62,7 +62,7 @@ void InsertMessage(QTextCursor& cursor, const Message& message,
     for (const MessageChar& c : message) {
         if (c.IsBreak()) {
             flush();
-            cursor.insertBlock();
+            cursor.insertBlock(cursor.blockFormat(), plainFormat);
             continue;
         }
         if (c.effect != runIsEffect)

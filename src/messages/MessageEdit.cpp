@@ -4,12 +4,15 @@
 #include <cmath>
 
 #include <QAbstractTextDocumentLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
+#include <QToolTip>
 
+#include "messages/BoardText.h"
 #include "messages/MessageDocument.h"
 #include "messages/TaggedText.h"
 
@@ -36,8 +39,34 @@ void ForEachEffect(const QTextBlock& block, F&& f) {
     }
 }
 
+// Calls back with the position in the block of each plain character the board cannot show.
+template <class F>
+void ForEachUnshowable(const QTextBlock& block, F&& f) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (IsEffectCharacter(FontNameOf(fragment.charFormat())))
+            continue;
+        const QString text = fragment.text();
+        for (int i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            // A line separator is a paragraph break and an object no text of the message.
+            if (c != QChar::LineSeparator && c != QChar::ObjectReplacementCharacter &&
+                !BoardCanShow(c))
+                f(fragment.position() - block.position() + i);
+        }
+    }
+}
+
+bool IsUnshowableAt(const QTextDocument& document, int position) {
+    const QTextBlock block = document.findBlock(position);
+    bool found = false;
+    ForEachUnshowable(block, [&](int pos) { found = found || block.position() + pos == position; });
+    return found;
+}
+
 // Lays each effect character out as wide as its tag, in an invisible pen, so that the editor
-// can paint the tag over it. Display formats only: the document is untouched.
+// can paint the tag over it, and marks the characters the board cannot show with a red wavy
+// underline. Display formats only: the document is untouched.
 class EffectHighlighter : public QSyntaxHighlighter {
 public:
     EffectHighlighter(QTextDocument* document, const QFont& tagFont)
@@ -54,6 +83,12 @@ protected:
             format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
             format.setFontLetterSpacing(metrics_.horizontalAdvance(TagOf(code)) + 2 * kBoxPadding -
                                         metrics_.horizontalAdvance(text[pos]));
+            setFormat(pos, 1, format);
+        });
+        ForEachUnshowable(currentBlock(), [&](int pos) {
+            QTextCharFormat format = this->format(pos);
+            format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+            format.setUnderlineColor(Qt::red);
             setFormat(pos, 1, format);
         });
     }
@@ -95,6 +130,13 @@ void MessageEdit::InsertEffect(std::uint8_t code) {
     setCurrentCharFormat(PlainCharFormat());
 }
 
+void MessageEdit::InsertPlain(const QString& text) {
+    QTextCursor cursor = textCursor();
+    InsertMessage(cursor, MessageFromPlainText(text), PlainCharFormat());
+    setTextCursor(cursor);
+    setCurrentCharFormat(PlainCharFormat());
+}
+
 Message MessageEdit::ToMessage() const {
     return MessageFromDocument(*document());
 }
@@ -131,6 +173,28 @@ void MessageEdit::inputMethodEvent(QInputMethodEvent* event) {
 
 void MessageEdit::insertFromMimeData(const QMimeData* source) {
     WithPlainTypingAttributes(true, [&] { QTextEdit::insertFromMimeData(source); });
+}
+
+QString MessageEdit::ToolTipAt(const QPoint& at) const {
+    const QTextCursor cursor = cursorForPosition(at);
+    // The cursor stands at the boundary nearest to the point: the character under the point is
+    // the one before it when the point is left of the boundary.
+    const int position = cursor.position() - (at.x() < cursorRect(cursor).x() ? 1 : 0);
+    if (position >= 0 && IsUnshowableAt(*document(), position))
+        return QString::fromUtf8(kUnshowableTip);
+    return QString();
+}
+
+bool MessageEdit::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QTextEdit::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = ToolTipAt(help->pos());
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, viewport());
+    return true;
 }
 
 void MessageEdit::paintEvent(QPaintEvent* event) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace ornivel {
 namespace {
 
 using namespace std::string_view_literals;
+
+constexpr int kRtfDefaultSize = 24; // half-points, when a document states no \fs
 
 // Code page numbers with a meaning of their own inside the reader.
 constexpr int kDocumentCodePage = 0; // a font without its own code page uses the document's
@@ -57,8 +60,8 @@ int CodePageForCharset(int charset) {
         return 874;
     case 238:
         return 1250;
-    case 255:
-        return 437;
+    case 255: // OEM: the code page of the Cyrillic systems these documents come from
+        return 866;
     default:
         return kDocumentCodePage; // 1 (the default character set) and anything unknown
     }
@@ -66,21 +69,21 @@ int CodePageForCharset(int charset) {
 
 // Destinations whose text is not part of the message, even without the \* mark. Sorted.
 constexpr std::array kSkippedDestinations = {
-    "aftncn"sv,    "aftnsep"sv,   "aftnsepc"sv,   "annotation"sv, "atnauthor"sv,
-    "atndate"sv,   "atnid"sv,     "atnref"sv,     "author"sv,     "bkmkend"sv,
-    "bkmkstart"sv, "buptim"sv,    "category"sv,   "colortbl"sv,   "comment"sv,
-    "company"sv,   "creatim"sv,   "datastore"sv,  "doccomm"sv,    "docvar"sv,
-    "fchars"sv,    "filetbl"sv,   "fldinst"sv,    "footer"sv,     "footerf"sv,
-    "footerl"sv,   "footerr"sv,   "footnote"sv,   "ftncn"sv,      "ftnsep"sv,
-    "ftnsepc"sv,   "generator"sv, "header"sv,     "headerf"sv,    "headerl"sv,
-    "headerr"sv,   "info"sv,      "keywords"sv,   "lchars"sv,     "listoverridetable"sv,
-    "listtable"sv, "listtext"sv,  "manager"sv,    "nonshppict"sv, "objclass"sv,
-    "objdata"sv,   "objname"sv,   "operator"sv,   "pgdsctbl"sv,   "pict"sv,
-    "pntext"sv,    "pntxta"sv,    "pntxtb"sv,     "printim"sv,    "private"sv,
-    "revtbl"sv,    "revtim"sv,    "rsidtbl"sv,    "shpinst"sv,    "shprslt"sv,
-    "sn"sv,        "sp"sv,        "stylesheet"sv, "subject"sv,    "sv"sv,
-    "tc"sv,        "template"sv,  "themedata"sv,  "title"sv,      "txe"sv,
-    "upr"sv,       "userprops"sv, "xe"sv,         "xmlnstbl"sv,
+    "aftncn"sv,    "aftnsep"sv,   "aftnsepc"sv,  "annotation"sv,   "atnauthor"sv,
+    "atndate"sv,   "atnid"sv,     "atnref"sv,    "author"sv,       "bkmkend"sv,
+    "bkmkstart"sv, "buptim"sv,    "category"sv,  "colortbl"sv,     "comment"sv,
+    "company"sv,   "creatim"sv,   "datastore"sv, "doccomm"sv,      "docvar"sv,
+    "fchars"sv,    "filetbl"sv,   "fldinst"sv,   "footer"sv,       "footerf"sv,
+    "footerl"sv,   "footerr"sv,   "footnote"sv,  "ftncn"sv,        "ftnsep"sv,
+    "ftnsepc"sv,   "generator"sv, "header"sv,    "headerf"sv,      "headerl"sv,
+    "headerr"sv,   "info"sv,      "keywords"sv,  "lchars"sv,       "listoverridetable"sv,
+    "listtable"sv, "listtext"sv,  "manager"sv,   "nonesttables"sv, "nonshppict"sv,
+    "objclass"sv,  "objdata"sv,   "objname"sv,   "operator"sv,     "pgdsctbl"sv,
+    "pict"sv,      "pntext"sv,    "pntxta"sv,    "pntxtb"sv,       "printim"sv,
+    "private"sv,   "revtbl"sv,    "revtim"sv,    "rsidtbl"sv,      "shpinst"sv,
+    "shprslt"sv,   "sn"sv,        "sp"sv,        "stylesheet"sv,   "subject"sv,
+    "sv"sv,        "tc"sv,        "template"sv,  "themedata"sv,    "title"sv,
+    "txe"sv,       "userprops"sv, "xe"sv,        "xmlnstbl"sv,
 };
 
 static_assert(std::is_sorted(kSkippedDestinations.begin(), kSkippedDestinations.end()));
@@ -90,12 +93,18 @@ struct NamedChar {
     char16_t ch;
 };
 constexpr NamedChar kNamedChars[] = {
-    {"tab", u'\t'},        {"cell", u'\t'},     {"nestcell", u'\t'}, {"emdash", 0x2014},
-    {"endash", 0x2013},    {"emspace", 0x2003}, {"enspace", 0x2002}, {"qmspace", 0x2005},
-    {"bullet", 0x2022},    {"lquote", 0x2018},  {"rquote", 0x2019},  {"ldblquote", 0x201C},
-    {"rdblquote", 0x201D}, {"~", 0x00A0},       {"_", 0x2011},
+    {"tab", u'\t'},      {"emdash", 0x2014},    {"endash", 0x2013},    {"emspace", 0x2003},
+    {"enspace", 0x2002}, {"qmspace", 0x2005},   {"bullet", 0x2022},    {"lquote", 0x2018},
+    {"rquote", 0x2019},  {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"~", 0x00A0},
+    {"_", 0x2011},
 };
-constexpr std::string_view kBreakWords[] = {"par", "line", "sect", "page", "row"};
+constexpr std::string_view kBreakWords[] = {"par", "line", "sect", "page"};
+// A table comes out one row per paragraph, its cells separated by a blank.
+constexpr std::string_view kCellWords[] = {"cell", "nestcell"};
+
+// \- marks where a word may be hyphenated; word processors write the soft hyphen U+00AD, and so
+// the effect code 0xAD, that way.
+constexpr std::uint8_t kSoftHyphenCode = 0xAD;
 
 enum class Destination : std::uint8_t { Text, Skip, FontTable };
 
@@ -103,12 +112,14 @@ struct Group {
     Destination destination = Destination::Text;
     bool fontSet = false; // false: the document's default font
     int font = 0;
-    int unicodeSkip = 1; // \uc: fallback characters that follow each \u
+    int unicodeSkip = 1;              // \uc: fallback characters that follow each \u
+    int halfPoints = kRtfDefaultSize; // \fs
 };
 
 struct Font {
     bool effect = false;
     int codePage = kDocumentCodePage;
+    QByteArray name;
 };
 
 int HexValue(char c) {
@@ -132,7 +143,7 @@ class Reader {
 public:
     explicit Reader(QByteArrayView data)
         : data_(data) {}
-    Message Run();
+    RtfDocument Run();
 
 private:
     void OpenGroup();
@@ -146,9 +157,13 @@ private:
     void Byte(std::uint8_t b);
     void Unicode(int value);
     void Break();
+    void ReplaceUnpairedSurrogates(); // \u may name half a pair: U+FFFD stands for it
+    void Cell();
+    void Row();
+    void Plain(const Font& font); // notes the font of the document's first plain character
     void CommitFont();
     void Flush();
-    Font CurrentFont() const;
+    const Font& CurrentFont() const;
     QString Decode(const QByteArray& bytes, int codePage);
 
     QByteArrayView data_;
@@ -172,9 +187,12 @@ private:
     QByteArray pending_; // plain bytes not yet decoded, all in pendingCodePage_
     int pendingCodePage_ = 0;
     Message out_;
+    std::size_t cellBlankAt_ = SIZE_MAX; // where the blank after the last cell stands in out_
+
+    std::optional<TextFont> font_; // of the first plain character
 };
 
-Message Reader::Run() {
+RtfDocument Reader::Run() {
     while (pos_ < data_.size()) {
         const char c = data_[pos_++];
         switch (c) {
@@ -199,7 +217,8 @@ Message Reader::Run() {
     Flush();
     if (!out_.empty() && out_.back().IsBreak())
         out_.pop_back();
-    return std::move(out_);
+    ReplaceUnpairedSurrogates();
+    return {std::move(out_), font_.value_or(TextFont{})};
 }
 
 void Reader::OpenGroup() {
@@ -256,7 +275,7 @@ void Reader::ControlSymbol(char c) {
     case '\n':
         Word("par", false, 0);
         return;
-    default: // \~ and \_ are characters; \-, \| and \: carry no text of a message
+    default: // \~, \_ and \- are characters; \| and \: carry no text of a message
         Word(std::string_view(&c, 1), false, 0);
         return;
     }
@@ -329,6 +348,23 @@ void Reader::TextWord(std::string_view word, bool hasParam, int param) {
             return;
         }
     }
+    for (const std::string_view w : kCellWords) {
+        if (word == w) {
+            Cell();
+            return;
+        }
+    }
+    if (word == "row") {
+        Row();
+        return;
+    }
+    if (word == "-") {
+        if (CurrentFont().effect) {
+            Flush();
+            out_.push_back(MessageChar::Effect(kSoftHyphenCode));
+        }
+        return;
+    }
     for (const NamedChar& n : kNamedChars) {
         if (word == n.word) {
             Unicode(n.ch);
@@ -338,8 +374,11 @@ void Reader::TextWord(std::string_view word, bool hasParam, int param) {
     if (word == "f") {
         cur_.fontSet = true;
         cur_.font = param;
+    } else if (word == "fs" && hasParam) {
+        cur_.halfPoints = param;
     } else if (word == "plain") {
         cur_.fontSet = false;
+        cur_.halfPoints = kRtfDefaultSize;
     } else if (word == "uc") {
         cur_.unicodeSkip = std::max(param, 0);
     } else if (word == "fonttbl") {
@@ -382,6 +421,7 @@ void Reader::CommitFont() {
     Font font;
     font.effect = IsEffectCharacter(QString::fromLatin1(fontName_.trimmed()));
     font.codePage = fontCodePage_ > 0 ? fontCodePage_ : CodePageForCharset(fontCharset_);
+    font.name = fontName_.trimmed();
     fonts_.insert(fontNumber_, font);
 }
 
@@ -389,8 +429,10 @@ void Reader::SkipBinary(int length) {
     pos_ += std::min<qsizetype>(std::max(length, 0), data_.size() - pos_);
 }
 
-Font Reader::CurrentFont() const {
-    return fonts_.value(cur_.fontSet ? cur_.font : defaultFont_);
+const Font& Reader::CurrentFont() const {
+    static const Font kUnknown;
+    const auto it = fonts_.constFind(cur_.fontSet ? cur_.font : defaultFont_);
+    return it == fonts_.cend() ? kUnknown : *it;
 }
 
 void Reader::Byte(std::uint8_t b) {
@@ -407,12 +449,13 @@ void Reader::Byte(std::uint8_t b) {
         --skipCount_;
         return;
     }
-    const Font font = CurrentFont();
+    const Font& font = CurrentFont();
     if (font.effect) {
         Flush();
         out_.push_back(MessageChar::Effect(b));
         return;
     }
+    Plain(font);
     const int codePage = font.codePage == kDocumentCodePage ? documentCodePage_ : font.codePage;
     if (!pending_.isEmpty() && codePage != pendingCodePage_)
         Flush();
@@ -425,17 +468,61 @@ void Reader::Unicode(int value) {
         return;
     Flush();
     const char16_t ch = char16_t(value);
-    if (CurrentFont().effect)
+    const Font& font = CurrentFont();
+    if (font.effect) {
         out_.push_back(MessageChar::Effect(EffectCodeFromDocumentChar(ch)));
-    else if (ch == 0x2028 || ch == 0x2029 || ch == u'\r' || ch == u'\n')
+    } else if (ch == 0x2028 || ch == 0x2029 || ch == u'\r' || ch == u'\n') {
         Break();
-    else
+    } else {
+        Plain(font);
         out_.push_back(MessageChar::Plain(ch));
+    }
 }
 
 void Reader::Break() {
     Flush();
     out_.push_back(MessageChar::Plain(kParagraphBreak));
+}
+
+void Reader::ReplaceUnpairedSurrogates() {
+    for (std::size_t i = 0; i < out_.size(); ++i) {
+        MessageChar& c = out_[i];
+        if (c.effect || !QChar::isSurrogate(c.ch))
+            continue;
+        const bool paired = QChar::isHighSurrogate(c.ch) && i + 1 < out_.size() &&
+                            !out_[i + 1].effect && QChar::isLowSurrogate(out_[i + 1].ch);
+        if (paired)
+            ++i;
+        else
+            c.ch = QChar::ReplacementCharacter;
+    }
+}
+
+void Reader::Cell() {
+    Flush();
+    out_.push_back(MessageChar::Plain(u' '));
+    cellBlankAt_ = out_.size() - 1;
+}
+
+void Reader::Row() {
+    Flush();
+    if (cellBlankAt_ + 1 == out_.size())
+        out_.pop_back();
+    cellBlankAt_ = SIZE_MAX;
+    Break();
+}
+
+void Reader::Plain(const Font& font) {
+    if (font_)
+        return;
+    TextFont f;
+    const QString name =
+        Decode(font.name, font.codePage == kDocumentCodePage ? documentCodePage_ : font.codePage);
+    if (!name.isEmpty())
+        f.name = name;
+    if (cur_.halfPoints >= kMinFontHalfPoints && cur_.halfPoints <= kMaxFontHalfPoints)
+        f.halfPoints = cur_.halfPoints;
+    font_ = f;
 }
 
 void Reader::Flush() {
@@ -479,6 +566,12 @@ QString Reader::Decode(const QByteArray& bytes, int codePage) {
 
 } // namespace
 
+RtfDocument ReadRtfDocument(QByteArrayView data) {
+    if (!IsRtf(data))
+        throw RtfError(QStringLiteral("the file is not an RTF document"));
+    return Reader(data.sliced(data.indexOf('{'))).Run();
+}
+
 bool IsRtf(QByteArrayView data) {
     qsizetype i = 0;
     while (i < data.size() &&
@@ -488,9 +581,7 @@ bool IsRtf(QByteArrayView data) {
 }
 
 Message ReadRtf(QByteArrayView data) {
-    if (!IsRtf(data))
-        throw RtfError(QStringLiteral("the file is not an RTF document"));
-    return Reader(data.sliced(data.indexOf('{'))).Run();
+    return ReadRtfDocument(data).text;
 }
 
 } // namespace ornivel

@@ -5,12 +5,6 @@
 namespace ornivel {
 namespace {
 
-constexpr char kHeader[] = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049"
-                           "{\\fonttbl{\\f0\\fnil\\fcharset204 Tahoma;}"
-                           "{\\f1\\fnil\\fcharset1 HG_EFF;}}\r\n"
-                           "{\\colortbl ;\\red0\\green0\\blue255;}\r\n"
-                           "\\viewkind4\\uc1\\pard\\f0\\fs16 ";
-
 void AppendHexByte(QByteArray& out, std::uint8_t b) {
     static constexpr char kDigits[] = "0123456789abcdef";
     out += "\\'";
@@ -57,10 +51,35 @@ void AppendEffect(QByteArray& out, std::uint8_t code) {
     AppendHexByte(out, code);
 }
 
+// The font name as a font table entry holds it: Windows-1251 bytes, the characters that end or
+// open something escaped. A name that cannot be written so is replaced by the default's.
+QByteArray FontNameBytes(const QString& name) {
+    QByteArray out;
+    for (const QChar qc : name) {
+        const char16_t ch = qc.unicode();
+        const std::uint8_t b = codepage::UnicodeToAnsi(ch);
+        if (ch == u';' || (b == codepage::kReplacementByte && ch != u'?'))
+            return FontNameBytes(TextFont{}.name);
+        if (!AppendAsciiByte(out, b))
+            AppendHexByte(out, b);
+    }
+    return out.isEmpty() ? FontNameBytes(TextFont{}.name) : out;
+}
+
 } // namespace
 
-QByteArray WriteRtf(const Message& message) {
-    QByteArray out(kHeader);
+QByteArray WriteRtf(const Message& message, const TextFont& font) {
+    const int halfPoints =
+        font.halfPoints >= kMinFontHalfPoints && font.halfPoints <= kMaxFontHalfPoints
+            ? font.halfPoints
+            : TextFont{}.halfPoints;
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049"
+                     "{\\fonttbl{\\f0\\fnil\\fcharset204 " +
+                     FontNameBytes(font.name) +
+                     ";}{\\f1\\fnil\\fcharset1 HG_EFF;}}\r\n"
+                     "{\\colortbl ;\\red0\\green0\\blue255;}\r\n"
+                     "\\viewkind4\\uc1\\pard\\f0\\fs" +
+                     QByteArray::number(halfPoints) + ' ';
     out.reserve(out.size() + qsizetype(message.size()) * 4 + 16);
     bool inEffect = false;
     for (const MessageChar& c : message) {

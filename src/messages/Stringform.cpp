@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -128,6 +129,13 @@ void TStringFrm::SetShown(bool shown) {
     Frame()->setVisible(shown);
     if (shown)
         Frame()->raise();
+}
+
+void TStringFrm::BringForward() {
+    SetShown(true);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    richEdit1_->setFocus();
 }
 
 QString TStringFrm::Caption() const {

@@ -39,6 +39,8 @@ public:
 
     // Shows or hides the window (its sub-window when hosted), raising it when shown.
     void SetShown(bool shown);
+    // Shows the window and makes it the active one, with the focus in its text.
+    void BringForward();
 
     // WorkspaceDocument
     QString TabName() const override { return tabName_; }
@@ -46,10 +48,12 @@ public:
     QString FileName() const override { return fileName_; }
     QRect Geometry() const override;
     Message Text() const override;
+    TextFont DocumentFont() const override { return font_; }
     void SetCaption(const QString& caption) override;
     void SetFileName(const QString& fileName) override { fileName_ = fileName; }
     void SetGeometry(const QRect& geometry) override;
     void SetText(const Message& text) override;
+    void SetDocumentFont(const TextFont& font) override { font_ = font; }
 
 public slots:
     void TreeViewEffDblClick();
@@ -62,6 +66,7 @@ private:
 
     const QString tabName_;
     QString fileName_;
+    TextFont font_; // what a save writes the plain text in
     MessageEdit* richEdit1_;
     QTreeWidget* treeViewEff_;
     QTreeWidget* treeViewEff16_;

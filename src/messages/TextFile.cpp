@@ -5,27 +5,48 @@
 #include "messages/CodePage.h"
 
 namespace ornivel {
+namespace {
 
-QString DecodeTextFile(QByteArrayView bytes) {
-    struct Bom {
-        QByteArrayView mark;
-        QStringConverter::Encoding encoding;
-    };
+struct Bom {
+    QByteArrayView mark;
+    QStringConverter::Encoding encoding;
+};
+
+const Bom* FindBom(QByteArrayView bytes) {
     static const Bom kBoms[] = {
         {"\xEF\xBB\xBF", QStringConverter::Utf8},
         {"\xFF\xFE", QStringConverter::Utf16LE},
         {"\xFE\xFF", QStringConverter::Utf16BE},
     };
-    for (const Bom& bom : kBoms) {
-        if (bytes.startsWith(bom.mark)) {
-            QStringDecoder decoder(bom.encoding, QStringDecoder::Flag::Stateless);
-            return decoder.decode(bytes.sliced(bom.mark.size()));
-        }
+    for (const Bom& bom : kBoms)
+        if (bytes.startsWith(bom.mark))
+            return &bom;
+    return nullptr;
+}
+
+} // namespace
+
+QString DecodeTextFile(QByteArrayView bytes) {
+    if (const Bom* bom = FindBom(bytes)) {
+        QStringDecoder decoder(bom->encoding, QStringDecoder::Flag::Stateless);
+        return decoder.decode(bytes.sliced(bom->mark.size()));
     }
     QString text(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)
         text[i] = QChar(codepage::AnsiToUnicode(std::uint8_t(bytes[i])));
     return text;
+}
+
+bool IsValidUtf8(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes); // the check happens on the conversion
+    return !decoder.hasError();
+}
+
+QString DecodePlainTextDocument(QByteArrayView bytes) {
+    if (!FindBom(bytes) && IsValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return DecodeTextFile(bytes);
 }
 
 std::optional<QByteArray> EncodeAnsi(QStringView text) {

@@ -15,6 +15,13 @@ namespace ornivel {
 // Decodes a whole file; the byte-order mark, when there is one, is not part of the text.
 QString DecodeTextFile(QByteArrayView bytes);
 
+// True when the bytes are well-formed UTF-8 (an empty file is).
+bool IsValidUtf8(QByteArrayView bytes);
+
+// A plain-text message document, as editors on any system write it: like DecodeTextFile, except
+// that bytes without a byte-order mark that are valid UTF-8 are read as UTF-8.
+QString DecodePlainTextDocument(QByteArrayView bytes);
+
 // The Windows-1251 bytes of a text, or nullopt when a character is missing from the code page.
 std::optional<QByteArray> EncodeAnsi(QStringView text);
 

@@ -22,8 +22,11 @@ void RestoreEntry(const QString& folder, const QStringList& lines, int index,
         document.SetFileName(fileName);
 
     const QString documentPath = QDir(folder).filePath(WorkspaceDocumentFileName(index));
-    if (QFile::exists(documentPath))
-        document.SetText(ReadDocumentFile(documentPath));
+    if (QFile::exists(documentPath)) {
+        const Document stored = ReadDocumentFile(documentPath);
+        document.SetText(stored.text);
+        document.SetDocumentFont(stored.font);
+    }
 
     // Width, height, top and left, in this order; the first that is no number ends the entry.
     int values[4] = {};
@@ -58,15 +61,22 @@ void SaveWorkspace(const QString& folder, std::span<WorkspaceDocument* const> do
                                 .arg(QDir::toNativeSeparators(folder)));
     QStringList lines;
     QStringList failures;
-    for (std::size_t i = 0; i < documents.size(); ++i) {
-        const WorkspaceDocument& document = *documents[i];
+    int stored = 0;
+    for (const WorkspaceDocument* document : documents) {
+        const QString path = dir.filePath(WorkspaceDocumentFileName(stored));
         try {
-            WriteDocumentFile(dir.filePath(WorkspaceDocumentFileName(int(i))), document.Text());
+            WriteDocumentFile(path, document->Text(), document->DocumentFont());
         } catch (const DocumentError& e) {
             failures.append(QString::fromUtf8(e.what()));
+            // An older file of that name would come back under this window's caption: without
+            // it the window comes back empty; where it cannot go, the window is left out and
+            // the next one takes the name.
+            if (QFileInfo(path).isFile() && !QFile::remove(path))
+                continue;
         }
-        const QRect g = document.Geometry();
-        lines << document.TabName() << document.Caption() << document.FileName()
+        ++stored;
+        const QRect g = document->Geometry();
+        lines << document->TabName() << document->Caption() << document->FileName()
               << QString::number(g.width()) << QString::number(g.height())
               << QString::number(g.top()) << QString::number(g.left());
     }

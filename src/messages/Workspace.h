@@ -6,6 +6,7 @@
 // window creates them on request. UI thread (the documents are windows).
 
 #include "messages/Message.h"
+#include "messages/TextFont.h"
 
 #include <QRect>
 #include <QString>
@@ -32,11 +33,13 @@ public:
     // Width, height, top and left in pixels, in the main window's document area.
     virtual QRect Geometry() const = 0;
     virtual Message Text() const = 0;
+    virtual TextFont DocumentFont() const = 0;
 
     virtual void SetCaption(const QString& caption) = 0;
     virtual void SetFileName(const QString& fileName) = 0;
     virtual void SetGeometry(const QRect& geometry) = 0;
     virtual void SetText(const Message& text) = 0;
+    virtual void SetDocumentFont(const TextFont& font) = 0;
 
 protected:
     ~WorkspaceDocument() = default;
@@ -44,7 +47,10 @@ protected:
 
 // Makes the folder when missing, writes every document and then the list, each file replacing
 // the old one only when written whole. Files of higher indices left from earlier closes stay.
-// Goes on past a file that cannot be written and then throws DocumentError naming every failure.
+// A document whose file cannot be written never gets an older file of that name restored under
+// its caption: the older file is removed (the window then comes back empty), or, where it cannot
+// be, the document is left out of the list and the next one takes its index. The others are
+// stored, and then DocumentError names every failure.
 void SaveWorkspace(const QString& folder, std::span<WorkspaceDocument* const> documents);
 
 // Makes a document window, hidden, bound to the tab; the window stays the caller's.

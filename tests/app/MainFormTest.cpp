@@ -27,6 +27,7 @@
 #include "app/Ribbon.h"
 #include "link/SPortfrm.h"
 #include "messages/BoardText.h"
+#include "messages/MessageEdit.h"
 #include "messages/Stringform.h"
 #include "messages/TaggedText.h"
 #include "registry/Addtablofrm.h"
@@ -303,10 +304,27 @@ TEST_F(MainFormTest, SendAndReadBackReachTheBoardOfTheActiveTab) {
     EXPECT_TRUE(WaitUntil([&] { return !board.StoredBody(1).isEmpty(); }));
     EXPECT_EQ(board.StoredBody(1), EncodeBoardBody(message, kTextScreen));
 
+    // The caret of the window read into stands behind an effect: the text still comes back plain.
     TStringFrm& second = form->Documents().FileNew1Execute();
+    second.SetText(ParseTaggedText(QStringLiteral("old<P3>")));
+    second.RichEdit1()->moveCursor(QTextCursor::End);
     form->GetData->trigger();
     EXPECT_TRUE(WaitUntil([&] { return second.Text() == message; }))
         << ToTaggedText(second.Text()).toStdString();
+
+    // Characters the board cannot show: the send asks first and goes ahead on Yes.
+    const Message unshowable = ParseTaggedText(QStringLiteral("漢 ✓"));
+    second.SetText(unshowable);
+    QString question;
+    AnswerMessageBox(QMessageBox::No, &question);
+    form->SendData->trigger();
+    EXPECT_EQ(
+        question,
+        QStringLiteral("В сообщении есть символы, которые табло не покажет: 漢 ✓. Отправить?"));
+    AnswerMessageBox(QMessageBox::Yes);
+    form->SendData->trigger();
+    EXPECT_TRUE(
+        WaitUntil([&] { return board.StoredBody(1) == EncodeBoardBody(unshowable, kTextScreen); }));
 }
 
 TEST_F(MainFormTest, BlueToothRequestFollowsWhatChangedOnTheModule) {

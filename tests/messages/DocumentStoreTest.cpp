@@ -1,6 +1,7 @@
 #include "messages/DocumentStore.h"
 #include "messages/DocumentFile.h"
 #include "messages/MessageEdit.h"
+#include "messages/RtfReader.h"
 #include "messages/TaggedText.h"
 #include "messages/Workspace.h"
 
@@ -123,13 +124,13 @@ TEST_F(DocumentStoreTest, SavingANewDocumentAsksOnceThenWritesSilently) {
     EXPECT_EQ(store.asked, 2);
     EXPECT_EQ(window.Caption(), QStringLiteral("first.rtf"));
     EXPECT_EQ(window.FileName(), PathIn("first.rtf"));
-    EXPECT_EQ(ReadDocumentFile(PathIn("first.rtf")), Tagged("<V1>Привет"));
+    EXPECT_EQ(ReadDocumentFile(PathIn("first.rtf")).text, Tagged("<V1>Привет"));
     EXPECT_TRUE(host.hints.isEmpty());
 
     window.SetText(Tagged("second"));
     store.FileSave1Execute();
     EXPECT_EQ(store.asked, 2);
-    EXPECT_EQ(ReadDocumentFile(PathIn("first.rtf")), Tagged("second"));
+    EXPECT_EQ(ReadDocumentFile(PathIn("first.rtf")).text, Tagged("second"));
     EXPECT_EQ(host.hints, QStringList{QStringLiteral("Сохранен файл first.rtf")});
 }
 
@@ -143,7 +144,7 @@ TEST_F(DocumentStoreTest, SaveAsOverwritesAndRebindsTheWindow) {
     store.nextPath = PathIn("old.rtf");
     store.FileSaveAs1Execute();
     EXPECT_EQ(window.Caption(), QStringLiteral("old.rtf"));
-    EXPECT_EQ(ReadDocumentFile(PathIn("old.rtf")), Tagged("new"));
+    EXPECT_EQ(ReadDocumentFile(PathIn("old.rtf")).text, Tagged("new"));
 }
 
 TEST_F(DocumentStoreTest, AFailedSaveChangesNothingAndIsReported) {
@@ -173,21 +174,41 @@ TEST_F(DocumentStoreTest, OpeningLoadsTheFileOrBindsAnEmptyWindow) {
     EXPECT_EQ(missing.Caption(), QStringLiteral("missing.rtf"));
     EXPECT_TRUE(missing.Text().empty());
 
-    store.nextPath = PathIn("msg.rtf");
+    // Once more, by the dialog: the window that has the file comes forward, no second one.
+    host.area.show();
+    host.area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(missing.parentWidget()));
+    store.nextPath = dir.path() + QStringLiteral("/./msg.rtf");
     store.FileOpen1Execute();
+    EXPECT_EQ(store.DocumentWindows().size(), 2);
+    EXPECT_EQ(host.area.activeSubWindow(), opened.parentWidget());
+    // A window of another board's tab is that board's own.
+    host.tab = QStringLiteral("ID8");
+    EXPECT_NE(&store.OpenDocument(PathIn("msg.rtf")), &opened);
     EXPECT_EQ(store.DocumentWindows().size(), 3);
 }
 
-TEST_F(DocumentStoreTest, AnUnreadableFileLeavesAnEmptyWindowAndIsReported) {
+TEST_F(DocumentStoreTest, SavingAgainKeepsTheFontOfTheFile) {
+    QFile file(PathIn("arial.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0\\fs20 abc\\par}");
+    file.close();
+    host.active = &store.OpenDocument(PathIn("arial.rtf"));
+    store.FileSave1Execute();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    EXPECT_TRUE(saved.contains("Arial;")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\\fs20 ")) << saved.toStdString();
+}
+
+TEST_F(DocumentStoreTest, AnUnreadableFileIsReportedAndGetsNoWindow) {
     QFile bad(PathIn("bad.rtf"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("{\\rtf1 " + QByteArray(5000, '{'));
+    bad.write("{\\rtf1 " + QByteArray(kMaxRtfGroupDepth + 1, '{'));
     bad.close();
     EXPECT_THROW(store.OpenDocument(PathIn("bad.rtf")), DocumentError);
-    ASSERT_EQ(store.DocumentWindows().size(), 1);
-    EXPECT_EQ(store.DocumentWindows()[0]->Caption(), QStringLiteral("bad.rtf"));
-    EXPECT_TRUE(store.DocumentWindows()[0]->Text().empty());
-    EXPECT_EQ(host.paletteRequests, 1);
+    // No window bound to it, so no save can overwrite the file by accident.
+    EXPECT_TRUE(store.DocumentWindows().isEmpty());
+    EXPECT_EQ(host.paletteRequests, 0);
 }
 
 TEST_F(DocumentStoreTest, ATabShowsOnlyItsOwnWindows) {
@@ -213,6 +234,9 @@ TEST_F(DocumentStoreTest, ATabShowsOnlyItsOwnWindows) {
 TEST_F(DocumentStoreTest, TheDialogsOfferRtfAndAllFiles) {
     const auto open = DocumentStore::MakeOpenDialog(nullptr);
     EXPECT_EQ(open->acceptMode(), QFileDialog::AcceptOpen);
+    // A name that does not exist is accepted: it opens an empty window bound to it.
+    EXPECT_EQ(open->fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(open->defaultSuffix(), QStringLiteral("rtf"));
     EXPECT_EQ(open->nameFilters(), (QStringList{QStringLiteral("Текстовые файлы *.rtf (*.rtf)"),
                                                 QStringLiteral("Все файлы (*.*) (*)")}));
     EXPECT_TRUE(open->testOption(QFileDialog::HideNameFilterDetails));

@@ -1,5 +1,6 @@
 #include "messages/DocumentFile.h"
 #include "messages/DocumentList.h"
+#include "messages/RtfReader.h"
 #include "messages/TaggedText.h"
 #include "messages/TextFile.h"
 #include "messages/Workspace.h"
@@ -66,12 +67,44 @@ TEST(TextFile, EncodeAnsiFailsOnlyForMissingCharacters) {
     EXPECT_EQ(EncodeAnsi(u"a中"), std::nullopt);
 }
 
-TEST(DocumentFile, PlainTextDocumentsLoadAsText) {
-    EXPECT_EQ(ToTaggedText(ReadDocument("a\xe0\r\nb\nc\rd<")), QStringLiteral("aа\nb\nc\nd<<"));
-    EXPECT_EQ(ToTaggedText(ReadDocument(QByteArray("\xFF\xFE\x1f\x04\r\0\n\0", 8))),
-              QStringLiteral("П\n"));
-    EXPECT_EQ(ToTaggedText(ReadDocument("{\\rtf1 a\\par b}")), QStringLiteral("a\nb"));
+namespace {
+
+struct PlainDocumentCase {
+    const char* name;
+    QByteArray bytes;
+    QString tagged;
+};
+
+void PrintTo(const PlainDocumentCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class PlainTextDocument : public ::testing::TestWithParam<PlainDocumentCase> {};
+
+} // namespace
+
+// A plain-text message file: UTF-8 as Linux editors write it, Windows-1251 as older ones do.
+TEST_P(PlainTextDocument, LoadsAsText) {
+    EXPECT_EQ(ToTaggedText(ReadDocument(GetParam().bytes).text), GetParam().tagged);
+    EXPECT_EQ(ReadDocument(GetParam().bytes).font, TextFont{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DocumentFile, PlainTextDocument,
+    ::testing::Values(
+        PlainDocumentCase{"Windows1251", "a\xe0\r\nb\nc\rd<", QStringLiteral("aа\nb\nc\nd<<")},
+        PlainDocumentCase{"Utf16LeBom", QByteArray("\xFF\xFE\x1f\x04\r\0\n\0", 8),
+                          QStringLiteral("П\n")},
+        PlainDocumentCase{"Utf8WithoutBom",
+                          "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\n\xe6\xbc\xa2",
+                          QStringLiteral("Привет\n漢")},
+        PlainDocumentCase{"Utf8Bom", "\xEF\xBB\xBF\xd0\x9f", QStringLiteral("П")},
+        // Windows-1251 Cyrillic is almost never valid UTF-8; where it is not, it stays 1251.
+        PlainDocumentCase{"InvalidUtf8IsWindows1251", "\xcf\xf0\xe8\xe2\xe5\xf2",
+                          QStringLiteral("Привет")},
+        PlainDocumentCase{"CutUtf8SequenceIsWindows1251", "\xd0\x9f\xd0", QStringLiteral("РџР")},
+        PlainDocumentCase{"Ascii", "abc", QStringLiteral("abc")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DocumentFile, WritesRtfThatReadsBack) {
     QTemporaryDir dir;
@@ -79,16 +112,36 @@ TEST(DocumentFile, WritesRtfThatReadsBack) {
     const Message m = ParseTaggedText(QStringLiteral("<V1>Привет\n<#0D>中"));
     WriteDocumentFile(path, m);
     EXPECT_TRUE(ReadAll(path).startsWith("{\\rtf1\\ansi\\ansicpg1251"));
-    EXPECT_EQ(ReadDocumentFile(path), m);
+    EXPECT_EQ(ReadDocumentFile(path).text, m);
     WriteDocumentFile(path, {});
-    EXPECT_EQ(ReadDocumentFile(path), Message{});
+    EXPECT_EQ(ReadDocumentFile(path).text, Message{});
+}
+
+// Saved again without edits, a document keeps its bytes, font and size.
+TEST(DocumentFile, SaveOpenSaveKeepsBytesAndFont) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.rtf"));
+    // As a word processor writes it: 10 pt Arial.
+    WriteAll(path,
+             "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}"
+             "{\\f1\\fnil\\fcharset1 HG_EFF;}}\\pard\\f0\\fs20 \\'cf\\'f0\\'e8{\\f1\\'b1}\\par}");
+    const Document opened = ReadDocumentFile(path);
+    EXPECT_EQ(opened.font, (TextFont{QStringLiteral("Arial"), 20}));
+    WriteDocumentFile(path, opened.text, opened.font);
+    const QByteArray first = ReadAll(path);
+    EXPECT_TRUE(first.contains("\\fcharset204 Arial;")) << first.toStdString();
+    EXPECT_TRUE(first.contains("\\fs20 ")) << first.toStdString();
+    const Document again = ReadDocumentFile(path);
+    EXPECT_EQ(again.text, opened.text);
+    WriteDocumentFile(path, again.text, again.font);
+    EXPECT_EQ(ReadAll(path), first);
 }
 
 TEST(DocumentFile, FailuresNameTheFile) {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("missing.rtf"));
     const QString deep = dir.filePath(QStringLiteral("deep.rtf"));
-    WriteAll(deep, "{\\rtf1 " + QByteArray(5000, '{'));
+    WriteAll(deep, "{\\rtf1 " + QByteArray(kMaxRtfGroupDepth + 1, '{'));
     const QString intoMissingFolder = dir.filePath(QStringLiteral("no/such/folder.rtf"));
     const auto errorOf = [](const auto& call) {
         try {
@@ -157,6 +210,7 @@ struct FakeDocument final : WorkspaceDocument {
     QString tab, caption, file;
     QRect geometry{0, 0, 510, 227};
     Message text;
+    TextFont font;
 
     QString TabName() const override { return tab; }
     QString Caption() const override { return caption; }
@@ -167,11 +221,13 @@ struct FakeDocument final : WorkspaceDocument {
     void SetFileName(const QString& f) override { file = f; }
     void SetGeometry(const QRect& g) override { geometry = g; }
     void SetText(const Message& t) override { text = t; }
+    TextFont DocumentFont() const override { return font; }
+    void SetDocumentFont(const TextFont& f) override { font = f; }
 };
 
 bool operator==(const FakeDocument& a, const FakeDocument& b) {
     return a.tab == b.tab && a.caption == b.caption && a.file == b.file &&
-           a.geometry == b.geometry && a.text == b.text;
+           a.geometry == b.geometry && a.text == b.text && a.font == b.font;
 }
 
 void PrintTo(const FakeDocument& d, std::ostream* os) {
@@ -237,7 +293,7 @@ TEST_F(WorkspaceTest, ThreeWindowsComeBackAsTheyWere) {
               "ID1\r\nNONAME2\r\n\r\n300\r\n200\r\n20\r\n10\r\n"
               "ID1\r\nmsg.rtf\r\n/tmp/msg.rtf\r\n510\r\n227\r\n0\r\n-5\r\n"
               "AllTablo\r\nNONAME4\r\n\r\n100\r\n90\r\n50\r\n40\r\n");
-    EXPECT_EQ(ReadDocumentFile(PathIn(QStringLiteral("Rich0.dat"))), docs[0].text);
+    EXPECT_EQ(ReadDocumentFile(PathIn(QStringLiteral("Rich0.dat"))).text, docs[0].text);
     const std::deque<FakeDocument> back = Restore();
     ASSERT_EQ(back.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
@@ -283,7 +339,8 @@ TEST_P(WorkspaceRestore, RestoresEachEntryOnItsOwn) {
     WriteList(GetParam().list);
     WriteDocumentFile(PathIn(QStringLiteral("Rich0.dat")),
                       ParseTaggedText(QStringLiteral("<V1>zero")));
-    WriteAll(PathIn(QStringLiteral("Rich2.dat")), "{\\rtf1 " + QByteArray(5000, '{'));
+    WriteAll(PathIn(QStringLiteral("Rich2.dat")),
+             "{\\rtf1 " + QByteArray(kMaxRtfGroupDepth + 1, '{'));
     const std::deque<FakeDocument> back = Restore();
     ASSERT_EQ(back.size(), GetParam().expected.size());
     for (std::size_t i = 0; i < back.size(); ++i)
@@ -343,4 +400,37 @@ TEST_F(WorkspaceTest, UnwritableDocumentIsReportedAndTheRestIsStored) {
     EXPECT_EQ(back[0], docs[0]);
     EXPECT_EQ(back[2], docs[2]);
     EXPECT_EQ(back[1].caption, QStringLiteral("B"));
+    EXPECT_TRUE(back[1].text.empty());
+}
+
+// An older RichN.dat (another window's text from an earlier close) that cannot be replaced never
+// comes back under this window's caption.
+TEST_F(WorkspaceTest, AnUnwritableDocumentNeverRestoresAnOlderText) {
+    QDir().mkpath(Folder());
+    const QString stale = PathIn(QStringLiteral("Rich1.dat"));
+    WriteDocumentFile(stale, ParseTaggedText(QStringLiteral("stale text")));
+    QFile::setPermissions(stale, QFileDevice::ReadOwner);
+    if (QFileInfo(stale).isWritable())
+        GTEST_SKIP() << "this user may write read-only files (root): no way to fail one write";
+    std::vector<FakeDocument> docs = {Doc("ID1", "A", "", kDefault, "a"),
+                                      Doc("ID1", "B", "", kDefault, "b"),
+                                      Doc("ID1", "C", "", kDefault, "c")};
+    EXPECT_THROW(Save(docs), DocumentError);
+    const std::deque<FakeDocument> back = Restore();
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0], docs[0]);
+    EXPECT_EQ(back[1].caption, QStringLiteral("B"));
+    EXPECT_TRUE(back[1].text.empty());
+    EXPECT_EQ(back[2], docs[2]);
+}
+
+TEST_F(WorkspaceTest, DocumentsKeepTheirFontAcrossTheWorkspace) {
+    std::vector<FakeDocument> docs = {Doc("ID1", "A", "", kDefault, "a"),
+                                      Doc("ID1", "B", "", kDefault, "b")};
+    docs[1].font = {QStringLiteral("Arial"), 20};
+    Save(docs);
+    const std::deque<FakeDocument> back = Restore();
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].font, TextFont{});
+    EXPECT_EQ(back[1].font, docs[1].font);
 }

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 using namespace ornivel;
@@ -212,6 +213,110 @@ int BluePixels(MessageEdit& edit) {
 }
 
 } // namespace
+
+namespace {
+
+struct CaretCase {
+    const char* name;
+    const char* around; // tagged text around the effect under test, '|' where it stands
+    bool caretAtEnd;    // Ctrl+End; otherwise the caret stands right behind the effect
+    bool selectEffect;  // the effect itself selected
+};
+
+void PrintTo(const CaretCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadBack : public ::testing::TestWithParam<CaretCase> {};
+
+// The edits the read-back of a board's message makes in the editor, in order (the main window's
+// editor sink maps Clear, InsertText and InsertEffect onto these).
+void ReplayReadBack(MessageEdit& edit) {
+    edit.SetMessage({});
+    edit.InsertPlain(QStringLiteral("Привет "));
+    edit.InsertEffect(0xA3);
+    edit.InsertPlain(QStringLiteral("мир\rвторая"));
+    edit.InsertEffect(0xB1);
+    edit.InsertPlain(QStringLiteral("x"));
+}
+
+} // namespace
+
+// Wherever the caret stood, and whatever effect it stood behind, the read-back gives the
+// board's message exactly.
+TEST_P(ReadBack, GivesTheBoardsMessageWhereverTheCaretStood) {
+    const CaretCase& c = GetParam();
+    for (int code = 0; code < 256; ++code) {
+        const QString effect = ToTaggedText({MessageChar::Effect(std::uint8_t(code))});
+        QString start = QString::fromUtf8(c.around);
+        const int at = int(start.indexOf(u'|'));
+        start.replace(u'|', effect);
+        MessageEdit edit;
+        edit.SetMessage(ParseTaggedText(start));
+        if (c.caretAtEnd) {
+            QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+        } else {
+            QTextCursor cursor = edit.textCursor();
+            const int position = int(ParseTaggedText(start.left(at)).size());
+            cursor.setPosition(c.selectEffect ? position : position + 1);
+            cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+            edit.setTextCursor(cursor);
+        }
+        ReplayReadBack(edit);
+        EXPECT_EQ(TextOf(edit), QStringLiteral("Привет <P3>мир\nвторая<V1>x"))
+            << effect.toStdString();
+        ExpectPlainTypingFormat(edit.currentCharFormat());
+        // The empty line of a break takes no effect format either.
+        EXPECT_NE(FontNameOf(edit.document()->findBlockByNumber(1).charFormat()),
+                  QStringLiteral("HG_EFF"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MessageEdit, ReadBack,
+    ::testing::Values(CaretCase{"CtrlEndBehindTheLastEffect", "ab|", true, false},
+                      CaretCase{"ClickedBehindAnEffect", "a|b", false, false},
+                      CaretCase{"BehindAnEffectAtTheStart", "|ab", false, false},
+                      CaretCase{"EffectSelected", "a|b", false, true},
+                      CaretCase{"BehindAnEffectOnTheSecondLine", "a\nb|\nc", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MessageEdit, MarksWhatTheBoardCannotShow) {
+    MessageEdit edit;
+    edit.resize(400, 100);
+    edit.show();
+    edit.SetMessage(Tagged("a漢b<V1>✓"));
+    QCoreApplication::processEvents();
+    const QTextBlock block = edit.document()->firstBlock();
+    QList<int> marked;
+    for (const QTextLayout::FormatRange& r : block.layout()->formats()) {
+        if (r.format.underlineStyle() != QTextCharFormat::WaveUnderline)
+            continue;
+        EXPECT_EQ(r.format.underlineColor(), QColor(Qt::red));
+        for (int i = r.start; i < r.start + r.length; ++i)
+            marked.append(i);
+    }
+    EXPECT_EQ(marked, (QList<int>{1, 4}));
+    // Typed characters are marked as they come.
+    QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::sendKeyEvent(QTest::Press, &edit, Qt::Key_unknown, QStringLiteral("漢"), Qt::NoModifier);
+    int wavy = 0;
+    for (const QTextLayout::FormatRange& r : edit.document()->firstBlock().layout()->formats())
+        wavy += r.format.underlineStyle() == QTextCharFormat::WaveUnderline ? r.length : 0;
+    EXPECT_EQ(wavy, 3);
+    // The document itself carries no mark: what is saved and sent is the text alone.
+    EXPECT_EQ(TextOf(edit), QStringLiteral("a漢b<V1>✓漢"));
+
+    // The tooltip over a marked character says why; over another character there is none.
+    const auto tipAt = [&](int position) {
+        QTextCursor cursor(edit.document());
+        cursor.setPosition(position);
+        const QRect r = edit.cursorRect(cursor);
+        return edit.ToolTipAt(QPoint(r.x() + 3, r.center().y()));
+    };
+    EXPECT_EQ(tipAt(1), QString::fromUtf8(MessageEdit::kUnshowableTip));
+    EXPECT_EQ(tipAt(0), QString());
+}
 
 TEST(MessageEdit, ShowsEachEffectAsItsTagInABox) {
     MessageEdit edit;

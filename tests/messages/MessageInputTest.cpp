@@ -1,5 +1,6 @@
 #include "cli/MessageInput.h"
 #include "cli/ConvertCommand.h"
+#include "messages/RtfReader.h"
 #include "messages/RtfWriter.h"
 #include "messages/TaggedText.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace ornivel;
@@ -61,11 +63,73 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"Windows1251WhenNotUtf8", "\xcf\xf0<V1>\r\n", std::nullopt, "Пр<<V1>\n"},
         InputCase{"Utf16TextDocument", QByteArray("\xFF\xFE<\0V\0", 6), std::nullopt, "<<V"},
         InputCase{"ForcedText", "<V1>", MessageFormat::Text, "<<V1>"},
+        InputCase{"ForcedTextInUtf8", "\xd0\x9f\xd1\x80<", MessageFormat::Text, "Пр<<"},
         InputCase{"ForcedTaggedOfRtfIsRead", "{\\rtf1 <V1>}", MessageFormat::Tagged,
                   "{\\rtf1 <V1>}"},
         InputCase{"ForcedRtfOfText", "plain", MessageFormat::Rtf, nullptr},
-        InputCase{"UnreadableRtf", "{\\rtf1 " + QByteArray(2000, '{'), std::nullopt, nullptr}),
+        InputCase{"UnreadableRtf", "{\\rtf1 " + QByteArray(kMaxRtfGroupDepth + 1, '{'),
+                  std::nullopt, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MessageInput, WarnsOfEachCharacterTheBoardCannotShow) {
+    testing::internal::CaptureStderr();
+    const int count = WarnUnshowable(QStringLiteral("frame"),
+                                     ParseTaggedText(QStringLiteral("Привет 漢\n\t<V1>✓")));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ornivel-cli frame: line 1, column 8: the board cannot show 漢 (U+6F22)\n"
+              "ornivel-cli frame: line 2, column 1: the board cannot show U+0009\n"
+              "ornivel-cli frame: line 2, column 3: the board cannot show ✓ (U+2713)\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WarnUnshowable(QStringLiteral("send"), ParseTaggedText(QStringLiteral("Привет"))), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+CliRun Cli(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(ORNIVEL_CLI_PATH), args);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60'000))
+        p.kill();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+} // namespace
+
+// The commands that take a message for a board warn, and still do their work.
+TEST(MessageInput, CommandsWarnOfCharactersTheBoardCannotShow) {
+    const CliRun frame =
+        Cli({QStringLiteral("frame"), QStringLiteral("--text"), QStringLiteral("漢")});
+    EXPECT_EQ(frame.exitCode, 0) << frame.err.toStdString();
+    EXPECT_EQ(frame.err,
+              "ornivel-cli frame: line 1, column 1: the board cannot show 漢 (U+6F22)\n");
+    EXPECT_TRUE(frame.out.contains(" 3F 10 FE")) << frame.out.toStdString(); // sent as '?'
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("a\n<V1>b\xe2\x9c\x93");
+    f.close();
+    const CliRun convert =
+        Cli({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("tagged"), path});
+    EXPECT_EQ(convert.exitCode, 0);
+    EXPECT_EQ(convert.out, "a\n<V1>b\xe2\x9c\x93");
+    EXPECT_EQ(convert.err,
+              "ornivel-cli convert: line 2, column 3: the board cannot show ✓ (U+2713)\n");
+    // Other forms of output are not for a board: no warning.
+    EXPECT_TRUE(
+        Cli({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("rtf"), path})
+            .err.isEmpty());
+}
 
 TEST(MessageInput, FormatNames) {
     EXPECT_EQ(ParseMessageFormat(u"rtf"), MessageFormat::Rtf);

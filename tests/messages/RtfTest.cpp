@@ -6,7 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 using namespace ornivel;
@@ -189,7 +196,37 @@ INSTANTIATE_TEST_SUITE_P(
                  "c\\f-99999999999 d}",
                  "bcd"},
         ReadCase{"BinLongerThanTheFile", "{\\rtf1\\ansi a\\bin999999999 bcd}", "a"},
-        ReadCase{"LeadingBlanks", "\r\n {\\rtf1 x}", "x"}),
+        ReadCase{"LeadingBlanks", "\r\n {\\rtf1 x}", "x"},
+        // A Mac word processor's layout: the first font table is everybody's, the \ud one is
+        // for readers that know it.
+        ReadCase{"MacUprFontTable",
+                 "{\\rtf1\\mac\\ansicpg10000\\deff0{\\upr{\\fonttbl{\\f0\\fnil HG_EFF;}"
+                 "{\\f1\\fnil\\fcharset204 Arial Cyr;}}{\\*\\ud{\\fonttbl{\\f0\\fnil "
+                 "HG_EFF;}{\\f1\\fnil Arial;}}}}\\f0\\'b1\\f1\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}",
+                 "<V1>Привет"},
+        ReadCase{"UdGroupAloneIsSkipped", "{\\rtf1\\ansi{\\*\\ud{\\fonttbl{\\f0 HG_EFF;}}x}a}",
+                 "a"},
+        // \- is how word processors write U+00AD: the effect code 0xAD in "HG_EFF".
+        ReadCase{"SoftHyphen",
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}{\\f1 HG_EFF;}}\\f0 a\\-b\\f1\\'b1\\-\\'ac"
+                 "{\\uc1\\u177\\-}}",
+                 "ab<V1><#AD><#AC><V1>"},
+        ReadCase{"OemCharsetIs866",
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset255 Terminal;}}\\f0\\'8f\\'e0\\'a8"
+                 "\\'a2\\'a5\\'e2}",
+                 "Привет"},
+        ReadCase{"TableRowsAndCells",
+                 "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx2000\\intbl a\\cell\\intbl b\\cell"
+                 "\\row\\trowd\\intbl c\\cell d\\cell\\row after\\par}",
+                 "a b\nc d\nafter"},
+        ReadCase{"NestedTableCells",
+                 "{\\rtf1\\ansi\\intbl x\\nestcell y\\nestcell{\\*\\nesttableprops\\nestrow}"
+                 "{\\nonesttables\\par}z\\cell\\row}",
+                 "x y z"},
+        ReadCase{"UnpairedSurrogates",
+                 "{\\rtf1\\ansi\\uc0 a\\u-10240 b\\u-9216 c\\u-9216\\u-10240 "
+                 "d\\u-10179\\u-8704 e}",
+                 "a\uFFFDb\uFFFDc\uFFFD\uFFFDd😀e"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RtfReader, DecodesDoubleByteCodePages) {
@@ -207,13 +244,171 @@ TEST(RtfReader, RefusesWhatIsNotRtf) {
     }
 }
 
-TEST(RtfReader, NestingIsLimited) {
+TEST(RtfReader, NestingIsLimitedFarAboveRealDocuments) {
     const auto nested = [](int depth) {
         return QByteArray("{\\rtf1 ") + QByteArray(depth - 1, '{') + "x" + QByteArray(depth, '}');
     };
+    EXPECT_GE(kMaxRtfGroupDepth, 100'000);
     EXPECT_EQ(Tagged(ReadRtf(nested(kMaxRtfGroupDepth))), QStringLiteral("x"));
     EXPECT_THROW(ReadRtf(nested(kMaxRtfGroupDepth + 1)), RtfError);
     EXPECT_THROW(ReadRtf("{\\rtf1 " + QByteArray(10'000'000, '{')), RtfError);
+    // Deep, and every level with state to save and restore.
+    QByteArray deep("{\\rtf1{\\fonttbl{\\f1 HG_EFF;}}");
+    for (int i = 0; i < 50'000; ++i)
+        deep += i % 2 ? "{\\f1 " : "{\\f0 ";
+    deep += "\\'b1" + QByteArray(50'000, '}') + "a}";
+    EXPECT_EQ(Tagged(ReadRtf(deep)), QStringLiteral("<V1>a"));
+}
+
+TEST(RtfReader, BadInputGivesTextOrARefusal) {
+    QByteArray binary(1 << 20, Qt::Uninitialized);
+    std::uint32_t x = 12345;
+    for (char& b : binary) {
+        x = x * 1103515245u + 12345u;
+        b = char(x >> 24);
+    }
+    EXPECT_THROW(ReadRtf(binary), RtfError);
+    // Binary after a valid start loads whatever it spells; it only has to end.
+    EXPECT_NO_THROW(ReadRtf("{\\rtf1 " + binary));
+    EXPECT_EQ(Tagged(ReadRtf("{\\rtf1\\ansi ab\\")), QStringLiteral("ab"));
+    EXPECT_EQ(Tagged(ReadRtf("{\\rtf1\\ansi a{\\*\\ud")), QStringLiteral("a"));
+}
+
+TEST(RtfReader, KeepsTheFontOfThePlainText) {
+    const RtfDocument word = ReadRtfDocument(
+        "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}{\\f1 "
+        "HG_EFF;}{\\f2\\fcharset204 \\'c0\\'f0\\'e8\\'e0\\'eb;}}\\f1\\fs40\\'b1\\f2\\fs20 "
+        "x\\f0\\fs30 y}");
+    EXPECT_EQ(word.font, (TextFont{QStringLiteral("Ариал"), 20}));
+    // No \fs: the size RTF readers assume, 12 pt; no font: the document's default.
+    EXPECT_EQ(ReadRtfDocument("{\\rtf1{\\fonttbl{\\f3 Verdana;}}\\deff3 x}").font,
+              (TextFont{QStringLiteral("Verdana"), 24}));
+    // Nothing plain: the editor's own font.
+    EXPECT_EQ(ReadRtfDocument("{\\rtf1{\\fonttbl{\\f0 HG_EFF;}}\\fs40\\'b1}").font, TextFont{});
+    EXPECT_EQ(ReadRtfDocument("{\\rtf1\\fs0 x}").font.halfPoints, TextFont{}.halfPoints);
+}
+
+TEST(RtfWriter, SavingAgainKeepsBytesAndFont) {
+    const Message m = FromTagged("<V1>Бегущая <d3>строка\nвторая");
+    for (const TextFont& font : {TextFont{}, TextFont{QStringLiteral("Arial"), 20},
+                                 TextFont{QStringLiteral("Ариал"), 31}}) {
+        const QByteArray first = WriteRtf(m, font);
+        const RtfDocument read = ReadRtfDocument(first);
+        EXPECT_EQ(read.text, m);
+        EXPECT_EQ(read.font, font);
+        EXPECT_EQ(WriteRtf(read.text, read.font), first);
+    }
+    // A name the font table cannot hold, and a size no document has, fall back to the defaults.
+    EXPECT_EQ(ReadRtfDocument(WriteRtf(m, {QStringLiteral("a;b"), 99999})).font, TextFont{});
+    EXPECT_EQ(ReadRtfDocument(WriteRtf(m, {QStringLiteral("中"), 20})).font,
+              (TextFont{TextFont{}.name, 20}));
+    EXPECT_EQ(ReadRtfDocument(WriteRtf(m, {QStringLiteral("A{b}\\c"), 20})).font,
+              (TextFont{QStringLiteral("A{b}\\c"), 20}));
+}
+
+namespace {
+
+// RTF files written by other programs, kept beside the repository (see their README).
+const QString kCorpusDir = QStringLiteral(ORNIVEL_SHARED_FIXTURE_DIR "/rtf-corpus");
+
+struct CorpusCase {
+    const char* file;
+    std::vector<const char*> contains; // tagged text that the message must hold
+    const char* exact = nullptr;       // or the whole message
+    bool tabs = false;                 // the document has tab characters of its own
+};
+
+void PrintTo(const CorpusCase& c, std::ostream* os) {
+    *os << c.file;
+}
+
+const std::vector<CorpusCase> kCorpus = {
+    {"rtfpipe/Issue52.rtf",
+     {"Chinese Patent Application No. 999999999999.9", "連邦國際專利商標事務所",
+      "Thank you for your cooperation."},
+     nullptr,
+     true},
+    {"rtfpipe/RtfParserTest_7.rtf",
+     {"これはテストです。", "The sentence above says that “This is just a test” in Japanese."}},
+    {"rtfpipe/PictureObjectEmbed.rtf", {}, "\n"},
+    {"rtfpipe/char_upper_ranges_hex.rtf",
+     {"Ä:00C4\nÅ:00C5\nÇ:00C7", "€:20AC", "ﬁ no unicode", "ˇ:02C7"}},
+    {"striprtf/ansicpg1250.rtf", {"Proszę o zapoznanie się z poniższą klauzulą informacyjną."}},
+    {"striprtf/bytes.rtf", {"УХВАЛА", "27 грудня 2018 року"}},
+    {"striprtf/hyperlink.rtf", {}, "google.com"},
+    {"striprtf/issue_11.rtf", {}, "测试"},
+    {"striprtf/issue_29_good.rtf",
+     {"Таблиця розподілу номерного ресурсу", "Кіровоградська область",
+      "Благовіщенський (Ульяновський) район Акціонерне товариство \"Укртелеком\" 20300 20999"}},
+    {"striprtf/issue_38.rtf", {}, "cell 1 cell 2 cell 3"},
+    {"striprtf/issue_63.rtf", {}, "Trade and other receivables\t\t", true},
+    {"striprtf/nbsp.rtf", {}, "This is some bold text with non\u00a0breaking\u00a0spaces."},
+    {"striprtf/specialchars.rtf",
+     {},
+     "This is some bold text with non\u00a0breaking\u00a0spaces. Optional hyphenfoo. Non "
+     "breaking hyphen\u2011foo."},
+    {"striprtf/unicode.rtf", {}, "柔道"},
+    {"tika/testRTFInvalidUnicode.rtf",
+     {},
+     "Unpaired hi \uFFFD here Unpaired lo \uFFFD here Mismatched pair \uFFFD\uFFFD here "},
+    {"tika/testRTFUnicodeUCNControlWordCharacterDoubling.rtf", {}, "0 年 abc 念"},
+};
+
+class RtfCorpus : public ::testing::TestWithParam<CorpusCase> {
+protected:
+    void SetUp() override {
+        if (!QFileInfo(kCorpusDir).isDir())
+            GTEST_SKIP() << "no RTF corpus at " << kCorpusDir.toStdString()
+                         << " (the shared fixtures are not beside this checkout)";
+    }
+};
+
+} // namespace
+
+TEST_P(RtfCorpus, GivesItsText) {
+    const CorpusCase& c = GetParam();
+    QFile file(kCorpusDir + u'/' + QLatin1String(c.file));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
+    const QString text = Tagged(ReadRtf(file.readAll()));
+    if (c.exact) {
+        EXPECT_EQ(text, QString::fromUtf8(c.exact));
+    }
+    for (const char* part : c.contains)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\nin:\n"
+                                                            << text.toStdString();
+    // A table cell is no tab, a lone surrogate no character.
+    if (!c.tabs) {
+        EXPECT_FALSE(text.contains(u'\t')) << c.file;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate())
+            EXPECT_TRUE(i + 1 < text.size() && text[++i].isLowSurrogate()) << c.file;
+        else
+            EXPECT_FALSE(text[i].isLowSurrogate()) << c.file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RtfCorpus, ::testing::ValuesIn(kCorpus), [](const auto& info) {
+    std::string name = info.param.file;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
+
+TEST(RtfCorpusTable, ListsEveryFileOfTheCorpus) {
+    if (!QFileInfo(kCorpusDir).isDir())
+        GTEST_SKIP() << "no RTF corpus at " << kCorpusDir.toStdString()
+                     << " (the shared fixtures are not beside this checkout)";
+    QDirIterator it(kCorpusDir, {QStringLiteral("*.rtf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString relative = QDir(kCorpusDir).relativeFilePath(it.next());
+        const bool listed = std::any_of(kCorpus.begin(), kCorpus.end(), [&](const CorpusCase& c) {
+            return relative == QLatin1String(c.file);
+        });
+        EXPECT_TRUE(listed) << relative.toStdString() << " has no row in the corpus table";
+    }
 }
 
 TEST(RtfReader, EveryPrefixOfADocumentLoads) {
