@@ -14,7 +14,7 @@ namespace ornivel {
 
 class TcpTransport : public LinkTransport {
 public:
-    static constexpr std::chrono::milliseconds kCloseGrace{200};
+    static constexpr std::chrono::milliseconds kCloseGrace{500};
     // How much of a reply one system call takes in.
     static constexpr qsizetype kReadChunk = 4096;
 
