@@ -170,7 +170,9 @@ bool TcpTransport::Write(QByteArrayView bytes) {
     };
     const QDeadlineTimer deadline(std::max(endpoint_.readTimeoutMs, 0));
     qsizetype done = 0;
-    int backoffMs = 1;
+    // The acknowledgement has no event of its own: look again after a wait that starts short
+    // (a peer nearby answers within microseconds) and grows up to the stop slice.
+    std::chrono::microseconds backoff{20};
     for (;;) {
         if (Stopped())
             return broke(StoppedText());
@@ -189,8 +191,10 @@ bool TcpTransport::Write(QByteArrayView bytes) {
         if (left == 0)
             return true;
         pollfd p{fd_, short(POLLRDHUP | (done < bytes.size() ? POLLOUT : 0)), 0};
-        const int wait = std::min(WaitSliceMs(deadline), backoffMs);
-        if (::poll(&p, 1, wait) > 0 && (p.revents & (POLLERR | POLLHUP | POLLRDHUP))) {
+        const auto wait = std::min<std::chrono::microseconds>(
+            backoff, std::chrono::milliseconds(WaitSliceMs(deadline)));
+        const timespec t{0, long(std::chrono::nanoseconds(wait).count())};
+        if (::ppoll(&p, 1, &t, nullptr) > 0 && (p.revents & (POLLERR | POLLHUP | POLLRDHUP))) {
             const int error = PendingError(fd_);
             return broke(
                 error != 0
@@ -198,7 +202,7 @@ bool TcpTransport::Write(QByteArrayView bytes) {
                     : QStringLiteral("the board closed the connection before "
                                      "taking every byte"));
         }
-        backoffMs = std::min(backoffMs * 2, int(kStopSlice.count()));
+        backoff = std::min<std::chrono::microseconds>(backoff * 2, kStopSlice);
         if (deadline.hasExpired())
             return broke(QStringLiteral("the board did not take %1 of %2 bytes within %3 ms")
                              .arg(left)
