@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace ornivel;
@@ -140,6 +142,8 @@ public:
     void ShowStatus(const QString& text) override { statuses.append(text); }
     void ShowSummary(const QString& text) override { summaries.append(text); }
     void ShowProgress(const DispatchProgress& p) override {
+        if (onProgress)
+            onProgress(p);
         if (p.outcome == BoardOutcome::Serving) {
             served.push_back(p.boardNumber);
             if (closeEditorWhileServing)
@@ -159,6 +163,7 @@ public:
     Message message;
     std::unique_ptr<QObject> editorWindow = std::make_unique<QObject>();
     bool closeEditorWhileServing = false;
+    std::function<void(const DispatchProgress&)> onProgress;
     MessageBuilder editor;
 
     int snapshots = 0;
@@ -477,4 +482,35 @@ TEST_F(DispatcherTest, AWindowThatIsGoneIsNotAskedAnything) {
     EXPECT_EQ(host->snapshots, 0);
     EXPECT_TRUE(log.Events().isEmpty());
     EXPECT_TRUE(flags.IsSendData);
+}
+
+// Each board takes the first flag raised when its turn comes: a message raised while the first
+// board gets the time goes to the boards after it.
+TEST_F(DispatcherTest, EachBoardTakesTheFirstRequestRaisedWhenItsTurnComes) {
+    flags.IsSendTime = true;
+    host->onProgress = [&](const DispatchProgress& p) {
+        if (p.boardNumber == 7 && p.outcome != Serving)
+            flags.IsSendData = true;
+    };
+    dispatcher->ProcessRequests();
+    QStringList frames;
+    for (const QString& e : log.Events())
+        if (e.startsWith(u"write "))
+            frames.append(e.startsWith(u"write 10 F7") ? e.left(11) : e); // the clock varies
+    EXPECT_EQ(frames, (QStringList{"write 10 F7", kTextTo1, kTextTo0}));
+    EXPECT_TRUE(Raised().empty());
+}
+
+// From its first board to its last, the pass holds the channel: nothing else can take it
+// between two boards.
+TEST_F(DispatcherTest, ThePassHoldsTheChannelFromItsFirstBoardToItsLast) {
+    std::vector<bool> freeDuringPass;
+    host->onProgress = [&](const DispatchProgress&) {
+        std::thread other([&] { freeDuringPass.push_back(channel->TryLock().owns_lock()); });
+        other.join();
+    };
+    flags.IsSendBright = true;
+    dispatcher->ProcessRequests();
+    EXPECT_EQ(freeDuringPass, std::vector<bool>(6, false)); // before and after each of 3 boards
+    EXPECT_TRUE(channel->TryLock().owns_lock());
 }

@@ -314,4 +314,16 @@ TEST(LinkFaults, AStopEndsATransferUnderWay) {
     }
 }
 
+// A connect time-out of 0 sets no limit of ours: the connection is made.
+TEST(LinkFaults, ConnectTimeoutZeroMeansNoLimit) {
+    Peer peer(false, kTakesEverything);
+    th channel(1, QString());
+    BoardTarget board;
+    peer.PointAt(channel, board);
+    channel.Settings().TCPConnectTimeout = 0;
+    const RequestInputs inputs;
+    const ServeResult result = ServeBoard(channel, Request::SendTime, board, inputs);
+    EXPECT_EQ(result.outcome, Done) << result.linkError.toStdString();
+}
+
 } // namespace
