@@ -108,7 +108,7 @@ bool TcpTransport::Connect(const TcpEndpoint& at) {
             const int on = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             fd_ = fd;
-            broken_ = ended_ = false;
+            broken_ = ended_ = wrote_ = false;
             return true;
         }
         ::close(fd);
@@ -131,7 +131,7 @@ bool TcpTransport::Close() {
     if (fd_ < 0)
         return true;
     bool clean = true;
-    if (!broken_ && !Stopped()) {
+    if (wrote_ && !broken_ && !Stopped()) {
         ::shutdown(fd_, SHUT_WR);
         const QDeadlineTimer grace(kCloseGrace);
         qsizetype drained = 0;
@@ -179,10 +179,12 @@ bool TcpTransport::Write(QByteArrayView bytes) {
         if (done < bytes.size()) {
             const ssize_t n = ::send(fd_, bytes.data() + done, size_t(bytes.size() - done),
                                      MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0)
+            if (n > 0) {
                 done += n;
-            else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                wrote_ = true;
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
                 return broke(QStringLiteral("send failed: %1").arg(ErrorText(errno)));
+            }
         }
         int unacknowledged = 0;
         if (::ioctl(fd_, SIOCOUTQ, &unacknowledged) != 0)

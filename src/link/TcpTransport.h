@@ -2,9 +2,9 @@
 // A TCP connection on a socket of its own, used blocking by one thread at a time. Bytes go out
 // as they are written (no coalescing delay), a frame in one send where the socket takes it all;
 // a write is done once the peer has acknowledged every byte, and fails when the peer resets or
-// closes first or has not taken them within the read time-out. Closing sends the end of the
-// stream and gives the peer a moment (kCloseGrace) to close its side too: a reset then means it
-// dropped bytes it had not taken, and the close reports it.
+// closes first or has not taken them within the read time-out. Closing a connection that carried
+// bytes sends the end of the stream and gives the peer a moment (kCloseGrace) to close its side
+// too: a reset then means it dropped bytes it had not taken, and the close reports it.
 
 #include "link/LinkTransport.h"
 
@@ -35,6 +35,7 @@ private:
     int fd_ = -1;
     bool broken_ = false; // a write failed or was stopped: close at once
     bool ended_ = false;  // the peer has closed its side
+    bool wrote_ = false;  // bytes went out since the connection opened
     TcpEndpoint endpoint_;
     QByteArray in_; // received, not yet read
     qsizetype inAt_ = 0;
