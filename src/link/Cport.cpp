@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-
 #include <optional>
 
 namespace ornivel {
