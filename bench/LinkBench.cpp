@@ -1,6 +1,10 @@
-// A 1000-byte text frame to the simulated board over TCP loopback, measured until the board has
-// taken the whole frame, against the time the same bytes need on a 9600-baud line (10 bits a
-// byte: start, 8 data bits, stop).
+// A 1000-byte text frame to the simulated board, measured until the board has taken the whole
+// frame: over TCP loopback with the connection open and with a connection per frame (connect,
+// send, close, as one request is served), each against the time the same bytes need on a
+// 9600-baud line (10 bits a byte: start, 8 data bits, stop), with the sending thread's CPU time
+// per frame; and over a pseudo-terminal, the write system calls the sending thread makes per
+// frame, on a direct line and on a radio line (one per stretch between pauses, the pauses
+// themselves skipped here).
 
 #include "SimulatedBoardThread.h"
 
@@ -9,10 +13,12 @@
 #include "messages/BoardText.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 
 using namespace ornivel;
 
@@ -31,19 +37,39 @@ Message ThousandByteMessage() {
     return m;
 }
 
-void PointAt(th& channel, const SimulatedBoardThread& board) {
-    channel.Settings().isUseComPort = false;
-    channel.Settings().TCPIP = QStringLiteral("127.0.0.1");
-    channel.Settings().TCPPort = board.Port();
+void PointAt(th& channel, const SimulatedBoardThread& board, SimulatedBoardThread::Mode mode) {
+    LinkSettings& s = channel.Settings();
+    s.isUseComPort = mode == SimulatedBoardThread::Mode::Pty;
+    s.ComPort = board.PtyPath();
+    s.TCPIP = QStringLiteral("127.0.0.1");
+    s.TCPPort = board.Port();
 }
 
-void Report(benchmark::State& state, std::chrono::steady_clock::duration spent) {
-    const double msPerFrame =
-        std::chrono::duration<double, std::milli>(spent).count() / double(state.iterations());
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
+// Write system calls this thread has made so far.
+qint64 ThreadWriteCalls() {
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("syscw:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+void Report(benchmark::State& state, std::chrono::steady_clock::duration spent, double cpuMs) {
+    const double frames = double(state.iterations());
+    const double msPerFrame = std::chrono::duration<double, std::milli>(spent).count() / frames;
     const double wireMs = kFrameBytes * kWireBitsPerByte / kBaud * 1000;
     state.counters["ms_per_frame"] = msPerFrame;
     state.counters["wire_ms_9600"] = wireMs;
-    state.counters["times_faster_than_9600"] = wireMs / msPerFrame;
+    state.counters["ratio_to_9600"] = msPerFrame / wireMs;
+    state.counters["cpu_ms_per_frame"] = cpuMs / frames;
     state.SetBytesProcessed(state.iterations() * kFrameBytes);
 }
 
@@ -51,21 +77,22 @@ void Report(benchmark::State& state, std::chrono::steady_clock::duration spent) 
 void BM_TextFrameOverTcp(benchmark::State& state) {
     SimulatedBoardThread board(SimulatedBoardThread::Mode::Tcp);
     th channel(1, QString());
-    PointAt(channel, board);
+    PointAt(channel, board, SimulatedBoardThread::Mode::Tcp);
     if (!channel.OpenPort()) {
         state.SkipWithError("cannot connect to the simulated board");
         return;
     }
     const Message m = ThousandByteMessage();
+    const double cpu = ThreadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         SendText(channel, m, 1, kTextScreen);
-        if (board.WaitForLine(QStringLiteral("text")).isEmpty()) {
+        if (channel.ErrorFlag() || board.WaitForLine(QStringLiteral("text")).isEmpty()) {
             state.SkipWithError("the board did not take the frame");
             return;
         }
     }
-    Report(state, std::chrono::steady_clock::now() - start);
+    Report(state, std::chrono::steady_clock::now() - start, ThreadCpuMs() - cpu);
 }
 BENCHMARK(BM_TextFrameOverTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -73,8 +100,9 @@ BENCHMARK(BM_TextFrameOverTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_TextFrameWithConnect(benchmark::State& state) {
     SimulatedBoardThread board(SimulatedBoardThread::Mode::Tcp);
     th channel(1, QString());
-    PointAt(channel, board);
+    PointAt(channel, board, SimulatedBoardThread::Mode::Tcp);
     const Message m = ThousandByteMessage();
+    const double cpu = ThreadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (!channel.OpenPort()) {
@@ -83,14 +111,39 @@ void BM_TextFrameWithConnect(benchmark::State& state) {
         }
         SendText(channel, m, 1, kTextScreen);
         channel.ClosePort();
-        if (board.WaitForLine(QStringLiteral("text")).isEmpty()) {
+        if (channel.ErrorFlag() || board.WaitForLine(QStringLiteral("text")).isEmpty()) {
             state.SkipWithError("the board did not take the frame");
             return;
         }
     }
-    Report(state, std::chrono::steady_clock::now() - start);
+    Report(state, std::chrono::steady_clock::now() - start, ThreadCpuMs() - cpu);
 }
 BENCHMARK(BM_TextFrameWithConnect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Over a pseudo-terminal: write system calls per frame (arg 1: a radio line).
+void BM_TextFrameOverPty(benchmark::State& state) {
+    SimulatedBoardThread board(SimulatedBoardThread::Mode::Pty);
+    th channel(1, QString());
+    PointAt(channel, board, SimulatedBoardThread::Mode::Pty);
+    channel.Settings().isUseRadio = state.range(0) != 0;
+    channel.SetPause([](std::chrono::milliseconds) {});
+    if (!channel.OpenPort()) {
+        state.SkipWithError("cannot open the simulated board's terminal");
+        return;
+    }
+    const Message m = ThousandByteMessage();
+    const qint64 writes = ThreadWriteCalls();
+    for (auto _ : state) {
+        SendText(channel, m, 1, kTextScreen);
+        if (channel.ErrorFlag() || board.WaitForLine(QStringLiteral("text")).isEmpty()) {
+            state.SkipWithError("the board did not take the frame");
+            return;
+        }
+    }
+    state.counters["writes_per_frame"] =
+        double(ThreadWriteCalls() - writes) / double(state.iterations());
+}
+BENCHMARK(BM_TextFrameOverPty)->ArgName("radio")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -267,8 +268,10 @@ void TMainForm::BuildStatusBar() {
     PortsBar->setLayoutDirection(Qt::RightToLeft);
     PortsBar->addAction(dxBarButton32);
     PortsBar->addAction(dxBarButton28);
+    StatusTipPanel = new QLabel(this);
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1, 1);
+    statusBar()->addPermanentWidget(StatusTipPanel);
     statusBar()->addPermanentWidget(PortsBar);
     PortsBar->hide();
 }
@@ -653,6 +656,10 @@ void TMainForm::ShowProgress(const DispatchProgress& progress) {
     }
 }
 
+void TMainForm::ShowSummary(const QString& text) {
+    StatusPanel0->setText(text);
+}
+
 MessageSink* TMainForm::EditorSink(QObject* editorWindow) {
     auto* frm = qobject_cast<TStringFrm*>(editorWindow);
     if (!frm)
@@ -684,6 +691,15 @@ void TMainForm::StartAutosend(const QString& path) {
     }
     exitCode_ = 0;
     flags_.IsSendData = true;
+}
+
+bool TMainForm::event(QEvent* event) {
+    // The status bar's own message would hide both panels while a tip shows.
+    if (event->type() == QEvent::StatusTip) {
+        StatusTipPanel->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return TFormPort::event(event);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -80,6 +80,7 @@ public:
     DispatchSnapshot TakeSnapshot() override;
     void ShowStatus(const QString& text) override;
     void ShowProgress(const DispatchProgress& progress) override;
+    void ShowSummary(const QString& text) override;
     MessageSink* EditorSink(QObject* editorWindow) override;
 
     RequestFlags& Flags() { return flags_; }
@@ -119,6 +120,7 @@ public:
     QComboBox* Adres;
     QLabel* StatusPanel0;
     QLabel* StatusPanel1;
+    QLabel* StatusTipPanel; // the status tips of commands, beside the panels, never over them
     QToolBar* PortsBar;
     QMenu* ApplicationMenu;
 
@@ -158,6 +160,7 @@ protected:
     void ProcessRequests() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void BuildActions();

@@ -5,6 +5,7 @@
 #include "cli/ProfileOption.h"
 #include "link/ConnectTablo.h"
 #include "link/Cport.h"
+#include "link/ServeBoard.h"
 #include "link/ServiceFrames.h"
 #include "link/TextFrames.h"
 #include "messages/BoardText.h"
@@ -17,7 +18,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -108,10 +108,10 @@ Message ReadMessageArgument(const QCommandLineParser& p) {
 }
 
 struct ResolvedTarget {
-    LinkTarget target;
-    QString settingsPath;             // the profile's settings file
-    std::optional<int> tcpPort;       // given with the host
-    std::optional<BoardTarget> board; // --board or --all: the board record
+    BoardTarget board;          // a board of the profile, or one made of --tcp or --serial
+    bool fromProfile = false;   // --board or --all
+    QString settingsPath;       // the profile's settings file
+    std::optional<int> tcpPort; // given with the host
 };
 
 // Where the command's boards are and which settings the channel starts from.
@@ -127,11 +127,13 @@ std::vector<ResolvedTarget> ResolveTargets(const QCommandLineParser& p, const Ta
     if (o.boards.IsSet(p)) {
         std::vector<ResolvedTarget> boards;
         for (const BoardTarget& b : BoardTargetsOf(p, o.boards, r.settingsPath))
-            boards.push_back({b.Link(), r.settingsPath, std::nullopt, b});
+            boards.push_back({b, true, r.settingsPath, std::nullopt});
         return boards;
     }
     if (p.isSet(o.serial)) {
-        r.target = {p.value(o.serial), LinkTarget::kSerialMode, p.isSet(o.radio), {}};
+        r.board.fields.Mode = LinkTarget::kSerialMode;
+        r.board.fields.ComPort = p.value(o.serial);
+        r.board.fields.IsUseRadio = p.isSet(o.radio);
         return {r};
     }
     QString host = p.value(o.tcp);
@@ -154,43 +156,65 @@ std::vector<ResolvedTarget> ResolveTargets(const QCommandLineParser& p, const Ta
         throw UsageError(QStringLiteral("--tcp needs a host"));
     if (!port.isNull())
         r.tcpPort = Bounded(port, QStringLiteral("the TCP port"), 1, 65535);
-    r.target = {{}, LinkTarget::kTcpMode, false, host};
+    r.board.fields.Mode = LinkTarget::kTcpMode;
+    r.board.fields.IPAdress = host;
     return {r};
 }
 
-std::unique_ptr<th> Connect(const ResolvedTarget& r) {
-    auto channel = std::make_unique<th>(kLinkSection, r.settingsPath);
-    if (r.tcpPort)
-        channel->Settings().TCPPort = *r.tcpPort;
-    if (!ConnectTablo(*channel, r.target))
-        throw Failure(QStringLiteral("cannot reach the board: %1").arg(channel->LastError()));
-    return channel;
+// Why a board was not served, for stderr; empty when it was.
+QString FailureText(const ServeResult& result) {
+    switch (result.outcome) {
+    case BoardOutcome::Serving:
+    case BoardOutcome::Done:
+        return {};
+    case BoardOutcome::NotReached:
+        return QStringLiteral("cannot reach the board: %1").arg(result.linkError);
+    case BoardOutcome::WriteFailed:
+        return QStringLiteral("the link failed: %1").arg(result.linkError);
+    case BoardOutcome::NoReply:
+        return QStringLiteral("no valid reply from the board");
+    case BoardOutcome::ReplyBrokeOff:
+        return QStringLiteral("the reply broke off; the part received is printed");
+    case BoardOutcome::ReplyTooLong:
+        return QStringLiteral("the reply is longer than %1 bytes; the part received is printed")
+            .arg(kMaxReplyBytes);
+    case BoardOutcome::NoEditor:
+    case BoardOutcome::EditorClosed:
+        break;
+    }
+    return QStringLiteral("nothing to send");
 }
 
-// Closes the channel; a write that failed on the way is the command's failure.
-void Finish(th& channel) {
-    channel.ClosePort();
-    if (channel.ErrorFlag())
-        throw Failure(QStringLiteral("the link failed: %1").arg(channel.LastError()));
-}
+// How a command fills in a request for one board; the board may be changed (options given
+// replace what a board of the profile brings).
+using Prepare = std::function<void(bool fromProfile, BoardTarget& board, RequestInputs& inputs)>;
+// After a board was served (whatever the outcome): prints what it brought back.
+using Report = std::function<void(const ResolvedTarget& target, const ServeResult& result)>;
 
-using Request = std::function<void(th& channel, const ResolvedTarget& target)>;
-
-// Connects to each target in turn, over a channel of its own, and runs the request, which ends
-// with Finish. With several boards, one that fails is reported on stderr and the others are
+// Serves the request to each target in turn, over a channel of its own, as the window's
+// dispatcher does. With several boards, one that fails is reported on stderr and the others are
 // still served; the command then fails at the end.
-void ForEachTarget(const QCommandLineParser& p, const TargetOptions& o, const Request& request) {
+void ForEachTarget(const QCommandLineParser& p, const TargetOptions& o, Request request,
+                   const Prepare& prepare, const Report& report = {}) {
     const std::vector<ResolvedTarget> targets = ResolveTargets(p, o);
     int failed = 0;
     for (const ResolvedTarget& r : targets) {
-        try {
-            request(*Connect(r), r);
-        } catch (const Failure& e) {
-            if (targets.size() == 1)
-                throw;
-            std::fprintf(stderr, "ornivel-cli: board %d: %s\n", r.board->number, e.what());
-            ++failed;
-        }
+        th channel(kLinkSection, r.settingsPath);
+        if (r.tcpPort)
+            channel.Settings().TCPPort = *r.tcpPort;
+        BoardTarget board = r.board;
+        RequestInputs inputs;
+        prepare(r.fromProfile, board, inputs);
+        const ServeResult result = ServeBoard(channel, request, board, inputs);
+        if (report)
+            report(r, result);
+        const QString why = FailureText(result);
+        if (why.isEmpty())
+            continue;
+        if (targets.size() == 1)
+            throw Failure(why);
+        std::fprintf(stderr, "ornivel-cli: board %d: %s\n", r.board.number, qPrintable(why));
+        ++failed;
     }
     if (failed > 0)
         throw Failure(QStringLiteral("%1 of %2 boards failed").arg(failed).arg(targets.size()));
@@ -230,11 +254,13 @@ int RunSend(const QStringList& args) {
     const int type = BoardType(p);
     const Message message = ReadMessageArgument(p);
     WarnUnshowable(QStringLiteral("send"), message);
-    ForEachTarget(p, target, [&](th& channel, const ResolvedTarget& r) {
-        SendText(channel, message, address,
-                 r.board && !p.isSet(kTypeOption) ? r.board->fields.Type : type);
-        Finish(channel);
-    });
+    ForEachTarget(p, target, Request::SendData,
+                  [&](bool fromProfile, BoardTarget& board, RequestInputs& in) {
+                      if (!fromProfile || p.isSet(kTypeOption))
+                          board.fields.Type = type;
+                      in.address = address;
+                      in.message = &message;
+                  });
     return kExitOk;
 }
 
@@ -247,22 +273,27 @@ int RunRead(const QStringList& args) {
                QStringLiteral("Reads a board's stored message and prints it as tagged text.")))
         return kExitOk;
     const std::uint8_t address = Address(p);
-    ForEachTarget(p, target, [&](th& channel, const ResolvedTarget& r) {
-        MessageBuilder editor;
-        const ReadTextOutcome outcome = ReadText(channel, channel, editor, address);
-        Finish(channel);
-        if (!outcome.header)
-            throw Failure(QStringLiteral("no valid reply from the board"));
-        QTextStream out(stdout);
-        // With --all, each board's message under a line naming the board.
-        if (p.isSet(target.boards.all))
-            out << "board " << r.board->number << ":\n";
-        out << ToTaggedText(editor.Result());
-        if (p.isSet(target.boards.all))
-            out << '\n';
-        if (!outcome.complete)
-            throw Failure(QStringLiteral("the reply broke off; the part received is printed"));
-    });
+    MessageBuilder editor;
+    ForEachTarget(
+        p, target, Request::GetData,
+        [&](bool, BoardTarget&, RequestInputs& in) {
+            editor.Clear();
+            in.address = address;
+            in.readBack = &editor;
+        },
+        [&](const ResolvedTarget& r, const ServeResult& result) {
+            if (result.outcome != BoardOutcome::Done &&
+                result.outcome != BoardOutcome::ReplyBrokeOff &&
+                result.outcome != BoardOutcome::ReplyTooLong)
+                return;
+            QTextStream out(stdout);
+            // With --all, each board's message under a line naming the board.
+            if (p.isSet(target.boards.all))
+                out << "board " << r.board.number << ":\n";
+            out << ToTaggedText(editor.Result());
+            if (p.isSet(target.boards.all))
+                out << '\n';
+        });
     return kExitOk;
 }
 
@@ -276,7 +307,7 @@ int RunTime(const QStringList& args) {
     p.addOption(at);
     if (!Parse(p, args, QStringLiteral("Sets a board's clock.")))
         return kExitOk;
-    QDateTime when = QDateTime::currentDateTime();
+    QDateTime when = QDateTime::currentDateTime(); // checked for its year; sent only with --at
     if (p.isSet(at)) {
         when = QDateTime::fromString(p.value(at), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
         if (!when.isValid())
@@ -284,9 +315,11 @@ int RunTime(const QStringList& args) {
     }
     if (when.date().year() < 2000 || when.date().year() > 2099)
         throw UsageError(QStringLiteral("boards keep years from 2000 to 2099"));
-    ForEachTarget(p, target, [&](th& channel, const ResolvedTarget&) {
-        SendTime(channel, when);
-        Finish(channel);
+    // Without --at, the clock is read as each board's turn comes.
+    const bool fixed = p.isSet(at);
+    ForEachTarget(p, target, Request::SendTime, [&](bool, BoardTarget&, RequestInputs& in) {
+        if (fixed)
+            in.clock = [when] { return when; };
     });
     return kExitOk;
 }
@@ -301,10 +334,8 @@ int RunBrightness(const QStringList& args) {
     if (p.positionalArguments().size() != 1)
         throw UsageError(QStringLiteral("give one brightness VALUE"));
     const int value = Bounded(p.positionalArguments()[0], QStringLiteral("the brightness"), 0, 255);
-    ForEachTarget(p, target, [&](th& channel, const ResolvedTarget&) {
-        SendBrightness(channel, std::uint8_t(value));
-        Finish(channel);
-    });
+    ForEachTarget(p, target, Request::SendBright,
+                  [&](bool, BoardTarget&, RequestInputs& in) { in.brightness = value; });
     return kExitOk;
 }
 
@@ -331,18 +362,24 @@ int RunBlueTooth(const QStringList& args) {
     QString secret = p.value(password);
     if (secret == u"-")
         secret = QTextStream(stdin).readLine();
-    ForEachTarget(p, target, [&](th& channel, const ResolvedTarget& r) {
-        const TabloFields* stored = r.board ? &r.board->fields : nullptr;
-        const QString n = p.isSet(name) ? p.value(name) : stored->NameBlueTooth;
-        const QString pass = p.isSet(password) ? secret : stored->PassBlueTooth;
-        const int visibleFlag = p.isSet(visible) || !stored ? flag : int(stored->IsVisibleb);
-        for (const auto& [text, what] : {std::pair{n, "name"}, std::pair{pass, "password"}})
-            if (text.size() > kBlueToothFieldChars)
-                std::fprintf(stderr, "ornivel-cli bluetooth: the %s is cut to %d characters\n",
-                             what, kBlueToothFieldChars);
-        SendBlueTooth(channel, n, pass, std::uint8_t(visibleFlag));
-        Finish(channel);
-    });
+    ForEachTarget(
+        p, target, Request::SendBlueTooth,
+        [&](bool fromProfile, BoardTarget& board, RequestInputs&) {
+            // A board of the profile brings its own stored settings; the options given replace
+            // them.
+            TabloFields& f = board.fields;
+            if (p.isSet(name))
+                f.NameBlueTooth = p.value(name);
+            if (p.isSet(password))
+                f.PassBlueTooth = secret;
+            if (p.isSet(visible) || !fromProfile)
+                f.IsVisibleb = flag != 0;
+            for (const auto& [text, what] :
+                 {std::pair{f.NameBlueTooth, "name"}, std::pair{f.PassBlueTooth, "password"}})
+                if (text.toUcs4().size() > kBlueToothFieldChars)
+                    std::fprintf(stderr, "ornivel-cli bluetooth: the %s is cut to %d characters\n",
+                                 what, kBlueToothFieldChars);
+        });
     return kExitOk;
 }
 

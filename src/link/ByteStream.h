@@ -25,6 +25,11 @@ public:
     }
     // Called as a text frame begins (the channel restarts its radio pacing count there).
     virtual void BeginTextFrame() {}
+    // A frame's bytes follow: a channel collects them from here ...
+    virtual void BeginFrame() {}
+    // ... and sends them here, as few system calls as the line allows, and waits until they
+    // have left. Bytes put outside a frame go out one at a time, each as it comes.
+    virtual void EndFrame() {}
 };
 
 class ByteSource {

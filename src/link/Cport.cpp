@@ -1,7 +1,10 @@
 #include "link/Cport.h"
 
+#include "link/TextFrames.h"
 #include "registry/ProfileFile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace ornivel {
@@ -9,6 +12,7 @@ namespace {
 
 constexpr int kDirectBaud = 9600;
 constexpr int kRadioBaud = 2400;
+constexpr std::int64_t kBitsPerByte = 10;
 
 } // namespace
 
@@ -16,7 +20,11 @@ th::th(unsigned sectionNo, const QString& settingsPath, LinkBackends backends, Q
     : QThread(parent)
     , sectionNo_(sectionNo)
     , backends_(std::move(backends))
-    , pause_([](std::chrono::milliseconds ms) { QThread::msleep(ms.count()); }) {
+    , pause_([this](std::chrono::milliseconds ms) {
+        const QDeadlineTimer end(ms);
+        while (!stop_ && !end.hasExpired())
+            QThread::msleep(ulong(WaitSliceMs(end)));
+    }) {
     if (!settingsPath.isEmpty())
         settings_ = ReadLinkSettings(ProfileFile(settingsPath).Load(), sectionNo);
     LinkBackends real;
@@ -26,6 +34,17 @@ th::th(unsigned sectionNo, const QString& settingsPath, LinkBackends backends, Q
         backends_.serial = std::move(real.serial);
     if (!backends_.tcp)
         backends_.tcp = std::move(real.tcp);
+    backends_.serial->SetStopFlag(&stop_);
+    backends_.tcp->SetStopFlag(&stop_);
+}
+
+std::chrono::milliseconds th::ReplyTimeLimit(const LinkSettings& settings) {
+    const std::int64_t byteMs = settings.isUseComPort ? SerialTimeoutsFor(settings).OneByteReadMs()
+                                                      : std::max(settings.TCPReadTimeout, 0);
+    const std::int64_t baud =
+        settings.isUseComPort && settings.isUseRadio ? kRadioBaud : kDirectBaud;
+    const std::int64_t wireMs = kMaxReplyBytes * kBitsPerByte * 1000 / baud;
+    return std::chrono::milliseconds(byteMs * kReplyTimeoutFactor + wireMs);
 }
 
 th::~th() {
@@ -46,6 +65,9 @@ bool th::Opened(LinkTransport& transport, const LinkEndpoint& endpoint) {
 bool th::OpenPort() {
     errorFlag_ = false;
     lastError_.clear();
+    pending_.clear();
+    collecting_ = false;
+    replyDeadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
     if (heldByDialog_) {
         ClosePort();
         heldByDialog_ = false;
@@ -68,8 +90,8 @@ bool th::OpenComPort() {
 
 bool th::ConnectTcp() {
     backends_.serial->Close();
-    const TcpEndpoint at{settings_.TCPIP, settings_.TCPPort, settings_.TCPConnectTimeout,
-                         settings_.TCPReadTimeout};
+    const TcpEndpoint at{settings_.TCPIP, settings_.TCPPort,
+                         std::max(settings_.TCPConnectTimeout, 0), settings_.TCPReadTimeout};
     // A live connection is kept only while it goes where the settings say.
     if (backends_.tcp->IsOpen() && at == tcpEndpoint_)
         return true;
@@ -78,8 +100,16 @@ bool th::ConnectTcp() {
 }
 
 void th::ClosePort() {
+    pending_.clear();
+    collecting_ = false;
     backends_.serial->Close();
-    backends_.tcp->Close();
+    if (!backends_.tcp->Close() && !errorFlag_)
+        Failed(backends_.tcp->ErrorString());
+}
+
+void th::Failed(const QString& why) {
+    lastError_ = why;
+    errorFlag_ = true;
 }
 
 bool th::IsOpen() const {
@@ -89,21 +119,42 @@ bool th::IsOpen() const {
 void th::PutByte(std::uint8_t b) {
     if (errorFlag_)
         return;
-    LinkTransport& transport = Current();
-    if (!transport.Write(b)) {
-        lastError_ = transport.ErrorString();
-        errorFlag_ = true;
-    }
+    pending_.append(char(b));
     if (settings_.isUseComPort && settings_.isUseRadio && ++radioByteCount_ >= kRadioBurstBytes) {
+        // The pause is a gap on the line: the stretch before it leaves first.
         radioByteCount_ = 0;
-        pause_(kRadioPause);
+        Flush();
+        if (!errorFlag_)
+            pause_(kRadioPause);
     }
-    if (errorFlag_)
-        ClosePort();
+    if (!collecting_)
+        Flush();
+}
+
+void th::EndFrame() {
+    collecting_ = false;
+    Flush();
+    const std::chrono::milliseconds limit =
+        replyLimit_.count() > 0 ? replyLimit_ : ReplyTimeLimit(settings_);
+    replyDeadline_ = QDeadlineTimer(limit);
+}
+
+void th::Flush() {
+    if (pending_.isEmpty())
+        return;
+    LinkTransport& transport = Current();
+    const bool written = !errorFlag_ && transport.Write(pending_);
+    pending_.clear();
+    if (written || errorFlag_)
+        return;
+    Failed(transport.ErrorString());
+    collecting_ = false;
+    ClosePort();
 }
 
 bool th::GetByte(std::uint8_t& b) {
-    if (errorFlag_ || !Current().Read(b))
+    Flush();
+    if (errorFlag_ || !Current().Read(b, replyDeadline_))
         return false;
     lastByte_ = b;
     return true;

@@ -6,6 +6,12 @@
 // are dropped and reads report no byte, so the rest of the frame under way is lost, until the
 // next OpenPort starts afresh. Nothing throws.
 //
+// A frame (between BeginFrame and EndFrame) is collected and written whole, in one write per
+// stretch between radio pauses, and counts as written only once its bytes have left the line
+// (see LinkTransport::Write); anything else sets the failure flag. A reply to a frame must be
+// read within ReplyTimeLimit of the frame's end: past it every read reports no byte. A closing
+// TCP peer that turns out to have dropped bytes sets the flag as well.
+//
 // Threads: th is the base of the link worker thread (run() is the worker's loop, added by the
 // derived class). Everything but ErrorFlag() must be called by one thread at a time holding
 // Lock(): the worker takes it for each pass, the port settings dialog for its apply step, and the
@@ -18,6 +24,7 @@
 #include "link/LinkSettings.h"
 #include "link/LinkTransport.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <atomic>
@@ -62,6 +69,9 @@ public:
     void PutByte(std::uint8_t b) override;
     // Restarts the radio pacing count.
     void BeginTextFrame() override { radioByteCount_ = 0; }
+    void BeginFrame() override { collecting_ = true; }
+    // Sends the frame, then starts the reply's time limit.
+    void EndFrame() override;
     // One byte into b and LastByte(); false when the flag is set or no byte arrived in time.
     bool GetByte(std::uint8_t& b) override;
     bool GetByte();
@@ -81,12 +91,30 @@ public:
     std::unique_lock<std::mutex> Lock() { return std::unique_lock(lock_); }
     std::unique_lock<std::mutex> TryLock() { return std::unique_lock(lock_, std::try_to_lock); }
 
-    // How the radio pause waits; tests pass a recorder instead of sleeping.
+    // How the radio pause (and a settle pause of the caller's) waits; tests pass a recorder
+    // instead of sleeping. The default pause ends early when transfers are aborted.
     void SetPause(PauseFunction pause) { pause_ = std::move(pause); }
+    void Pause(std::chrono::milliseconds ms) { pause_(ms); }
+
+    // How long the whole reply to a frame may take: the read time-out times kReplyTimeoutFactor
+    // plus the time a reply of the longest message needs at the line's speed (9600 baud for TCP,
+    // whose boards forward to such a line).
+    static std::chrono::milliseconds ReplyTimeLimit(const LinkSettings& settings);
+    static constexpr int kReplyTimeoutFactor = 4;
+    // Replaces ReplyTimeLimit for this channel (tests); zero or less restores it.
+    void SetReplyTimeLimit(std::chrono::milliseconds limit) { replyLimit_ = limit; }
+
+    // Any thread: ends the transfer under way and every later one within about
+    // LinkTransport::kStopSlice (each reports failure); for the program's close.
+    void AbortTransfers() { stop_ = true; }
+    bool TransfersAborted() const { return stop_.load(); }
 
 private:
     LinkTransport& Current() const;
     bool Opened(LinkTransport& transport, const LinkEndpoint& endpoint);
+    // Writes what has been collected; a failure sets the flag and closes.
+    void Flush();
+    void Failed(const QString& why);
 
     unsigned sectionNo_;
     LinkSettings settings_;
@@ -95,6 +123,11 @@ private:
     PauseFunction pause_;
     std::mutex lock_;
     std::atomic<bool> errorFlag_{false};
+    std::atomic<bool> stop_{false};
+    bool collecting_ = false;
+    QByteArray pending_; // collected, not yet written
+    std::chrono::milliseconds replyLimit_{0};
+    QDeadlineTimer replyDeadline_{QDeadlineTimer::Forever};
     bool heldByDialog_ = false;
     std::uint8_t lastByte_ = 0;
     int radioByteCount_ = 0;

@@ -1,5 +1,10 @@
 #include "link/DispatchHost.h"
 
+#include <QStringList>
+
+#include <algorithm>
+#include <utility>
+
 namespace ornivel {
 namespace {
 
@@ -33,6 +38,8 @@ QString OutcomeText(const DispatchProgress& p) {
         return QStringLiteral("табло не ответило");
     case BoardOutcome::ReplyBrokeOff:
         return QStringLiteral("ответ табло оборвался, получена часть сообщения");
+    case BoardOutcome::ReplyTooLong:
+        return QStringLiteral("ответ табло слишком длинный, получена часть сообщения");
     case BoardOutcome::NoEditor:
         return QStringLiteral("нет открытого окна сообщения");
     case BoardOutcome::EditorClosed:
@@ -41,15 +48,66 @@ QString OutcomeText(const DispatchProgress& p) {
     return QStringLiteral("окно сообщения закрыто, ответ не вставлен");
 }
 
+QString DoneText(Request request) {
+    switch (request) {
+    case Request::SendData:
+        return QStringLiteral("Отправлено");
+    case Request::GetData:
+        return QStringLiteral("Прочитано");
+    case Request::SendTime:
+        return QStringLiteral("Время отправлено");
+    case Request::SendBright:
+        return QStringLiteral("Яркость отправлена");
+    case Request::SendBlueTooth:
+        break;
+    }
+    return QStringLiteral("Настройки BlueTooth отправлены");
+}
+
+// The board as the operator knows it: its name, or its number when it has none.
+QString BoardName(const DispatchProgress& p) {
+    const QString name = p.boardName.trimmed();
+    return name.isEmpty() ? QString::number(p.boardNumber) : QStringLiteral("«%1»").arg(name);
+}
+
 } // namespace
 
 QString DispatchProgressText(const DispatchProgress& progress) {
-    const QString board = progress.count > 1 ? QStringLiteral("Табло %1 (%2 из %3)")
-                                                   .arg(progress.boardNumber)
-                                                   .arg(progress.index)
-                                                   .arg(progress.count)
-                                             : QStringLiteral("Табло %1").arg(progress.boardNumber);
+    QString board = QStringLiteral("Табло ") + BoardName(progress);
+    if (progress.count > 1)
+        board += QStringLiteral(" (%1 из %2)").arg(progress.index).arg(progress.count);
     return board + QStringLiteral(": ") + OutcomeText(progress);
+}
+
+QString PassSummaryText(const std::vector<DispatchProgress>& boards) {
+    if (boards.empty())
+        return {};
+    // Each way of failing once, in the order it first happened, with its boards.
+    std::vector<std::pair<QString, QStringList>> failures;
+    int done = 0;
+    for (const DispatchProgress& p : boards) {
+        if (p.outcome == BoardOutcome::Done) {
+            ++done;
+            continue;
+        }
+        const QString why = OutcomeText(p);
+        const QString name = p.boardName.trimmed().isEmpty()
+                                 ? QStringLiteral("табло %1").arg(p.boardNumber)
+                                 : p.boardName.trimmed();
+        auto at = std::find_if(failures.begin(), failures.end(),
+                               [&](const auto& f) { return f.first == why; });
+        if (at == failures.end())
+            failures.push_back({why, {name}});
+        else
+            at->second.append(name);
+    }
+    QString text = QStringLiteral("%1 %2 из %3")
+                       .arg(DoneText(boards.front().request))
+                       .arg(done)
+                       .arg(boards.size());
+    for (const auto& [why, names] : failures)
+        text += QStringLiteral("; %1: %2").arg(why, names.join(QStringLiteral(", ")));
+    return text;
 }
 
 } // namespace ornivel

@@ -8,6 +8,7 @@
 #include "link/BoardTarget.h"
 #include "link/MessageSink.h"
 #include "link/RequestFlags.h"
+#include "link/ServeBoard.h"
 #include "messages/Message.h"
 
 #include <QObject>
@@ -35,28 +36,23 @@ struct DispatchSnapshot {
     std::optional<ActiveEditor> editor; // nullopt: no message editor is active
 };
 
-enum class BoardOutcome {
-    Serving,       // the board is being served now
-    Done,          // every byte went out (and a read-back came back whole)
-    NotReached,    // the port or host could not be opened
-    WriteFailed,   // the link failed during the transfer; the rest of it was dropped
-    NoReply,       // no valid reply to a read request; the editor is unchanged
-    ReplyBrokeOff, // the reply stopped early; the editor holds the part received
-    NoEditor,      // no active message editor: nothing was sent or read
-    EditorClosed,  // the editor was closed before the read-back arrived; it was dropped
-};
-
 // One board of a request: board index of count (from 1), before it is served and after.
 struct DispatchProgress {
     Request request = Request::SendData;
     int index = 0;
     int count = 0;
     int boardNumber = 0;
+    QString boardName; // may be empty
     BoardOutcome outcome = BoardOutcome::Serving;
 };
 
-// A status-bar line for the operator, such as "Табло 3 (2 из 5): нет связи".
+// A status-bar line for the operator, such as "Табло «Склад» (2 из 5): нет связи", or with the
+// board's number ("Табло 3") when its name is empty.
 QString DispatchProgressText(const DispatchProgress& progress);
+
+// The line that ends a pass over several boards: how many were served and, for each way of
+// failing, the boards it befell: "Отправлено 2 из 3; нет связи: Склад".
+QString PassSummaryText(const std::vector<DispatchProgress>& boards);
 
 class DispatchHost {
 public:
@@ -67,6 +63,8 @@ public:
     virtual void ShowStatus(const QString& text) = 0;
     // Before and after each board of a request.
     virtual void ShowProgress(const DispatchProgress& progress) = 0;
+    // After a pass over several boards: PassSummaryText, to stay until the next request.
+    virtual void ShowSummary(const QString& text) = 0;
     // The editor that window (of an earlier snapshot, still open) offers the read-back, or null.
     virtual MessageSink* EditorSink(QObject* editorWindow) = 0;
 };

@@ -1,13 +1,8 @@
 #include "link/Dispatcher.h"
 
-#include "link/ConnectTablo.h"
 #include "link/MessageSink.h"
-#include "link/ServiceFrames.h"
-#include "link/TextFrames.h"
+#include "link/ServeBoard.h"
 #include "registry/TabloList.h"
-
-#include <QDateTime>
-#include <QThread>
 
 namespace ornivel {
 
@@ -16,8 +11,7 @@ Dispatcher::Dispatcher(th& channel, RequestFlags& flags, DispatchHost& host,
     : channel_(channel)
     , flags_(flags)
     , host_(host)
-    , handOver_(std::move(handOver))
-    , pause_([](std::chrono::milliseconds ms) { QThread::msleep(ms.count()); }) {}
+    , handOver_(std::move(handOver)) {}
 
 void Dispatcher::ProcessRequests() {
     if (!flags_.First())
@@ -25,37 +19,44 @@ void Dispatcher::ProcessRequests() {
     DispatchSnapshot snapshot;
     if (!handOver_->Run([&] { snapshot = host_.TakeSnapshot(); }))
         return;
-    // Taken after the snapshot: a request withdrawn meanwhile is not served.
-    const std::optional<Request> request = flags_.First();
-    if (!request)
-        return;
     const bool allBoards = snapshot.activeTab == QLatin1String(kAllTabloTabName);
-    for (int i = 0; i < int(snapshot.targets.size()); ++i) {
-        if (i > 0 && channel_.isInterruptionRequested())
-            break;
-        ServeBoard(*request, i, snapshot, allBoards);
+    std::vector<DispatchProgress> served;
+    {
+        const std::unique_lock lock = channel_.Lock();
+        for (int i = 0; i < int(snapshot.targets.size()); ++i) {
+            if (i > 0 && (channel_.isInterruptionRequested() || channel_.TransfersAborted()))
+                break;
+            // Taken as the board's turn comes: a request withdrawn meanwhile is not served.
+            const std::optional<Request> request = flags_.First();
+            if (!request)
+                break;
+            served.push_back(ServeTarget(*request, i, snapshot, allBoards));
+        }
     }
     if (allBoards)
         flags_.ClearAll();
+    if (served.size() > 1)
+        handOver_->Run([&] { host_.ShowSummary(PassSummaryText(served)); });
 }
 
-void Dispatcher::ServeBoard(Request request, int index, const DispatchSnapshot& snapshot,
-                            bool allBoards) {
+DispatchProgress Dispatcher::ServeTarget(Request request, int index,
+                                         const DispatchSnapshot& snapshot, bool allBoards) {
     const BoardTarget& board = snapshot.targets[std::size_t(index)];
-    DispatchProgress progress{request, index + 1, int(snapshot.targets.size()), board.number,
-                              BoardOutcome::Serving};
+    DispatchProgress progress{request,      index + 1,         int(snapshot.targets.size()),
+                              board.number, board.fields.Name, BoardOutcome::Serving};
     handOver_->Run([&] { host_.ShowProgress(progress); });
     if (!allBoards)
         flags_.Of(request) = false;
 
     RecordedEdits readBack;
-    {
-        const std::unique_lock lock = channel_.Lock();
-        progress.outcome = ConnectTablo(channel_, board.Link())
-                               ? Serve(request, board, snapshot, readBack)
-                               : BoardOutcome::NotReached;
-        channel_.ClosePort();
+    RequestInputs inputs;
+    inputs.address = snapshot.address;
+    inputs.brightness = snapshot.brightness;
+    if (snapshot.editor) {
+        inputs.message = &snapshot.editor->message;
+        inputs.readBack = &readBack;
     }
+    progress.outcome = ServeBoard(channel_, request, board, inputs).outcome;
 
     if (!readBack.IsEmpty())
         handOver_->Run([&] {
@@ -72,42 +73,7 @@ void Dispatcher::ServeBoard(Request request, int index, const DispatchSnapshot& 
                                                                     : kBlueToothNotSavedText);
         });
     handOver_->Run([&] { host_.ShowProgress(progress); });
-}
-
-BoardOutcome Dispatcher::Serve(Request request, const BoardTarget& board,
-                               const DispatchSnapshot& snapshot, RecordedEdits& readBack) {
-    ReadTextOutcome read;
-    switch (request) {
-    case Request::SendData:
-        if (!snapshot.editor)
-            return BoardOutcome::NoEditor;
-        SendText(channel_, snapshot.editor->message, snapshot.address, board.fields.Type);
-        break;
-    case Request::GetData:
-        if (!snapshot.editor)
-            return BoardOutcome::NoEditor;
-        read = ReadText(channel_, channel_, readBack, snapshot.address);
-        break;
-    case Request::SendTime:
-        SendTime(channel_, QDateTime::currentDateTime());
-        break;
-    case Request::SendBright:
-        SendBrightness(channel_, std::uint8_t(snapshot.brightness));
-        pause_(kSettlePause);
-        break;
-    case Request::SendBlueTooth:
-        SendBlueTooth(channel_, board.fields.NameBlueTooth, board.fields.PassBlueTooth,
-                      board.fields.IsVisibleb ? 1 : 0);
-        pause_(kSettlePause);
-        break;
-    }
-    if (channel_.ErrorFlag())
-        return BoardOutcome::WriteFailed;
-    if (request == Request::GetData && !read.header)
-        return BoardOutcome::NoReply;
-    if (request == Request::GetData && !read.complete)
-        return BoardOutcome::ReplyBrokeOff;
-    return BoardOutcome::Done;
+    return progress;
 }
 
 } // namespace ornivel

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QThread>
 
+#include <algorithm>
+
 namespace ornivel {
 
 std::optional<StopBits> ParseStopBits(const QString& text) {
@@ -31,6 +33,17 @@ void DisposeOnOwnerThread(QObject* object) {
         delete object;
     else
         object->deleteLater();
+}
+
+QString StoppedText() {
+    return QStringLiteral("the transfer was stopped");
+}
+
+int WaitSliceMs(const QDeadlineTimer& deadline) {
+    const qint64 slice = LinkTransport::kStopSlice.count();
+    if (deadline.isForever())
+        return int(slice);
+    return int(std::clamp<qint64>(deadline.remainingTime(), 0, slice));
 }
 
 } // namespace ornivel

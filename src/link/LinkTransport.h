@@ -1,12 +1,17 @@
 #pragma once
 // One connection to a board, behind the link channel: a serial line (SerialTransport), a TCP
 // connection (TcpTransport), or a test double. Blocking; every call returns within the time-outs
-// of the endpoint it was opened with. Nothing throws.
+// of the endpoint it was opened with, and within kStopSlice of a raised stop flag. Nothing
+// throws.
 // Thread: the Qt objects behind a connection belong to the thread that opened it; open, use and
 // close a connection on one thread.
 
+#include <QByteArrayView>
+#include <QDeadlineTimer>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,15 +31,15 @@ struct SerialEndpoint {
     int baudRate = 9600;
     StopBits stopBits = StopBits::One;
     int readTimeoutMs = 0;  // wait for one byte
-    int writeTimeoutMs = 0; // wait for one byte to leave; a write that times out counts as done
+    int writeTimeoutMs = 0; // beyond the time the queued bytes need at the baud rate
     friend bool operator==(const SerialEndpoint&, const SerialEndpoint&) = default;
 };
 
 struct TcpEndpoint {
     QString host;
     int port = 0;
-    int connectTimeoutMs = 0;
-    int readTimeoutMs = 0; // wait for one byte, and at most this long for a byte to be sent
+    int connectTimeoutMs = 0; // 0: no limit of ours (the system's own applies)
+    int readTimeoutMs = 0; // wait for one byte, and at most this long for the peer to take a write
     friend bool operator==(const TcpEndpoint&, const TcpEndpoint&) = default;
 };
 
@@ -42,17 +47,34 @@ using LinkEndpoint = std::variant<SerialEndpoint, TcpEndpoint>;
 
 class LinkTransport {
 public:
+    // How long a wait runs before it looks at the stop flag again.
+    static constexpr std::chrono::milliseconds kStopSlice{50};
+
     virtual ~LinkTransport() = default;
     // Closes what is open, then opens the endpoint; false when it cannot (ErrorString says why).
     virtual bool Open(const LinkEndpoint& endpoint) = 0;
     virtual bool IsOpen() const = 0;
-    // Closing what is not open does nothing.
-    virtual void Close() = 0;
-    // false: the connection failed (or is not open).
-    virtual bool Write(std::uint8_t b) = 0;
-    // false: no byte arrived within the read time-out, or the connection failed.
-    virtual bool Read(std::uint8_t& b) = 0;
+    // Closing what is not open does nothing and returns true. false: the peer turned out to have
+    // dropped the connection with bytes it had not taken (ErrorString says so).
+    virtual bool Close() = 0;
+    // Writes the bytes with as few system calls as the line allows and returns once they have
+    // left: a serial driver's queue is empty, or a TCP peer has acknowledged every byte. false:
+    // they did not leave within the time they need plus the write time-out, the connection
+    // failed, or the stop flag was raised (the connection is then no longer usable).
+    virtual bool Write(QByteArrayView bytes) = 0;
+    // One byte within the read time-out and before the deadline. false: none arrived in time,
+    // the connection failed or ended, or the stop flag was raised.
+    virtual bool Read(std::uint8_t& b, QDeadlineTimer deadline) = 0;
     virtual QString ErrorString() const = 0;
+
+    // The flag that ends every wait (the owner's close); it must outlive the transport.
+    void SetStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
+
+protected:
+    bool Stopped() const { return stop_ && stop_->load(); }
+
+private:
+    const std::atomic<bool>* stop_ = nullptr;
 };
 
 // The transports a channel uses: one for serial lines, one for TCP.
@@ -68,5 +90,11 @@ LinkBackends DefaultLinkBackends();
 // has ended), else through that thread's event loop: a socket must not be torn down under
 // another thread's notifiers.
 void DisposeOnOwnerThread(QObject* object);
+
+// What a stop ends a transfer with.
+QString StoppedText();
+
+// How long one step of a wait for the deadline may block: at most kStopSlice, never below 0.
+int WaitSliceMs(const QDeadlineTimer& deadline);
 
 } // namespace ornivel

@@ -2,6 +2,12 @@
 
 #include <QSerialPort>
 
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace ornivel {
 namespace {
 
@@ -17,6 +23,31 @@ QSerialPort::StopBits QtStopBits(StopBits s) {
     return QSerialPort::OneStop;
 }
 
+// Tenths of a bit time per byte on the wire: start bit, 8 data bits, the stop bits.
+int TenthBitsPerByte(StopBits s) {
+    switch (s) {
+    case StopBits::One:
+        return 100;
+    case StopBits::OneAndHalf:
+        return 105;
+    case StopBits::Two:
+        return 110;
+    }
+    return 110;
+}
+
+// Bytes the driver still holds for the line (0 where the device does not tell).
+int DriverQueue(int fd) {
+    int queued = 0;
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0)
+        return 0;
+    return queued;
+}
+
+QString SystemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 } // namespace
 
 SerialTransport::SerialTransport() = default;
@@ -26,8 +57,16 @@ SerialTransport::~SerialTransport() {
 }
 
 bool SerialTransport::Fail(const QString& what) {
-    error_ = port_ ? QStringLiteral("%1: %2").arg(what, port_->errorString()) : what;
+    error_ = port_ && port_->error() != QSerialPort::NoError
+                 ? QStringLiteral("%1: %2").arg(what, port_->errorString())
+                 : what;
     return false;
+}
+
+qint64 SerialTransport::QueueTimeMs(qint64 n) const {
+    const qint64 baud = std::max(endpoint_.baudRate, 1);
+    const qint64 wireMs = (n * TenthBitsPerByte(endpoint_.stopBits) * 100 + baud - 1) / baud;
+    return wireMs + std::max(endpoint_.writeTimeoutMs, 0);
 }
 
 bool SerialTransport::Open(const LinkEndpoint& endpoint) {
@@ -53,33 +92,64 @@ bool SerialTransport::IsOpen() const {
     return port_ && port_->isOpen();
 }
 
-void SerialTransport::Close() {
+bool SerialTransport::Close() {
     DisposeOnOwnerThread(port_.release()); // the port closes as it goes
+    return true;
 }
 
-bool SerialTransport::Write(std::uint8_t b) {
+bool SerialTransport::Write(QByteArrayView bytes) {
     if (!IsOpen())
         return Fail(QStringLiteral("the port is not open"));
-    const char c = char(b);
-    if (port_->write(&c, 1) != 1)
-        return Fail(QStringLiteral("write failed"));
-    port_->flush();
-    if (port_->bytesToWrite() == 0 || port_->waitForBytesWritten(endpoint_.writeTimeoutMs))
-        return true;
-    // A write that times out is taken as done; the byte stays queued in the port.
-    if (port_->error() == QSerialPort::TimeoutError) {
-        port_->clearError();
-        return true;
+    // Written past QSerialPort, which would keep what the driver refuses in a buffer of its own.
+    const int fd = int(port_->handle());
+    qsizetype done = 0;
+    qint64 left = bytes.size();
+    QDeadlineTimer deadline(QueueTimeMs(left));
+    for (;;) {
+        if (Stopped())
+            return Fail(StoppedText());
+        if (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, size_t(bytes.size() - done));
+            if (n > 0)
+                done += n;
+            else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return Fail(QStringLiteral("write failed: %1").arg(SystemError()));
+        }
+        const qint64 queued = bytes.size() - done + DriverQueue(fd);
+        if (queued == 0)
+            return true;
+        if (queued < left) { // the line moves: the bound is what is left
+            left = queued;
+            deadline.setRemainingTime(QueueTimeMs(left));
+        }
+        if (deadline.hasExpired())
+            return Fail(QStringLiteral("%1 of %2 bytes did not leave the line in time")
+                            .arg(queued)
+                            .arg(bytes.size()));
+        pollfd p{fd, short(done < bytes.size() ? POLLOUT : 0), 0};
+        const int wait =
+            done < bytes.size()
+                ? WaitSliceMs(deadline)
+                : int(std::min<qint64>(
+                      WaitSliceMs(deadline),
+                      std::max<qint64>(QueueTimeMs(queued) - endpoint_.writeTimeoutMs, 1)));
+        ::poll(&p, 1, wait);
     }
-    return Fail(QStringLiteral("write failed"));
 }
 
-bool SerialTransport::Read(std::uint8_t& b) {
+bool SerialTransport::Read(std::uint8_t& b, QDeadlineTimer deadline) {
     if (!IsOpen())
         return false;
-    if (port_->bytesAvailable() == 0 && !port_->waitForReadyRead(endpoint_.readTimeoutMs)) {
-        port_->clearError();
-        return false;
+    const QDeadlineTimer byteDeadline(std::max(endpoint_.readTimeoutMs, 0));
+    if (byteDeadline.deadlineNSecs() < deadline.deadlineNSecs())
+        deadline = byteDeadline;
+    while (port_->bytesAvailable() == 0) {
+        if (Stopped())
+            return false;
+        if (!port_->waitForReadyRead(WaitSliceMs(deadline)))
+            port_->clearError();
+        if (port_->bytesAvailable() == 0 && deadline.hasExpired())
+            return false;
     }
     char c = 0;
     if (!port_->getChar(&c))

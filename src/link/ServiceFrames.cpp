@@ -10,15 +10,23 @@ namespace {
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 
+void PutFrameStart(ByteSink& out) {
+    out.BeginFrame();
+    out.PutByte(kDle);
+}
+
 void PutFrameEnd(ByteSink& out) {
     out.PutByte(kDle);
     out.PutByte(kFrameEnd);
+    out.EndFrame();
 }
 
 void PutBlueToothField(ByteSink& out, const QString& text) {
-    const QString cut = text.left(kBlueToothFieldChars);
-    for (const QChar c : cut)
-        out.PutByteEsc(codepage::UnicodeToAnsi(c.unicode()));
+    // Counted in characters: a surrogate pair is one character, and one replacement byte.
+    const QList<uint> cut = text.toUcs4().mid(0, kBlueToothFieldChars);
+    for (const uint c : cut)
+        out.PutByteEsc(c > 0xFFFF ? codepage::kReplacementByte
+                                  : codepage::UnicodeToAnsi(char16_t(c)));
     out.PutByteEsc(kCr);
     out.PutByteEsc(kLf);
     for (qsizetype i = cut.size(); i < kBlueToothFieldChars; ++i)
@@ -47,7 +55,7 @@ void SendTime(ByteSink& out, const QDateTime& localTime) {
     for (const std::uint8_t f : fields)
         check ^= f;
 
-    out.PutByte(kDle);
+    PutFrameStart(out);
     out.PutByteEsc(kClockCommand);
     for (const std::uint8_t f : fields)
         out.PutByteEsc(f);
@@ -56,7 +64,7 @@ void SendTime(ByteSink& out, const QDateTime& localTime) {
 }
 
 void SendBrightness(ByteSink& out, std::uint8_t v) {
-    out.PutByte(kDle);
+    PutFrameStart(out);
     out.PutByte(kBrightnessCommand);
     out.PutByteEsc(v);
     out.PutByteEsc(v ^ kCheckSeed);
@@ -64,7 +72,7 @@ void SendBrightness(ByteSink& out, std::uint8_t v) {
 }
 
 void SendBlueTooth(ByteSink& out, const QString& name, const QString& password, std::uint8_t flag) {
-    out.PutByte(kDle);
+    PutFrameStart(out);
     out.PutByte(kBlueToothCommand);
     PutBlueToothField(out, name);
     PutBlueToothField(out, password);

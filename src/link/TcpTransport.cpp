@@ -1,18 +1,52 @@
 #include "link/TcpTransport.h"
 
-#include <QTcpSocket>
-#include <QThread>
+#include <QHostAddress>
+#include <QHostInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace ornivel {
+namespace {
 
-TcpTransport::TcpTransport() = default;
+QString ErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+int PendingError(int fd) {
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+        return errno;
+    return error;
+}
+
+// The addresses a host name or literal stands for. A name is looked up by the system, within
+// the system resolver's own time-outs.
+QList<QHostAddress> AddressesOf(const QString& host) {
+    QHostAddress literal;
+    if (literal.setAddress(host))
+        return {literal};
+    return QHostInfo::fromName(host).addresses();
+}
+
+} // namespace
 
 TcpTransport::~TcpTransport() {
+    broken_ = true; // no grace on the way out
     Close();
 }
 
 bool TcpTransport::Fail(const QString& what) {
-    error_ = socket_ ? QStringLiteral("%1: %2").arg(what, socket_->errorString()) : what;
+    error_ = what;
     return false;
 }
 
@@ -25,56 +59,193 @@ bool TcpTransport::Open(const LinkEndpoint& endpoint) {
     if (at->port < 1 || at->port > 65535)
         return Fail(QStringLiteral("TCP port %1 is out of range").arg(at->port));
     endpoint_ = *at;
-    socket_ = std::make_unique<QTcpSocket>();
-    socket_->connectToHost(at->host, quint16(at->port));
-    if (!socket_->waitForConnected(std::max(at->connectTimeoutMs, 0))) {
-        Fail(QStringLiteral("cannot connect to %1 port %2").arg(at->host).arg(at->port));
-        Close();
-        return false;
+    return Connect(*at);
+}
+
+bool TcpTransport::Connect(const TcpEndpoint& at) {
+    const QString where = QStringLiteral("%1 port %2").arg(at.host).arg(at.port);
+    const QDeadlineTimer deadline = at.connectTimeoutMs > 0
+                                        ? QDeadlineTimer(at.connectTimeoutMs)
+                                        : QDeadlineTimer(QDeadlineTimer::Forever);
+    const QList<QHostAddress> addresses = AddressesOf(at.host);
+    if (addresses.isEmpty())
+        return Fail(QStringLiteral("cannot find the host %1").arg(at.host));
+    for (const QHostAddress& address : addresses) {
+        sockaddr_storage peer{};
+        socklen_t size = 0;
+        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+            auto* in4 = reinterpret_cast<sockaddr_in*>(&peer);
+            in4->sin_family = AF_INET;
+            in4->sin_port = htons(quint16(at.port));
+            in4->sin_addr.s_addr = htonl(address.toIPv4Address());
+            size = sizeof *in4;
+        } else {
+            auto* in6 = reinterpret_cast<sockaddr_in6*>(&peer);
+            in6->sin6_family = AF_INET6;
+            in6->sin6_port = htons(quint16(at.port));
+            const Q_IPV6ADDR bytes = address.toIPv6Address();
+            std::memcpy(&in6->sin6_addr, &bytes, sizeof bytes);
+            in6->sin6_scope_id = address.scopeId().toUInt();
+            size = sizeof *in6;
+        }
+        const int fd = ::socket(peer.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return Fail(QStringLiteral("cannot connect to %1: %2").arg(where, ErrorText(errno)));
+        int error = 0;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&peer), size) != 0) {
+            error = errno;
+            while (error == EINPROGRESS) {
+                if (Stopped() || deadline.hasExpired()) {
+                    error = Stopped() ? ECANCELED : ETIMEDOUT;
+                    break;
+                }
+                pollfd p{fd, POLLOUT, 0};
+                if (::poll(&p, 1, WaitSliceMs(deadline)) > 0)
+                    error = PendingError(fd);
+            }
+        }
+        if (error == 0) {
+            const int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            fd_ = fd;
+            broken_ = ended_ = wrote_ = false;
+            return true;
+        }
+        ::close(fd);
+        Fail(QStringLiteral("cannot connect to %1: %2")
+                 .arg(where, error == ECANCELED ? StoppedText() : ErrorText(error)));
+        if (error == ECANCELED || deadline.hasExpired())
+            break;
     }
-    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    return true;
+    return false;
 }
 
 bool TcpTransport::IsOpen() const {
-    return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
+    if (fd_ < 0 || broken_ || ended_)
+        return false;
+    pollfd p{fd_, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) == 0; // no hang-up, reset or end of stream waiting
 }
 
-void TcpTransport::Close() {
-    if (!socket_)
-        return;
-    if (socket_->thread() == QThread::currentThread() &&
-        socket_->state() == QAbstractSocket::ConnectedState)
-        socket_->disconnectFromHost();
-    DisposeOnOwnerThread(socket_.release());
-}
-
-bool TcpTransport::Write(std::uint8_t b) {
-    if (!IsOpen())
-        return Fail(QStringLiteral("not connected"));
-    const char c = char(b);
-    if (socket_->write(&c, 1) != 1)
-        return Fail(QStringLiteral("send failed"));
-    socket_->flush();
-    while (socket_->bytesToWrite() > 0) {
-        if (!socket_->waitForBytesWritten(std::max(endpoint_.readTimeoutMs, 0)))
-            return Fail(QStringLiteral("send failed"));
+bool TcpTransport::Close() {
+    if (fd_ < 0)
+        return true;
+    bool clean = true;
+    if (wrote_ && !broken_ && !Stopped()) {
+        ::shutdown(fd_, SHUT_WR);
+        const QDeadlineTimer grace(kCloseGrace);
+        qsizetype drained = 0;
+        char scratch[kReadChunk];
+        while (!grace.hasExpired() && drained < 16 * kReadChunk && !Stopped()) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, WaitSliceMs(grace)) <= 0)
+                continue;
+            const ssize_t n = ::recv(fd_, scratch, sizeof scratch, 0);
+            if (n == 0)
+                break;
+            if (n > 0) {
+                drained += n;
+            } else if (errno != EAGAIN && errno != EINTR) {
+                clean = errno != ECONNRESET && errno != EPIPE;
+                if (!clean)
+                    Fail(QStringLiteral("the board reset the connection: it did not take every "
+                                        "byte"));
+                break;
+            }
+        }
     }
-    return IsOpen() || Fail(QStringLiteral("send failed"));
+    ::close(fd_);
+    fd_ = -1;
+    in_.clear();
+    inAt_ = 0;
+    return clean;
 }
 
-bool TcpTransport::Read(std::uint8_t& b) {
-    if (!socket_)
+bool TcpTransport::Write(QByteArrayView bytes) {
+    if (fd_ < 0 || broken_)
+        return Fail(QStringLiteral("not connected"));
+    const auto broke = [this](const QString& what) {
+        broken_ = true;
+        return Fail(what);
+    };
+    const QDeadlineTimer deadline(std::max(endpoint_.readTimeoutMs, 0));
+    qsizetype done = 0;
+    // The acknowledgement has no event of its own: look again after a wait that starts short
+    // (a peer nearby answers within microseconds) and grows up to the stop slice.
+    std::chrono::microseconds backoff{20};
+    for (;;) {
+        if (Stopped())
+            return broke(StoppedText());
+        if (done < bytes.size()) {
+            const ssize_t n = ::send(fd_, bytes.data() + done, size_t(bytes.size() - done),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                done += n;
+                wrote_ = true;
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                return broke(QStringLiteral("send failed: %1").arg(ErrorText(errno)));
+            }
+        }
+        int unacknowledged = 0;
+        if (::ioctl(fd_, SIOCOUTQ, &unacknowledged) != 0)
+            unacknowledged = 0;
+        const qint64 left = bytes.size() - done + unacknowledged;
+        if (left == 0)
+            return true;
+        pollfd p{fd_, short(POLLRDHUP | (done < bytes.size() ? POLLOUT : 0)), 0};
+        const auto wait = std::min<std::chrono::microseconds>(
+            backoff, std::chrono::milliseconds(WaitSliceMs(deadline)));
+        const timespec t{0, long(std::chrono::nanoseconds(wait).count())};
+        if (::ppoll(&p, 1, &t, nullptr) > 0 && (p.revents & (POLLERR | POLLHUP | POLLRDHUP))) {
+            const int error = PendingError(fd_);
+            return broke(
+                error != 0
+                    ? QStringLiteral("the board dropped the connection: %1").arg(ErrorText(error))
+                    : QStringLiteral("the board closed the connection before "
+                                     "taking every byte"));
+        }
+        backoff = std::min<std::chrono::microseconds>(backoff * 2, kStopSlice);
+        if (deadline.hasExpired())
+            return broke(QStringLiteral("the board did not take %1 of %2 bytes within %3 ms")
+                             .arg(left)
+                             .arg(bytes.size())
+                             .arg(endpoint_.readTimeoutMs));
+    }
+}
+
+bool TcpTransport::Read(std::uint8_t& b, QDeadlineTimer deadline) {
+    if (inAt_ < in_.size()) {
+        b = std::uint8_t(in_[inAt_++]);
+        return true;
+    }
+    if (fd_ < 0 || ended_)
         return false;
-    // Bytes that arrived before the peer closed are still delivered.
-    if (socket_->bytesAvailable() == 0 &&
-        (!IsOpen() || !socket_->waitForReadyRead(std::max(endpoint_.readTimeoutMs, 0))))
-        return false;
-    char c = 0;
-    if (!socket_->getChar(&c))
-        return false;
-    b = std::uint8_t(c);
-    return true;
+    in_.clear();
+    inAt_ = 0;
+    const QDeadlineTimer byteDeadline(std::max(endpoint_.readTimeoutMs, 0));
+    if (byteDeadline.deadlineNSecs() < deadline.deadlineNSecs())
+        deadline = byteDeadline;
+    for (;;) {
+        if (Stopped())
+            return false;
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, WaitSliceMs(deadline)) > 0) {
+            char chunk[kReadChunk];
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                in_ = QByteArray(chunk, n);
+                inAt_ = 1;
+                b = std::uint8_t(chunk[0]);
+                return true;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                ended_ = true;
+                return false;
+            }
+        }
+        if (deadline.hasExpired())
+            return false;
+    }
 }
 
 } // namespace ornivel

@@ -7,6 +7,7 @@ namespace ornivel {
 
 void SendText(ByteSink& out, const Message& message, std::uint8_t address, int boardType) {
     out.BeginTextFrame();
+    out.BeginFrame();
     out.PutByte(kDle);
     out.PutByteEsc(std::uint8_t(address + kTextFrameBase));
     QByteArray group;
@@ -21,11 +22,14 @@ void SendText(ByteSink& out, const Message& message, std::uint8_t address, int b
     }
     out.PutByte(kDle);
     out.PutByte(kFrameEnd);
+    out.EndFrame();
 }
 
 ReadTextOutcome ReadText(ByteSink& out, ByteSource& in, MessageSink& editor, std::uint8_t address) {
+    out.BeginFrame();
     out.PutByte(kDle);
     out.PutByteEsc(std::uint8_t(address + kReadRequestBase));
+    out.EndFrame();
 
     ReadTextOutcome outcome;
     std::uint8_t b = 0;
@@ -43,8 +47,13 @@ ReadTextOutcome ReadText(ByteSink& out, ByteSource& in, MessageSink& editor, std
             outcome.complete = true;
             break;
         }
-        if (step.event == BodyUnescaper::Event::Data)
-            body.append(char(step.byte));
+        if (step.event != BodyUnescaper::Event::Data)
+            continue;
+        if (body.size() == kMaxReplyBytes) {
+            outcome.tooLong = true;
+            break;
+        }
+        body.append(char(step.byte));
     }
 
     // The editor gets the whole reply in one go: one hand-over when it lives on another thread.

@@ -7,6 +7,8 @@
 #include "link/MessageSink.h"
 #include "messages/Message.h"
 
+#include <QtGlobal>
+
 #include <cstdint>
 
 namespace ornivel {
@@ -14,6 +16,9 @@ namespace ornivel {
 // Command bytes of the text frame and the read request: base + display address (0 to 10).
 inline constexpr std::uint8_t kTextFrameBase = 0x20;
 inline constexpr std::uint8_t kReadRequestBase = 0x40;
+// The most a reply's body may hold once unescaped: a board stores at most 16384 positions of
+// at most two bytes each; the rest is room to spare. A longer reply is cut here.
+inline constexpr qsizetype kMaxReplyBytes = 65536;
 
 // Writes the text frame of the message: 0x10, address + 0x20, the body groups, 0x10 0xFE.
 // boardType is kRunningString or kTextScreen (only a text screen keeps paragraph breaks).
@@ -22,11 +27,12 @@ void SendText(ByteSink& out, const Message& message, std::uint8_t address, int b
 struct ReadTextOutcome {
     bool header = false;   // a reply began with 0x10, address + 0x20; the editor was rewritten
     bool complete = false; // the reply ended with 0x10 0xFE
+    bool tooLong = false;  // the body passed kMaxReplyBytes; reading stopped there
 };
 
 // Writes the read request (0x10, address + 0x40) and reads the reply. Without a valid header the
 // editor is left alone; with one it is cleared and receives the message read back, or the part
-// of it that arrived when the reply broke off.
+// of it that arrived when the reply broke off or passed kMaxReplyBytes.
 ReadTextOutcome ReadText(ByteSink& out, ByteSource& in, MessageSink& editor, std::uint8_t address);
 
 } // namespace ornivel

@@ -19,6 +19,7 @@ void thUser::Start(std::function<void()> pass) {
 
 void thUser::RequestStop() {
     requestInterruption();
+    AbortTransfers();
     {
         std::lock_guard lock(pauseMutex_);
         stopping_ = true;

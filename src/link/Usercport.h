@@ -31,7 +31,8 @@ public:
 
     // Sets the pass and only then starts the thread. Call once.
     void Start(std::function<void()> pass);
-    // Any thread: the loop ends after the pass under way (the pause after it is cut short).
+    // Any thread: the loop ends after the pass under way (the pause after it is cut short), and
+    // the transfer under way ends within about LinkTransport::kStopSlice, as a failure.
     // QThread's finished signal tells when it has ended.
     void RequestStop();
     // UI thread: RequestStop, then a local event loop until the thread has ended.

@@ -1,5 +1,6 @@
 #include "messages/BoardText.h"
 
+#include <QChar>
 #include <QList>
 #include <QStringList>
 
@@ -22,11 +23,19 @@ void AppendBoardBytes(QByteArray& out, MessageChar c, int boardType, std::uint8_
         out.append(' ');
         return;
     }
+    // A character outside the Basic Multilingual Plane is one character: its first half gives
+    // the one replacement byte, its second half nothing.
+    if (QChar::isLowSurrogate(c.ch))
+        return;
     const std::uint8_t ansi = codepage::UnicodeToAnsi(c.ch);
-    if (ansi == 0x80 || ansi == 0x88)
+    if (ansi == 0x80 || ansi == 0x88) {
         out.append(char(kSpecialGlyph));
-    else
-        out.append(char(codepage::AnsiToOem(ansi)));
+        return;
+    }
+    // The no-break space is 0xFF in code page 866, the effect escape: a board would take the
+    // character after it for an effect code. It goes out as a plain space.
+    const std::uint8_t oem = codepage::AnsiToOem(ansi);
+    out.append(oem == effectEscape ? ' ' : char(oem));
 }
 
 QByteArray EncodeBoardBody(const Message& message, int boardType) {

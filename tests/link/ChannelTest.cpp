@@ -31,19 +31,22 @@ public:
         return open;
     }
     bool IsOpen() const override { return open; }
-    void Close() override {
+    bool Close() override {
         if (open)
             ++closes;
         open = false;
-    }
-    bool Write(std::uint8_t b) override {
-        ++writeCalls;
-        if (!open || (failAfter && written.size() >= *failAfter))
-            return false;
-        written.append(char(b));
         return true;
     }
-    bool Read(std::uint8_t& b) override {
+    bool Write(QByteArrayView bytes) override {
+        ++writeCalls;
+        for (const char b : bytes) {
+            if (!open || (failAfter && written.size() >= *failAfter))
+                return false;
+            written.append(b);
+        }
+        return true;
+    }
+    bool Read(std::uint8_t& b, QDeadlineTimer) override {
         if (!open || incoming.isEmpty())
             return false;
         b = std::uint8_t(incoming.front());
@@ -101,6 +104,7 @@ TEST_F(ChannelTest, RadioLinePausesAfterEvery256Bytes) {
     ASSERT_TRUE(channel->OpenPort());
     SendText(*channel, LongMessage(596), 1, kTextScreen); // 600 bytes with the framing
     ASSERT_EQ(serial->written.size(), 600);
+    EXPECT_EQ(serial->writeCalls, 3); // one write per stretch between pauses
     ASSERT_EQ(pauses.size(), 2u);
     EXPECT_EQ(pauses[0].first, 256);
     EXPECT_EQ(pauses[1].first, 512);
@@ -134,7 +138,8 @@ TEST_F(ChannelTest, NoPacingWithoutRadioOrOverTcp) {
     EXPECT_TRUE(pauses.empty());
 }
 
-// A transport that fails after byte N: the frame stops there, the channel closes, and neither
+// A transport that fails after byte N of the frame handed to it in one write: the frame stops
+// there, the channel closes, and neither
 // the rest of the frame nor a read is even tried; the next open starts afresh, so one glitch
 // costs one request, not the rest of the run.
 TEST(Channel, AFailedWriteDropsTheRestOfItsRequestOnly) {
@@ -150,7 +155,7 @@ TEST(Channel, AFailedWriteDropsTheRestOfItsRequestOnly) {
         ASSERT_TRUE(ch.OpenPort());
         SendText(ch, message, 1, kTextScreen);
         EXPECT_EQ(line->written, whole.Bytes().first(n));
-        EXPECT_EQ(line->writeCalls, n + 1);
+        EXPECT_EQ(line->writeCalls, 1); // the frame goes to the line in one piece
         EXPECT_TRUE(ch.ErrorFlag());
         EXPECT_FALSE(ch.IsOpen());
         EXPECT_EQ(ch.LastError(), QStringLiteral("fake failure"));

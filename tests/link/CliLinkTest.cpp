@@ -1,6 +1,8 @@
 // The link commands of ornivel-cli against the ornivel-board-sim program, both run as the
 // operator runs them.
 
+#include "PtyPair.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -8,6 +10,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -270,4 +277,33 @@ TEST(CliLink, FailsClearlyWhenTheBoardCannotBeReached) {
         EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.err))) << r.err.toStdString();
         EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
     }
+}
+
+// The bytes of a send must leave: a serial line nobody reads and a TCP board that takes the
+// connection and never reads both fail the command, within the time-outs.
+TEST(CliLink, AStalledLineOrABoardThatNeverReadsFailsTheSend) {
+    PtyPair stalled;
+    ASSERT_TRUE(stalled.Made());
+    // Accepted by the system and never read: the board's small window soon stays shut.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int window = 4096;
+    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof at;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), len), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len);
+    QTemporaryDir profile;
+    const QByteArray message(16384, 'x');
+    for (const QStringList& target :
+         {QStringList{"--serial", stalled.DevicePath()},
+          QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(ntohs(at.sin_port))}}) {
+        const Result r =
+            Cli(QStringList{"send", "--profile", profile.path(), "-"} + target, message);
+        EXPECT_EQ(r.exitCode, 1) << target.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("the link failed"))) << r.err.toStdString();
+    }
+    ::close(listener);
 }

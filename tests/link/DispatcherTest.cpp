@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace ornivel;
@@ -87,19 +89,22 @@ public:
         return true;
     }
     bool IsOpen() const override { return open_; }
-    void Close() override {
+    bool Close() override {
         if (open_)
             log_.Event(QStringLiteral("close"));
         open_ = false;
-    }
-    bool Write(std::uint8_t b) override {
-        if (!open_ || (name_ == script_.failingPort && written_ >= script_.failAfter))
-            return false;
-        ++written_;
-        log_.Byte(b);
         return true;
     }
-    bool Read(std::uint8_t& b) override {
+    bool Write(QByteArrayView bytes) override {
+        for (const char b : bytes) {
+            if (!open_ || (name_ == script_.failingPort && written_ >= script_.failAfter))
+                return false;
+            ++written_;
+            log_.Byte(std::uint8_t(b));
+        }
+        return true;
+    }
+    bool Read(std::uint8_t& b, QDeadlineTimer) override {
         if (!open_ || incoming_.isEmpty())
             return false;
         b = std::uint8_t(incoming_.front());
@@ -135,7 +140,10 @@ public:
         return s;
     }
     void ShowStatus(const QString& text) override { statuses.append(text); }
+    void ShowSummary(const QString& text) override { summaries.append(text); }
     void ShowProgress(const DispatchProgress& p) override {
+        if (onProgress)
+            onProgress(p);
         if (p.outcome == BoardOutcome::Serving) {
             served.push_back(p.boardNumber);
             if (closeEditorWhileServing)
@@ -155,10 +163,12 @@ public:
     Message message;
     std::unique_ptr<QObject> editorWindow = std::make_unique<QObject>();
     bool closeEditorWhileServing = false;
+    std::function<void(const DispatchProgress&)> onProgress;
     MessageBuilder editor;
 
     int snapshots = 0;
     QStringList statuses;
+    QStringList summaries;
     std::vector<int> served;
     std::vector<BoardOutcome> outcomes;
     QStringList progressTexts;
@@ -175,15 +185,17 @@ Message Plain(const QString& text) {
 }
 
 // Three serial boards in the file in the order 7, 2, 5 (list order is file order), board 2 a
-// text screen, each with its own Bluetooth name.
+// text screen with no name, each with its own Bluetooth name.
 class DispatcherTest : public ::testing::Test {
 protected:
     DispatcherTest() {
         ProfileFile profile(dir.filePath(QStringLiteral("Ornivel.ini")));
-        for (const auto& [number, port, type] :
-             {std::tuple{7, "ttyA", kTypeRunningString}, std::tuple{2, "ttyB", kTypeTextScreen},
-              std::tuple{5, "ttyC", kTypeRunningString}}) {
+        for (const auto& [number, port, type, name] :
+             {std::tuple{7, "ttyA", kTypeRunningString, "Склад"},
+              std::tuple{2, "ttyB", kTypeTextScreen, ""},
+              std::tuple{5, "ttyC", kTypeRunningString, "Цех"}}) {
             const QString section = TabloSection(number);
+            profile.WriteString(section, QStringLiteral("Name"), QString::fromUtf8(name));
             profile.WriteInteger(section, QStringLiteral("Type"), type);
             profile.WriteInteger(section, QStringLiteral("Mode"), kModeSerial);
             profile.WriteString(section, QStringLiteral("ComPort"), QString::fromLatin1(port));
@@ -199,7 +211,7 @@ protected:
         channel.emplace(QString(), LinkBackends{std::make_unique<RecordingTransport>(log, script),
                                                 std::make_unique<RecordingTransport>(log, script)});
         dispatcher.emplace(*channel, flags, *host, UiHandOver::Create(&context));
-        dispatcher->SetPause([this](std::chrono::milliseconds ms) {
+        channel->SetPause([this](std::chrono::milliseconds ms) {
             log.Event(QStringLiteral("pause %1").arg(ms.count()));
         });
     }
@@ -445,7 +457,7 @@ TEST_F(DispatcherTest, ABrokenReplyLeavesThePartReceived) {
     EXPECT_EQ(host->outcomes, std::vector{ReplyBrokeOff});
     EXPECT_EQ(host->editor.Result(), Plain(QStringLiteral("AB")));
     EXPECT_EQ(host->progressTexts.last(),
-              QStringLiteral("Табло 7: ответ табло оборвался, получена часть сообщения"));
+              QStringLiteral("Табло «Склад»: ответ табло оборвался, получена часть сообщения"));
 }
 
 TEST_F(DispatcherTest, ProgressNamesTheBoardAndItsPlaceInTheRequest) {
@@ -453,11 +465,12 @@ TEST_F(DispatcherTest, ProgressNamesTheBoardAndItsPlaceInTheRequest) {
     flags.IsSendTime = true;
     dispatcher->ProcessRequests();
     EXPECT_EQ(host->progressTexts,
-              (QStringList{"Табло 7 (1 из 3): отправка времени…",
-                           "Табло 7 (1 из 3): отправка времени: готово",
+              (QStringList{"Табло «Склад» (1 из 3): отправка времени…",
+                           "Табло «Склад» (1 из 3): отправка времени: готово",
                            "Табло 2 (2 из 3): отправка времени…", "Табло 2 (2 из 3): нет связи",
-                           "Табло 5 (3 из 3): отправка времени…",
-                           "Табло 5 (3 из 3): отправка времени: готово"}));
+                           "Табло «Цех» (3 из 3): отправка времени…",
+                           "Табло «Цех» (3 из 3): отправка времени: готово"}));
+    EXPECT_EQ(host->summaries, QStringList{"Время отправлено 2 из 3; нет связи: табло 2"});
 }
 
 TEST_F(DispatcherTest, AWindowThatIsGoneIsNotAskedAnything) {
@@ -469,4 +482,35 @@ TEST_F(DispatcherTest, AWindowThatIsGoneIsNotAskedAnything) {
     EXPECT_EQ(host->snapshots, 0);
     EXPECT_TRUE(log.Events().isEmpty());
     EXPECT_TRUE(flags.IsSendData);
+}
+
+// Each board takes the first flag raised when its turn comes: a message raised while the first
+// board gets the time goes to the boards after it.
+TEST_F(DispatcherTest, EachBoardTakesTheFirstRequestRaisedWhenItsTurnComes) {
+    flags.IsSendTime = true;
+    host->onProgress = [&](const DispatchProgress& p) {
+        if (p.boardNumber == 7 && p.outcome != Serving)
+            flags.IsSendData = true;
+    };
+    dispatcher->ProcessRequests();
+    QStringList frames;
+    for (const QString& e : log.Events())
+        if (e.startsWith(u"write "))
+            frames.append(e.startsWith(u"write 10 F7") ? e.left(11) : e); // the clock varies
+    EXPECT_EQ(frames, (QStringList{"write 10 F7", kTextTo1, kTextTo0}));
+    EXPECT_TRUE(Raised().empty());
+}
+
+// From its first board to its last, the pass holds the channel: nothing else can take it
+// between two boards.
+TEST_F(DispatcherTest, ThePassHoldsTheChannelFromItsFirstBoardToItsLast) {
+    std::vector<bool> freeDuringPass;
+    host->onProgress = [&](const DispatchProgress&) {
+        std::thread other([&] { freeDuringPass.push_back(channel->TryLock().owns_lock()); });
+        other.join();
+    };
+    flags.IsSendBright = true;
+    dispatcher->ProcessRequests();
+    EXPECT_EQ(freeDuringPass, std::vector<bool>(6, false)); // before and after each of 3 boards
+    EXPECT_TRUE(channel->TryLock().owns_lock());
 }

@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,7 @@ public:
         return s;
     }
     void ShowStatus(const QString& text) override { statuses.append(text); }
+    void ShowSummary(const QString& text) override { summaries.append(text); }
     void ShowProgress(const DispatchProgress& p) override {
         EXPECT_EQ(QThread::currentThread(), thread());
         if (p.outcome != BoardOutcome::Serving)
@@ -164,6 +167,7 @@ public:
     Message message;
     MessageBuilder editor;
     QStringList statuses;
+    QStringList summaries;
     std::vector<BoardOutcome> outcomes;
     std::function<void()> onServing;
 };
@@ -265,26 +269,37 @@ TEST(LinkWorkerRoad, SendAndReadBackThroughTheWorker) {
     EXPECT_EQ(host.editor.Result(), ParseTaggedText(QStringLiteral("<d3>второй\nряд")));
 }
 
-// Closing the window during a request to every board waits for the board under way only.
-TEST(LinkWorkerRoad, AStopEndsThePassAfterTheBoardUnderWay) {
+// Closing the window during a request to every board ends the transfer under way (here a long
+// message to a radio line, in its 2-second pause) within about a second, as a failure, and
+// serves no further board.
+TEST(LinkWorkerRoad, AStopEndsTheTransferUnderWayWithinASecond) {
     BoardThread first(BoardThread::Mode::Pty);
     BoardThread second(BoardThread::Mode::Pty);
     thUser worker{QString()};
     Prepare(worker, 0);
     RequestFlags flags;
     WindowHost host;
+    host.message = Message(600, MessageChar::Plain(u'x')); // a radio pause after 256 bytes
     host.snapshot.activeTab = QLatin1String(kAllTabloTabName);
     host.snapshot.targets = {Board(1, kModeSerial, first.PtyPath(), {}),
                              Board(2, kModeSerial, second.PtyPath(), {})};
+    host.snapshot.targets[0].fields.IsUseRadio = true;
     Dispatcher dispatcher(worker, flags, host, UiHandOver::Create(&host));
     const StopOnExit stop{worker};
-    host.onServing = [&] { worker.RequestStop(); };
-    flags.IsSendTime = true;
+    QElapsedTimer sinceStop;
+    host.onServing = [&] {
+        QTimer::singleShot(300, &host, [&] {
+            sinceStop.start();
+            worker.RequestStop();
+        });
+    };
+    flags.IsSendData = true;
     worker.Start([&] { dispatcher.ProcessRequests(); });
     QDeadlineTimer deadline(std::chrono::seconds(30));
     while (!worker.isFinished() && !deadline.hasExpired()) // ends by the stop asked above
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     ASSERT_TRUE(worker.isFinished());
-    EXPECT_EQ(host.outcomes, std::vector{BoardOutcome::Done});
-    EXPECT_FALSE(first.WaitForLine(QStringLiteral("time")).isEmpty());
+    EXPECT_LT(sinceStop.elapsed(), 1500); // the pause alone would take 2000 ms
+    EXPECT_EQ(host.outcomes, std::vector{BoardOutcome::WriteFailed});
+    EXPECT_TRUE(first.StoredBody(1).isEmpty());
 }

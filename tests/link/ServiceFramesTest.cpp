@@ -115,5 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         BlueToothCase{"CyrillicGoesOutInWindows1251", QStringLiteral("Табло"), "x", 1,
                       Field("\xD2\xE0\xE1\xEB\xEE") + Field("x") + '\1'},
         BlueToothCase{"DleInTheFieldsIsDoubled", QStringLiteral("a\x10"), QStringLiteral("\x10"), 1,
-                      Field("a\x10") + Field("\x10") + '\1'}),
+                      Field("a\x10") + Field("\x10") + '\1'},
+        // Counted in characters: an emoji is one character and one "?", and one at the 29th
+        // place is not split.
+        BlueToothCase{"EmojiIsOneCharacter", QString(28, u'n') + QStringLiteral("\U0001F600z"), "p",
+                      1, Field(QByteArray(28, 'n') + '?') + Field("p") + '\1'}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -127,12 +127,15 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"StopsAfterOneByte", {.stopReplyAfter = 1}, false, false, "kept"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The board's system may take the whole frame in before the board drops the connection; the
+// reset then shows at the latest when the channel closes.
 TEST(SimulatedBoard, ClosingMidFrameFailsTheWriteAndTheBoardSaysSo) {
     BoardThread board(BoardThread::Mode::Tcp, {.closeAfter = 10});
     th channel(1, QString());
     PointAt(channel, board, BoardThread::Mode::Tcp);
     ASSERT_TRUE(channel.OpenPort());
     SendText(channel, Message(5000, MessageChar::Plain(u'x')), 1, kTextScreen);
+    channel.ClosePort();
     EXPECT_TRUE(channel.ErrorFlag());
     EXPECT_EQ(board.WaitForLine(QStringLiteral("malformed")),
               QStringLiteral("malformed frame cut off: 10 21 78 78 78 78 78 78 78 78"));

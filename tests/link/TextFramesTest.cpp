@@ -69,7 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
         SendCase{"EuroAndDjeAreOneGlyph", "€Ђ", 1, 1, "10 21 0E 0E 10 FE"},
         SendCase{"DataByte10IsDoubled", "\x10", 1, 1, "10 21 10 10 10 FE"},
         SendCase{"EffectCode10IsDoubled", "<#10>", 1, 1, "10 21 FF 10 10 10 FE"},
-        SendCase{"ByteFEIsNotDoubled", "<#FE>", 1, 1, "10 21 FF FE 10 FE"}),
+        SendCase{"ByteFEIsNotDoubled", "<#FE>", 1, 1, "10 21 FF FE 10 FE"},
+        // The no-break space is 0xFF in code page 866, the effect escape; it goes out as a space
+        // so that the character after it stays a character.
+        SendCase{"NoBreakSpaceGoesOutAsASpace", "a\u00A0b", 1, 1, "10 21 61 20 62 10 FE"},
+        // A character outside the Basic Multilingual Plane is one character: one "?".
+        SendCase{"EmojiIsOneReplacement", "a\U0001F600b", 1, 1, "10 21 61 3F 62 10 FE"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
@@ -163,4 +168,18 @@ TEST(TextFrames, AReplyCutAnywhereKeepsWhatArrived) {
         }
         EXPECT_EQ(editor.Result(), DecodeBoardBody(body));
     }
+}
+
+// A board cannot hold more than kMaxReplyBytes: a longer reply is cut there, and the part read
+// reaches the editor.
+TEST(TextFrames, AReplyLongerThanABoardHoldsIsCut) {
+    ReplySource endless(QByteArray::fromHex("10 21") + QByteArray(kMaxReplyBytes + 10, 'A') +
+                        QByteArray::fromHex("10 FE"));
+    BufferSink request;
+    MessageBuilder editor;
+    const ReadTextOutcome outcome = ReadText(request, endless, editor, 1);
+    EXPECT_TRUE(outcome.header);
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_TRUE(outcome.tooLong);
+    EXPECT_EQ(qsizetype(editor.Result().size()), kMaxReplyBytes);
 }

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -44,9 +45,13 @@ private:
 
 class SimulatedBoard::TcpSession : public Session {
 public:
-    TcpSession(SimulatedBoard& board, QTcpSocket* socket)
+    TcpSession(SimulatedBoard& board, QTcpSocket* socket, int closeAfter)
         : Session(board)
         , socket_(socket) {
+        // A board that hangs up after N bytes takes no more than those in: the rest stays
+        // unread, so its hang-up resets the connection, as a real board's would.
+        if (closeAfter >= 0)
+            socket_->setReadBufferSize(std::max(closeAfter, 1));
         QObject::connect(socket_, &QTcpSocket::readyRead, &board, [this] {
             if (!closed)
                 board_.Receive(*this, socket_->readAll());
@@ -152,7 +157,7 @@ SimulatedBoard::SimulatedBoard(BoardMisbehaviour misbehaviour, QObject* parent)
     , server_(this) {
     connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection())
-            AddSession(std::make_unique<TcpSession>(*this, socket));
+            AddSession(std::make_unique<TcpSession>(*this, socket, misbehaviour_.closeAfter));
     });
 }
 

@@ -1,0 +1,72 @@
+#include "link/ServeBoard.h"
+
+#include "link/ConnectTablo.h"
+#include "link/Cport.h"
+#include "link/ServiceFrames.h"
+#include "link/TextFrames.h"
+
+namespace ornivel {
+namespace {
+
+// Carries out the request over the open channel; the outcome before the close.
+BoardOutcome Carry(th& channel, Request request, const BoardTarget& board,
+                   const RequestInputs& in) {
+    ReadTextOutcome read;
+    switch (request) {
+    case Request::SendData:
+        if (!in.message)
+            return BoardOutcome::NoEditor;
+        SendText(channel, *in.message, in.address, board.fields.Type);
+        break;
+    case Request::GetData:
+        if (!in.readBack)
+            return BoardOutcome::NoEditor;
+        read = ReadText(channel, channel, *in.readBack, in.address);
+        break;
+    case Request::SendTime:
+        SendTime(channel, in.clock ? in.clock() : QDateTime::currentDateTime());
+        break;
+    case Request::SendBright:
+        SendBrightness(channel, std::uint8_t(in.brightness));
+        channel.Pause(kSettlePause);
+        break;
+    case Request::SendBlueTooth:
+        SendBlueTooth(channel, board.fields.NameBlueTooth, board.fields.PassBlueTooth,
+                      board.fields.IsVisibleb ? 1 : 0);
+        channel.Pause(kSettlePause);
+        break;
+    }
+    if (request != Request::GetData || channel.ErrorFlag())
+        return BoardOutcome::Done;
+    if (!read.header)
+        return BoardOutcome::NoReply;
+    if (read.tooLong)
+        return BoardOutcome::ReplyTooLong;
+    return read.complete ? BoardOutcome::Done : BoardOutcome::ReplyBrokeOff;
+}
+
+} // namespace
+
+ServeResult ServeBoard(th& channel, Request request, const BoardTarget& board,
+                       const RequestInputs& inputs) {
+    ServeResult result;
+    if (!ConnectTablo(channel, board.Link())) {
+        result.outcome = BoardOutcome::NotReached;
+        result.linkError = channel.LastError();
+        channel.ClosePort();
+        return result;
+    }
+    result.outcome = Carry(channel, request, board, inputs);
+    const bool failedBeforeClose = channel.ErrorFlag();
+    channel.ClosePort();
+    // A failure of the link outweighs what was carried out; for a frame without a reply that
+    // includes a peer found at the close to have dropped bytes.
+    const bool failed = request == Request::GetData ? failedBeforeClose : channel.ErrorFlag();
+    if (failed && result.outcome != BoardOutcome::NoEditor) {
+        result.outcome = BoardOutcome::WriteFailed;
+        result.linkError = channel.LastError();
+    }
+    return result;
+}
+
+} // namespace ornivel

@@ -1,0 +1,58 @@
+#pragma once
+// Serving one request for one board: the one way both the request dispatcher and the command
+// line talk to a board. Runs on the thread that drives the channel, which holds the channel
+// lock where others share it. Does no window work: a read-back goes into the sink given.
+
+#include "link/BoardTarget.h"
+#include "link/MessageSink.h"
+#include "link/RequestFlags.h"
+#include "messages/Message.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+namespace ornivel {
+
+class th;
+
+enum class BoardOutcome {
+    Serving,       // the board is being served now
+    Done,          // every byte left and the board took it (and a read-back came back whole)
+    NotReached,    // the port or host could not be opened
+    WriteFailed,   // the bytes did not all leave, or the board dropped them; the rest was dropped
+    NoReply,       // no valid reply to a read request; the editor is unchanged
+    ReplyBrokeOff, // the reply stopped early or ran out of time; the editor holds the part received
+    ReplyTooLong,  // the reply passed the longest message a board holds; the editor holds the part
+    NoEditor,      // no active message editor: nothing was sent or read
+    EditorClosed,  // the editor was closed before the read-back arrived; it was dropped
+};
+
+// What a request takes besides its board.
+struct RequestInputs {
+    std::uint8_t address = 1;         // display address, 0 to 10
+    int brightness = 250;             // SendBright: the value sent (its low byte)
+    const Message* message = nullptr; // SendData: the message; null: no editor
+    MessageSink* readBack = nullptr;  // GetData: where the reply goes; null: no editor
+    std::function<QDateTime()> clock; // SendTime: read as the board is served; empty: the
+                                      // computer's local clock
+};
+
+struct ServeResult {
+    BoardOutcome outcome = BoardOutcome::Serving;
+    QString linkError; // the channel's reason when opening or the link failed
+};
+
+// How long a board gets to take a brightness or Bluetooth frame before the line closes.
+inline constexpr std::chrono::milliseconds kSettlePause{100};
+
+// Points the channel at the board and opens it, carries out the request, pauses kSettlePause
+// after a brightness or Bluetooth frame, closes the channel whatever happened, and tells how it
+// went. A send uses the board's Type.
+ServeResult ServeBoard(th& channel, Request request, const BoardTarget& board,
+                       const RequestInputs& inputs);
+
+} // namespace ornivel
