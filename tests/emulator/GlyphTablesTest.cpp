@@ -12,6 +12,7 @@
 #include <cctype>
 #include <functional>
 
+using namespace ornivel;
 using namespace ornivel::emulator;
 
 namespace {
@@ -209,11 +210,13 @@ TEST_P(LetterShapes, EveryRussianLetterIsDistinct) {
         const GlyphLook mine = look(Oem(russian[i].unicode()));
         for (qsizetype j = i + 1; j < russian.size(); ++j)
             EXPECT_NE(mine, look(Oem(russian[j].unicode())))
-                << russian[i].unicode() << " and " << russian[j].unicode();
+                << QString(russian[i]).toStdString() << " and "
+                << QString(russian[j]).toStdString();
         for (char latin = 'A'; latin <= 'z'; ++latin) {
             if (!std::isalpha(static_cast<unsigned char>(latin)) || mayLookAlike(russian[i], latin))
                 continue;
-            EXPECT_NE(mine, look(std::uint8_t(latin))) << russian[i].unicode() << " and " << latin;
+            EXPECT_NE(mine, look(std::uint8_t(latin)))
+                << QString(russian[i]).toStdString() << " and " << latin;
         }
     }
 }
@@ -223,13 +226,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GlyphSource{"Builtin8x8", [](std::uint8_t c) { return BuiltIn(kGlyphs8x8, c); }},
         GlyphSource{"Builtin6x8", [](std::uint8_t c) { return BuiltIn(kGlyphs6x8, c); }},
-        GlyphSource{"BuiltinVertical1", [](std::uint8_t c) { return BuiltIn(kGlyphsVertical1, c); }},
-        GlyphSource{"BuiltinVertical2", [](std::uint8_t c) { return BuiltIn(kGlyphsVertical2, c); }},
+        GlyphSource{"BuiltinVertical1",
+                    [](std::uint8_t c) { return BuiltIn(kGlyphsVertical1, c); }},
+        GlyphSource{"BuiltinVertical2",
+                    [](std::uint8_t c) { return BuiltIn(kGlyphsVertical2, c); }},
         FileSource(FontFile::Font8x8), FileSource(FontFile::Font6x8), FileSource(FontFile::Fonts1),
         FileSource(FontFile::Fonts2), FileSource(FontFile::FontV1), FileSource(FontFile::FontV2),
-        FileSource(FontFile::FontV3), FileSource(FontFile::FontV4),
-        FileSource(FontFile::Font16x16), FileSource(FontFile::Font12x16),
-        FileSource(FontFile::Font14x16), FileSource(FontFile::Fonts3)),
+        FileSource(FontFile::FontV3), FileSource(FontFile::FontV4), FileSource(FontFile::Font16x16),
+        FileSource(FontFile::Font12x16), FileSource(FontFile::Font14x16),
+        FileSource(FontFile::Fonts3)),
     [](const auto& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), '.', '_');
