@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
     parser.process(app);
     const int width = parser.value(QStringLiteral("width")).toInt();
     const double seconds = parser.value(QStringLiteral("seconds")).toDouble();
+    const QString screenshot = parser.value(QStringLiteral("screenshot"));
     std::vector<Config> configs;
     for (const int rows : {16, 8}) {
         if (parser.isSet(QStringLiteral("rows")) &&
@@ -205,8 +206,8 @@ int main(int argc, char** argv) {
                 const double xCpu = ProcessCpuSeconds(xServer) - run->xStart;
                 const double span = double(SteadyNowNs() - run->wallStart) / 1e9;
                 const long long paints = window->View()->Paints() - run->paintsStart;
-                if (first && parser.isSet(QStringLiteral("screenshot")))
-                    window->grab().save(parser.value(QStringLiteral("screenshot")));
+                if (first && !screenshot.isEmpty())
+                    window->grab().save(screenshot);
                 std::printf("\n%d rows, %d dots, zoom %d (in force %d), window %dx%d, %.1f s\n",
                             c.rows, width, c.zoom, window->Zoom(), window->width(),
                             window->height(), span);

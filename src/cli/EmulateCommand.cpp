@@ -221,7 +221,7 @@ int RunEmulate(const QStringList& args) {
         throw UsageError(QStringLiteral("--height must be 8 or 16"));
     options.widthDots = IntOption(parser, QStringLiteral("width"), 128, 1, 1 << 16);
     if (options.height == 16)
-        for (const QString name : {QStringLiteral("type"), QStringLiteral("lines")})
+        for (const QString& name : {QStringLiteral("type"), QStringLiteral("lines")})
             if (parser.isSet(name))
                 throw UsageError(
                     QStringLiteral("--%1 is for boards 8 dots high; a 16-dot board is one "

@@ -358,6 +358,12 @@ LedMatrixView::LedMatrixView(QWidget* parent)
 
 LedMatrixView::~LedMatrixView() = default;
 
+QImage LedMatrixView::Grab() {
+    if (auto* gl = dynamic_cast<QOpenGLWidget*>(surface_))
+        return gl->grabFramebuffer();
+    return surface_->grab().toImage();
+}
+
 void LedMatrixView::SetLayout(Layout layout, int pointSize) {
     state_.layout = std::move(layout);
     state_.pointSize = pointSize;

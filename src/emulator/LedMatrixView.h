@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -44,6 +45,8 @@ public:
     // One byte per LED, 1 lit and 0 dark; repaints when it differs from the picture shown.
     void SetPicture(const std::vector<std::uint8_t>& lit);
     const std::vector<std::uint8_t>& Picture() const { return state_.lit; }
+    // The LEDs as drawn now, in device pixels.
+    QImage Grab();
     // Repaints done so far (for measuring).
     long long Paints() const { return paints_; }
 
