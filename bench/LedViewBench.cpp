@@ -101,6 +101,7 @@ struct Config {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false); // the windows are opened one after another
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOptions({
@@ -139,14 +140,16 @@ int main(int argc, char** argv) {
     const Message message = MessageFromPlainText(
         QStringLiteral("Ornivel: бегущая строка, кадр за кадром. 0123456789 "));
     const long xServer = XServerPid();
+    const double rssStart = RssMb();
+    LedMatrixView::ChosenRenderer(); // the one-time probe of the OpenGL renderer
     const double rssBefore = RssMb();
     std::printf("LED view: %s%s%s; X server pid %ld\n",
                 LedMatrixView::ChosenRenderer() == LedMatrixView::Renderer::OpenGl ? "OpenGL"
                                                                                    : "raster",
                 LedMatrixView::OpenGlRendererName().isEmpty() ? "" : ", OpenGL renderer ",
                 qPrintable(LedMatrixView::OpenGlRendererName()), xServer);
-    std::printf("resident memory before any window: %.1f MB (after the renderer probe)\n",
-                rssBefore);
+    std::printf("resident memory before any window: %.1f MB; after the renderer probe %.1f MB\n",
+                rssStart, rssBefore);
 
     std::size_t next = 0;
     int exitCode = 0;

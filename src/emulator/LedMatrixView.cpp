@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QOffscreenSurface>
@@ -43,6 +44,12 @@ Probe RunProbe() {
     if (forced == "raster" || platform == QLatin1String("offscreen") ||
         platform == QLatin1String("minimal"))
         return p;
+#ifdef Q_OS_LINUX
+    // Without a DRM device there is no graphics hardware, so OpenGL can only be a software
+    // rasteriser; loading it just to ask would cost the process some 60 MB.
+    if (forced != "gl" && QDir(QStringLiteral("/dev/dri")).entryList(QDir::System).isEmpty())
+        return p;
+#endif
     QOpenGLContext context;
     QOffscreenSurface surface;
     surface.create();

@@ -30,7 +30,8 @@ public:
     enum class Renderer { OpenGl, Raster };
     // How this process draws: the environment variable ORNIVEL_LED_VIEW ("gl" or "raster")
     // decides when set; otherwise OpenGL when a context can be made and its renderer is not a
-    // software rasteriser. Probed once, on the first call.
+    // software rasteriser (on Linux, no DRM device means no graphics hardware, and OpenGL is
+    // not even tried). Probed once, on the first call.
     static Renderer ChosenRenderer();
     // The OpenGL renderer's name found by the probe, empty when there was none.
     static QString OpenGlRendererName();
