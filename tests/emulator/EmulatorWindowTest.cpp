@@ -5,10 +5,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "emulator/Emulatorfrm.h"
@@ -213,8 +213,8 @@ TEST_F(EmulatorWindowTest, WindowFitsTheScreenAndKeepsItsButtons) {
         ASSERT_TRUE(w);
         w->findChild<QComboBox*>(QStringLiteral("ComboBox2"))->setCurrentIndex(c.zoomIndex);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(area.contains(w->frameGeometry())) << "window " << w->frameGeometry().width()
-                                                      << "x" << w->frameGeometry().height();
+        EXPECT_TRUE(area.contains(w->frameGeometry()))
+            << "window " << w->frameGeometry().width() << "x" << w->frameGeometry().height();
         EXPECT_LE(w->Zoom(), c.zoomIndex + 1);
         const int columns = w->Engine().Width();
         const QSize panel = w->View()->size();
