@@ -177,9 +177,11 @@ int RunEmulate(const QStringList& args) {
          QStringLiteral("H")},
         {QStringLiteral("width"), QStringLiteral("Board width in dots (default 128)."),
          QStringLiteral("W")},
-        {QStringLiteral("type"), QStringLiteral("8 dots only: 0 running string (default), 1 text screen."),
+        {QStringLiteral("type"),
+         QStringLiteral("8 dots only: 0 running string (default), 1 text screen."),
          QStringLiteral("T")},
-        {QStringLiteral("lines"), QStringLiteral("8 dots only: lines of a text screen, 1..10 (default 1)."),
+        {QStringLiteral("lines"),
+         QStringLiteral("8 dots only: lines of a text screen, 1..10 (default 1)."),
          QStringLiteral("N")},
         {QStringLiteral("frames"),
          QStringLiteral("Frames to play (default 50): drawn frames for 8 dots, passes of the "
