@@ -1,17 +1,24 @@
-// Opens an emulator window on the current display, lets it run for a while and prints how
-// evenly the frame timer ticks and how much CPU the process used. Not a Google Benchmark: the
-// figure of interest is wall-clock pacing. Run it under Xvfb for comparable numbers, e.g.
-//   xvfb-run -a bench_ledview --rows 16 --width 128 --zoom 4 --seconds 10
+// Opens the emulator windows on the current display one after another (16 rows and 8 rows, at
+// zoom 1, 4 and 8), lets each run for a while and prints, for each, how evenly the frame timer
+// ticks, how much CPU the process and the X server used, and the resident memory before and
+// after the first window opened. Not a Google Benchmark: the figures of interest are wall-clock
+// pacing and CPU shares. Run it under Xvfb for comparable numbers, e.g.
+//   xvfb-run -a -s "-screen 0 1600x1000x24" bench_ledview --width 128 --seconds 5
+// ORNIVEL_LED_VIEW=gl or =raster forces the way the LEDs are drawn.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 
@@ -35,95 +42,200 @@ double CpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Resident memory of this process in MB.
+double RssMb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// The X server of $DISPLAY: an Xvfb, Xorg or Xwayland process naming that display.
+long XServerPid() {
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray number = display.mid(display.indexOf(':')).split('.').first();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const long pid = entry.toLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmd.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> args = cmd.readAll().split('\0');
+        const QByteArray program = args.value(0).split('/').last();
+        if (program != "Xvfb" && program != "Xorg" && program != "Xwayland")
+            continue;
+        if (args.contains(number))
+            return pid;
+    }
+    return 0;
+}
+
+// CPU seconds the process has used (user and system), from /proc/PID/stat.
+double ProcessCpuSeconds(long pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid == 0 || !f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    // Fields after the name: state is 3, utime 14, stime 15 (1-based over the whole line).
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) /
+           double(sysconf(_SC_CLK_TCK));
+}
+
 double Percentile(std::vector<double> sorted, double p) {
     std::sort(sorted.begin(), sorted.end());
     return sorted[std::size_t(std::lround(p * double(sorted.size() - 1)))];
 }
 
+struct Config {
+    int rows;
+    int zoom;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false); // the windows are opened one after another
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("rows"), QStringLiteral("8 or 16 (default 16)."), QStringLiteral("n"),
-         QStringLiteral("16")},
+        {QStringLiteral("rows"), QStringLiteral("Only 8 or only 16 rows (default both)."),
+         QStringLiteral("n")},
+        {QStringLiteral("zoom"), QStringLiteral("Only this LED size 1..8 (default 1, 4 and 8)."),
+         QStringLiteral("z")},
         {QStringLiteral("width"), QStringLiteral("Board width in dots (default 128)."),
          QStringLiteral("dots"), QStringLiteral("128")},
-        {QStringLiteral("zoom"), QStringLiteral("LED size 1..8 (default 4)."), QStringLiteral("z"),
-         QStringLiteral("4")},
-        {QStringLiteral("seconds"), QStringLiteral("Measured time (default 10)."),
-         QStringLiteral("s"), QStringLiteral("10")},
-        {QStringLiteral("screenshot"), QStringLiteral("Save the window as a PNG at the end."),
+        {QStringLiteral("seconds"), QStringLiteral("Measured time per window (default 5)."),
+         QStringLiteral("s"), QStringLiteral("5")},
+        {QStringLiteral("screenshot"),
+         QStringLiteral("Save the first window as a PNG at the end of its run."),
          QStringLiteral("file")},
     });
     parser.process(app);
-    const bool rows16 = parser.value(QStringLiteral("rows")) != QStringLiteral("8");
     const int width = parser.value(QStringLiteral("width")).toInt();
-    const int zoom = std::clamp(parser.value(QStringLiteral("zoom")).toInt(), 1, 8);
     const double seconds = parser.value(QStringLiteral("seconds")).toDouble();
+    const QString screenshot = parser.value(QStringLiteral("screenshot"));
+    std::vector<Config> configs;
+    for (const int rows : {16, 8}) {
+        if (parser.isSet(QStringLiteral("rows")) &&
+            parser.value(QStringLiteral("rows")).toInt() != rows)
+            continue;
+        for (const int zoom : {1, 4, 8}) {
+            if (parser.isSet(QStringLiteral("zoom")) &&
+                parser.value(QStringLiteral("zoom")).toInt() != zoom)
+                continue;
+            configs.push_back({rows, zoom});
+        }
+    }
+    if (configs.empty()) {
+        std::fprintf(stderr, "nothing to measure\n");
+        return 2;
+    }
     const Message message = MessageFromPlainText(
         QStringLiteral("Ornivel: бегущая строка, кадр за кадром. 0123456789 "));
+    const long xServer = XServerPid();
+    const double rssStart = RssMb();
+    LedMatrixView::ChosenRenderer(); // the one-time probe of the OpenGL renderer
+    const double rssBefore = RssMb();
+    std::printf("LED view: %s%s%s; X server pid %ld\n",
+                LedMatrixView::ChosenRenderer() == LedMatrixView::Renderer::OpenGl ? "OpenGL"
+                                                                                   : "raster",
+                LedMatrixView::OpenGlRendererName().isEmpty() ? "" : ", OpenGL renderer ",
+                qPrintable(LedMatrixView::OpenGlRendererName()), xServer);
+    std::printf("resident memory before any window: %.1f MB; after the renderer probe %.1f MB\n",
+                rssStart, rssBefore);
 
-    EmulatorWindow* window =
-        rows16 ? static_cast<EmulatorWindow*>(TSTRING_EMU16::Open(nullptr, width, message))
-               : TEmulatorForm::Open(nullptr, kRunningString, 1, width, message);
-    if (!window) {
-        std::fprintf(stderr, "the emulator window could not be opened\n");
-        return 1;
-    }
-    window->findChild<QComboBox*>()->setCurrentIndex(zoom - 1);
-    window->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
-
-    // One second to settle, then the measured span.
-    std::vector<double> intervalsMs;
-    long long lastTick = 0;
-    long long frames = 0;
-    bool measuring = false;
-    double cpuStart = 0;
-    long long wallStart = 0;
-    long long paintsStart = 0;
-    QObject::connect(window, &EmulatorWindow::Ticked, [&](int due, bool) {
-        const long long now = SteadyNowNs();
-        if (measuring && lastTick != 0) {
-            intervalsMs.push_back(double(now - lastTick) / 1e6);
-            frames += due;
+    std::size_t next = 0;
+    int exitCode = 0;
+    std::function<void()> runNext = [&] {
+        if (next == configs.size()) {
+            std::printf("resident memory after every window closed: %.1f MB\n", RssMb());
+            app.exit(exitCode);
+            return;
         }
-        lastTick = now;
-    });
-    QTimer::singleShot(1000, Qt::PreciseTimer, [&] {
-        measuring = true;
-        cpuStart = CpuSeconds();
-        wallStart = SteadyNowNs();
-        paintsStart = window->View()->Paints();
-    });
-    QTimer::singleShot(1000 + int(seconds * 1000), Qt::PreciseTimer, [&] {
-        const double cpu = CpuSeconds() - cpuStart;
-        // Single-shot timers are coarse; the span is what the clock says.
-        const double span = double(SteadyNowNs() - wallStart) / 1e9;
-        const long long paints = window->View()->Paints() - paintsStart;
-        if (parser.isSet(QStringLiteral("screenshot")))
-            window->grab().save(parser.value(QStringLiteral("screenshot")));
-        if (intervalsMs.empty()) {
-            std::fprintf(stderr, "no frame ticks\n");
+        const Config c = configs[next++];
+        EmulatorWindow* window =
+            c.rows == 16
+                ? static_cast<EmulatorWindow*>(TSTRING_EMU16::Open(nullptr, width, message))
+                : TEmulatorForm::Open(nullptr, kRunningString, 1, width, message);
+        if (!window) {
+            std::fprintf(stderr, "the emulator window could not be opened\n");
             app.exit(1);
             return;
         }
-        std::printf("window %d rows, %d dots, zoom %d, %.1f s\n", rows16 ? 16 : 8, width, zoom,
-                    span);
-        std::printf("ticks %zu, engine frames %lld, repaints %lld\n", intervalsMs.size(), frames,
-                    paints);
-        std::printf("tick interval ms: median %.3f, p5 %.3f, p95 %.3f, min %.3f, max %.3f\n",
-                    Percentile(intervalsMs, 0.5), Percentile(intervalsMs, 0.05),
-                    Percentile(intervalsMs, 0.95), Percentile(intervalsMs, 0.0),
-                    Percentile(intervalsMs, 1.0));
-        std::printf("engine frames per second %.2f (nominal %.2f)\n", double(frames) / span,
-                    1000.0 / (rows16 ? TSTRING_EMU16::kFrameMilliseconds
-                                     : EmulatorRun8::kFrameMilliseconds));
-        std::printf("CPU %.1f%% of one core\n", 100.0 * cpu / span);
-        window->close();
-        app.quit();
-    });
+        window->findChild<QComboBox*>()->setCurrentIndex(c.zoom - 1);
+        window->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        const bool first = next == 1;
+
+        struct Run {
+            std::vector<double> intervalsMs;
+            long long lastTick = 0;
+            long long frames = 0;
+            bool measuring = false;
+            double cpuStart = 0;
+            double xStart = 0;
+            long long wallStart = 0;
+            long long paintsStart = 0;
+        };
+        auto run = std::make_shared<Run>();
+        QObject::connect(window, &EmulatorWindow::Ticked, window, [run](int due, bool) {
+            const long long now = SteadyNowNs();
+            if (run->measuring && run->lastTick != 0) {
+                run->intervalsMs.push_back(double(now - run->lastTick) / 1e6);
+                run->frames += due;
+            }
+            run->lastTick = now;
+        });
+        // One second to settle, then the measured span.
+        QTimer::singleShot(1000, Qt::PreciseTimer, window, [=] {
+            if (first)
+                std::printf("resident memory with the first window open: %.1f MB (+%.1f MB)\n",
+                            RssMb(), RssMb() - rssBefore);
+            run->measuring = true;
+            run->cpuStart = CpuSeconds();
+            run->xStart = ProcessCpuSeconds(xServer);
+            run->wallStart = SteadyNowNs();
+            run->paintsStart = window->View()->Paints();
+        });
+        QTimer::singleShot(
+            1000 + int(seconds * 1000), Qt::PreciseTimer, window, [=, &exitCode, &runNext] {
+                const double cpu = CpuSeconds() - run->cpuStart;
+                const double xCpu = ProcessCpuSeconds(xServer) - run->xStart;
+                const double span = double(SteadyNowNs() - run->wallStart) / 1e9;
+                const long long paints = window->View()->Paints() - run->paintsStart;
+                if (first && !screenshot.isEmpty())
+                    window->grab().save(screenshot);
+                std::printf("\n%d rows, %d dots, zoom %d (in force %d), window %dx%d, %.1f s\n",
+                            c.rows, width, c.zoom, window->Zoom(), window->width(),
+                            window->height(), span);
+                if (run->intervalsMs.empty()) {
+                    std::printf("  no frame ticks\n");
+                    exitCode = 1;
+                } else {
+                    const std::vector<double>& t = run->intervalsMs;
+                    std::printf("  ticks %zu, engine frames %lld, repaints %lld\n", t.size(),
+                                run->frames, paints);
+                    std::printf("  tick interval ms: median %.3f, p5 %.3f, p95 %.3f, min %.3f, "
+                                "max %.3f\n",
+                                Percentile(t, 0.5), Percentile(t, 0.05), Percentile(t, 0.95),
+                                Percentile(t, 0.0), Percentile(t, 1.0));
+                    std::printf("  engine frames per second %.2f (nominal %.2f)\n",
+                                double(run->frames) / span,
+                                1000.0 / (c.rows == 16 ? TSTRING_EMU16::kFrameMilliseconds
+                                                       : EmulatorRun8::kFrameMilliseconds));
+                }
+                std::printf("  CPU of one core: process %.1f%%, X server %.1f%%, together %.1f%%\n",
+                            100.0 * cpu / span, 100.0 * xCpu / span, 100.0 * (cpu + xCpu) / span);
+                window->close();
+                QTimer::singleShot(200, runNext);
+            });
+    };
+    QTimer::singleShot(0, runNext);
     return app.exec();
 }

@@ -177,9 +177,11 @@ int RunEmulate(const QStringList& args) {
          QStringLiteral("H")},
         {QStringLiteral("width"), QStringLiteral("Board width in dots (default 128)."),
          QStringLiteral("W")},
-        {QStringLiteral("type"), QStringLiteral("0 running string (default), 1 text screen."),
+        {QStringLiteral("type"),
+         QStringLiteral("8 dots only: 0 running string (default), 1 text screen."),
          QStringLiteral("T")},
-        {QStringLiteral("lines"), QStringLiteral("Lines of a text screen, 1..10 (default 1)."),
+        {QStringLiteral("lines"),
+         QStringLiteral("8 dots only: lines of a text screen, 1..10 (default 1)."),
          QStringLiteral("N")},
         {QStringLiteral("frames"),
          QStringLiteral("Frames to play (default 50): drawn frames for 8 dots, passes of the "
@@ -220,6 +222,13 @@ int RunEmulate(const QStringList& args) {
     if (options.height != 8 && options.height != 16)
         throw UsageError(QStringLiteral("--height must be 8 or 16"));
     options.widthDots = IntOption(parser, QStringLiteral("width"), 128, 1, 1 << 16);
+    if (options.height == 16)
+        for (const QString& name : {QStringLiteral("type"), QStringLiteral("lines")})
+            if (parser.isSet(name))
+                throw UsageError(
+                    QStringLiteral("--%1 is for boards 8 dots high; a 16-dot board is one "
+                                   "running line or two lines set by its codes")
+                        .arg(name));
     options.boardType = IntOption(parser, QStringLiteral("type"), kRunningString, 0, 1);
     options.lines =
         IntOption(parser, QStringLiteral("lines"), 1, 1, emulator::EmulatorRun8::kMaxRows);
@@ -251,7 +260,25 @@ int RunEmulate(const QStringList& args) {
     };
 
     const std::unique_ptr<Player> player = MakePlayer(options);
-    QByteArray text;
+    // ASCII pictures go out as each is made, to the standard output or to a file that replaces
+    // FILE only once the whole run is written; memory stays at one picture.
+    std::unique_ptr<QSaveFile> textFile;
+    if (format == u"ascii" && !output.isEmpty()) {
+        textFile = std::make_unique<QSaveFile>(output);
+        if (!textFile->open(QIODevice::WriteOnly))
+            throw Failure(
+                QStringLiteral("cannot write %1: %2").arg(output, textFile->errorString()));
+    }
+    const auto writeText = [&](const QByteArray& bytes) {
+        if (textFile) {
+            if (textFile->write(bytes) != bytes.size())
+                throw Failure(
+                    QStringLiteral("cannot write %1: %2").arg(output, textFile->errorString()));
+        } else if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) !=
+                   std::size_t(bytes.size())) {
+            throw Failure(QStringLiteral("cannot write to the standard output"));
+        }
+    };
     const auto show = [&](long long frame, bool numbered) {
         const LedPicture picture = player->Picture();
         if (format == u"png") {
@@ -260,9 +287,11 @@ int RunEmulate(const QStringList& args) {
                       [&](QSaveFile& f) { return image.save(&f, "PNG"); });
             return;
         }
+        QByteArray text;
         if (numbered)
             text += "frame " + QByteArray::number(frame) + '\n';
         text += emulator::AsciiArt(picture).toLatin1();
+        writeText(text);
     };
     while (drawn < frames) {
         if (!player->Frame())
@@ -273,12 +302,10 @@ int RunEmulate(const QStringList& args) {
     }
     if (every == 0)
         show(drawn, false);
-    if (format == u"ascii") {
-        if (output.isEmpty())
-            std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);
-        else
-            WriteFile(output, [&](QSaveFile& f) { return f.write(text) == text.size(); });
-    }
+    if (textFile && !textFile->commit())
+        throw Failure(QStringLiteral("cannot write %1: %2").arg(output, textFile->errorString()));
+    if (!textFile && std::fflush(stdout) != 0)
+        throw Failure(QStringLiteral("cannot write to the standard output"));
     return kExitOk;
 }
 

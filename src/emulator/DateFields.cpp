@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "emulator/EffectCodes.h"
+#include "emulator/ClockFields.h"
 #include "emulator/GlyphTables.h"
 #include "messages/CodePage.h"
+#include "messages/EffectCode.h"
 
 namespace ornivel::emulator {
 namespace {
@@ -63,32 +64,34 @@ const std::array<QByteArray, 7>& WeekdayNames() {
     return names;
 }
 
-QByteArray TwoDigits(int n) {
-    return QByteArray::number(n).rightJustified(2, '0');
+QByteArray Bytes(const std::vector<std::uint8_t>& v) {
+    return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
 }
 
 } // namespace
 
 bool IsFieldCode(std::uint8_t c) {
-    return c == code::kTime || c == code::kDate || c == code::kWeekday || c == code::kYear ||
-           c == code::kTemperature;
+    return InRange(c, EffectCode::Time, EffectCode::Year) || c == Code(EffectCode::Temperature);
 }
 
 QByteArray FieldText(std::uint8_t c, const QDateTime& now) {
     if (!now.isValid())
         return {};
     const QDate date = now.date();
-    switch (c) {
-    case code::kTime:
-        return QByteArray::number(now.time().hour()) + ':' + TwoDigits(now.time().minute());
-    case code::kDate:
+    switch (EffectCode(c)) {
+    case EffectCode::Time:
+        return Bytes(TimeField(now.time().hour(), now.time().minute(), LeadingZero::Drop));
+    case EffectCode::Date:
         return QByteArray::number(date.day()) + ' ' + MonthNames()[date.month() - 1];
-    case code::kWeekday:
+    case EffectCode::Weekday:
         return WeekdayNames()[date.dayOfWeek() - 1]; // Qt counts Monday as 1
-    case code::kYear:
-        return QByteArray::number(date.year());
-    case code::kTemperature:
-        return QByteArray("25") + char(kDegreeGlyph) + 'C';
+    case EffectCode::Year:
+        return Bytes(YearField(date.year() % 100));
+    case EffectCode::Temperature: {
+        // The sample "25°C" as glyph codes: glyphs 2 and 5 draw the digits.
+        static constexpr char kSample[] = {2, 5, char(kDegreeGlyph), 'C'};
+        return QByteArray(kSample, sizeof kSample);
+    }
     default:
         return {};
     }

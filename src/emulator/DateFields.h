@@ -14,7 +14,8 @@ namespace ornivel::emulator {
 bool IsFieldCode(std::uint8_t code);
 
 // The inserted text for one of those codes at the given moment ("9:05", "25 Декабря",
-// "Воскресенье", "2024", "25°C"); empty for any other code.
+// "Воскресенье", "2024", and glyphs 2, 5, the degree sign and C for the temperature); empty for any
+// other code.
 QByteArray FieldText(std::uint8_t code, const QDateTime& now);
 
 } // namespace ornivel::emulator

@@ -3,34 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "messages/EffectCode.h"
+
 namespace ornivel::emulator {
 
 namespace {
-
-enum : std::uint8_t {
-    kD0 = 104,
-    kD1,
-    kD2,
-    kD3,
-    kD4,
-    kD5,
-    kD6,
-    kD7,
-    kD8,
-    kD9,
-    kD10,
-    kD11,
-    kD12,
-    kD13,
-    kD14,
-    kD15,
-    kD16,
-    kD17,
-    kD18,
-    kD19,
-    kD20,
-    kD21,
-};
 
 class Canvas {
 public:
@@ -117,29 +94,29 @@ void Curtain(const Canvas& cv, std::uint8_t effect, int k) {
     const int kl = std::min(k, L - 1) + 1; // columns of the left curtain now in
     const int kr = std::min(k, R - 1) + 1;
     switch (effect) {
-    case kD7:
+    case Code(EffectCode::Appear7):
         if (leftMoves)
             cv.ShiftRun(0, L, +1);
         cv.ShiftRun(L, R, -1);
         [[fallthrough]];
-    case kD6:
+    case Code(EffectCode::Appear6):
         cv.ColumnsFromBack(0, L - kl, kl);
         cv.ColumnsFromBack(W - kr, L, kr);
         break;
-    case kD9:
+    case Code(EffectCode::Appear9):
         if (leftMoves)
             cv.ShiftRun(0, L, -1);
         cv.ShiftRun(L, R, +1);
         [[fallthrough]];
-    case kD8:
+    case Code(EffectCode::Appear8):
         cv.ColumnsFromBack(L - kl, 0, kl);
         cv.ColumnsFromBack(L, W - kr, kr);
         break;
-    case kD10:
+    case Code(EffectCode::Appear10):
         cv.ColumnsFromBack(0, 0, kl);
         cv.ColumnsFromBack(W - kr, W - kr, kr);
         break;
-    case kD11:
+    case Code(EffectCode::Appear11):
         cv.ColumnsFromBack(L - kl, L - kl, kl + kr);
         break;
     default:
@@ -151,42 +128,42 @@ void FixedStep(const Canvas& cv, std::uint8_t effect, int k) {
     const int H = cv.H();
     const int W = cv.W();
     switch (effect) {
-    case kD0:
+    case Code(EffectCode::Appear0):
         for (int r = 0; r < H; ++r)
             cv.RowFromBack(r, r);
         break;
-    case kD3:
+    case Code(EffectCode::Appear3):
         for (int r = 0; r <= H - 2 - k; ++r)
             cv.RowFromFront(r, r + 1);
         [[fallthrough]];
-    case kD1:
+    case Code(EffectCode::Appear1):
         for (int j = 0; j <= k; ++j)
             cv.RowFromBack(H - 1 - k + j, j);
         break;
-    case kD4:
+    case Code(EffectCode::Appear4):
         for (int r = H - 1; r >= k + 1; --r)
             cv.RowFromFront(r, r - 1);
         [[fallthrough]];
-    case kD2:
+    case Code(EffectCode::Appear2):
         for (int j = 0; j <= k; ++j)
             cv.RowFromBack(j, H - 1 - k + j);
         break;
-    case kD5:
+    case Code(EffectCode::Appear5):
         Dissolve(cv, k);
         break;
-    case kD12:
+    case Code(EffectCode::Appear12):
         cv.RowFromBack(k / 2, k / 2);
         cv.RowFromBack(H - 1 - k / 2, H - 1 - k / 2);
         break;
-    case kD13:
+    case Code(EffectCode::Appear13):
         cv.RowFromBack(H / 2 - 1 - k / 2, H / 2 - 1 - k / 2);
         cv.RowFromBack(H / 2 + k / 2, H / 2 + k / 2);
         break;
-    case kD20:
+    case Code(EffectCode::Appear20):
         cv.ShiftRun(0, W, -1);
         cv.ColumnsFromBack(W - 1, k, 1);
         break;
-    case kD21:
+    case Code(EffectCode::Appear21):
         cv.ShiftRun(0, W, +1);
         cv.ColumnsFromBack(0, W - 1 - k, 1);
         break;
@@ -199,11 +176,11 @@ void FixedStep(const Canvas& cv, std::uint8_t effect, int k) {
 int LetterSteps(std::uint8_t effect, int W, int H, int t, int w) {
     const int half = w / 2;
     switch (effect) {
-    case kD14:
+    case Code(EffectCode::Appear14):
         return W - t;
-    case kD15:
+    case Code(EffectCode::Appear15):
         return (half > 0 ? W - t : 0) + (W - t - half);
-    case kD19:
+    case Code(EffectCode::Appear19):
         return H == 16 ? 12 : 4;
     default:
         return H;
@@ -226,14 +203,14 @@ void LetterSubStep(const Canvas& cv, std::uint8_t effect, const LetterProgress& 
     const int t = p.start;
     const int s = p.sub;
     switch (effect) {
-    case kD14: {
+    case Code(EffectCode::Appear14): {
         const int x = W - 1 - s;
         for (int j = 0; j < w; ++j)
             cv.LetterColumn(t, j, x + j);
         cv.ClearColumn(x + w);
         break;
     }
-    case kD15: {
+    case Code(EffectCode::Appear15): {
         const int half = w / 2;
         const int firstPhase = half > 0 ? W - t : 0;
         if (s < firstPhase) {
@@ -248,12 +225,15 @@ void LetterSubStep(const Canvas& cv, std::uint8_t effect, const LetterProgress& 
         }
         break;
     }
-    case kD16:
-    case kD17:
-    case kD18:
-        SlideLetter(cv, effect == kD16 || (effect == kD18 && p.fromAbove), t, w, s);
+    case Code(EffectCode::Appear16):
+    case Code(EffectCode::Appear17):
+    case Code(EffectCode::Appear18):
+        SlideLetter(cv,
+                    effect == Code(EffectCode::Appear16) ||
+                        (effect == Code(EffectCode::Appear18) && p.fromAbove),
+                    t, w, s);
         break;
-    case kD19:
+    case Code(EffectCode::Appear19):
         if (s == 1)
             cv.ColumnsFromBack(t, t, w);
         break;
@@ -264,7 +244,7 @@ void LetterSubStep(const Canvas& cv, std::uint8_t effect, const LetterProgress& 
 
 void BeginLetter(LetterProgress& p, std::uint8_t effect) {
     p.sub = 0;
-    if (effect == kD18) {
+    if (effect == Code(EffectCode::Appear18)) {
         p.fromAbove = p.nextFromAbove;
         p.nextFromAbove = !p.nextFromAbove;
     }
@@ -297,26 +277,26 @@ EffectOutcome LetterStep(const Canvas& cv, std::uint8_t effect, int step, const 
 } // namespace
 
 bool IsAppearanceEffect(std::uint8_t code) {
-    return code >= kFirstEffect && code <= kLastEffect;
+    return InRange(code, EffectCode::Appear0, EffectCode::Appear21);
 }
 
 bool IsLetterEffect(std::uint8_t code) {
-    return code >= kD14 && code <= kD19;
+    return InRange(code, EffectCode::Appear14, EffectCode::Appear19);
 }
 
 int FixedEffectSteps(std::uint8_t effect, int width, int height) {
     switch (effect) {
-    case kD0:
+    case Code(EffectCode::Appear0):
         return 1;
-    case kD6:
-    case kD7:
-    case kD8:
-    case kD9:
-    case kD10:
-    case kD11:
+    case Code(EffectCode::Appear6):
+    case Code(EffectCode::Appear7):
+    case Code(EffectCode::Appear8):
+    case Code(EffectCode::Appear9):
+    case Code(EffectCode::Appear10):
+    case Code(EffectCode::Appear11):
         return width - width / 2;
-    case kD20:
-    case kD21:
+    case Code(EffectCode::Appear20):
+    case Code(EffectCode::Appear21):
         return width;
     default:
         return IsAppearanceEffect(effect) && !IsLetterEffect(effect) ? height : 0;

@@ -10,9 +10,6 @@
 
 namespace ornivel::emulator {
 
-inline constexpr std::uint8_t kFirstEffect = 104; // <d0>
-inline constexpr std::uint8_t kLastEffect = 125;  // <d21>
-
 // An image of height rows x width dots, row after row, one byte per dot (non-zero lit).
 struct EffectCanvas {
     std::uint8_t* front;

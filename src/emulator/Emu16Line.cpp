@@ -3,22 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "emulator/EffectCodes.h"
-
 namespace ornivel::emulator {
 
 namespace {
-
-using namespace code;
-
-// Codes that only 16-dot boards act on.
-constexpr std::uint8_t kBlinkInverse = 74; // <BI>
-constexpr std::uint8_t kBlink = 75;        // <BL>
-constexpr std::uint8_t kFont12 = 226;      // <F12>
-constexpr std::uint8_t kFont16 = 227;      // <F16>
-constexpr std::uint8_t kFontU1 = 228;      // <FU1>
-constexpr std::uint8_t kFont229 = 229;
-constexpr std::uint8_t kFont235 = 235; // the vertical fonts are 232 .. 235
 
 constexpr std::uint8_t kScrollSpeeds[6] = {1, 2, 3, 4, 6, 8};
 constexpr int kBlinkHalf = 20;
@@ -27,7 +14,9 @@ constexpr std::size_t kPauseListSize = 99;
 // Ticks of <P1>..<P5>; a blink half takes kBlinkHalf.
 int PauseTicks(std::uint8_t code) {
     static constexpr int kTicks[] = {40, 80, 240, 400, 800};
-    return code >= kPause1 && code <= kPause5 ? kTicks[code - kPause1] : kBlinkHalf;
+    return InRange(code, EffectCode::Pause1, EffectCode::Pause5)
+               ? kTicks[code - Code(EffectCode::Pause1)]
+               : kBlinkHalf;
 }
 
 } // namespace
@@ -120,25 +109,39 @@ void Emu16Line::LoadGlyph(std::uint8_t c) {
 
 void Emu16Line::SelectFont(std::uint8_t code) {
     const bool whole = kind_ == Kind::Whole;
-    switch (code) {
-    case kFont6:
-    case kFont12:
+    switch (EffectCode(code)) {
+    case EffectCode::Font6:
+    case EffectCode::Font12:
         font_ = 1;
         glyphWidth_ = whole ? 12 : 6;
-        break;
-    case kFont8:
-    case kFont16:
+        return;
+    case EffectCode::Font8:
+    case EffectCode::Font16:
         font_ = 0;
         glyphWidth_ = whole ? 16 : 8;
-        break;
-    case kFontU1:
+        return;
+    case EffectCode::FontU1:
         font_ = 2;
         glyphWidth_ = whole ? 16 : 8;
-        break;
-    default: // 229 and the vertical fonts: fonts3 on a whole line, the 8x8 glyphs on a half
-        font_ = whole && code == kFont229 ? 2 : 0;
+        return;
+    case EffectCode::FontU2:
+        // fonts3.bin on a whole line; a half line draws the 8x8 glyphs.
+        font_ = whole ? 2 : 0;
         glyphWidth_ = whole ? 16 : 8;
-        break;
+        return;
+    case EffectCode::FontV1:
+    case EffectCode::FontV2:
+    case EffectCode::FontV3:
+    case EffectCode::FontV4:
+        // The vertical fonts exist in two-line mode only, where they draw the 8x8 glyphs; a
+        // whole line reads past them.
+        if (!whole) {
+            font_ = 0;
+            glyphWidth_ = 8;
+        }
+        return;
+    default:
+        return;
     }
 }
 
@@ -176,18 +179,19 @@ Emu16Line::Sym Emu16Line::ActOnCode(std::uint8_t code) {
             lineState_ = kStateMessageEnd;
         return Sym::LineEnds;
     }
-    if (code >= kModeOneLine && code <= kModeLower) {
+    if (InRange(code, EffectCode::OneLine, EffectCode::LowerLine)) {
         lineState_ = code;
         if (kind_ == Kind::Half)
             done_ = Done::Finishing;
         return Sym::ModeSwitch;
     }
-    if (code == kBlinkInverse || code == kBlink || (code >= kPause1 && code <= kPause5)) {
+    if (InRange(code, EffectCode::BlinkInverse, EffectCode::Blink) ||
+        InRange(code, EffectCode::Pause1, EffectCode::Pause5)) {
         RecordPause(code);
         return Sym::PauseCode;
     }
-    if (code == kCentringOff || code == kCentringOn) {
-        centring_ = code == kCentringOn;
+    if (InRange(code, EffectCode::CentringOff, EffectCode::CentringOn)) {
+        centring_ = code == Code(EffectCode::CentringOn);
         return Sym::LineEnds;
     }
     if (IsAppearanceEffect(code)) {
@@ -195,14 +199,14 @@ Emu16Line::Sym Emu16Line::ActOnCode(std::uint8_t code) {
             lineState_ = code;
         return Sym::Effect;
     }
-    if (code == kPauseOff) {
+    if (code == Code(EffectCode::PauseOff)) {
         StartEmptyPause();
         return Sym::PauseCode;
     }
-    if (code >= kSpeed1 && code <= kSpeed6) {
+    if (InRange(code, EffectCode::Speed1, EffectCode::Speed6)) {
         if (!measuring_) {
             lineState_ = kStateScrolling;
-            scrollSpeed_ = kScrollSpeeds[code - kSpeed1];
+            scrollSpeed_ = kScrollSpeeds[code - Code(EffectCode::Speed1)];
         }
         return Sym::LineEnds;
     }
@@ -212,8 +216,7 @@ Emu16Line::Sym Emu16Line::ActOnCode(std::uint8_t code) {
         placeholder_.active = !placeholder_.text.empty();
         return Sym::Command;
     }
-    if ((code >= kFont6 && code <= kFont229) || (code >= kFontV1 && code <= kFont235))
-        SelectFont(code);
+    SelectFont(code); // a font code, or any other code: read past
     return Sym::Command;
 }
 
@@ -238,7 +241,7 @@ Emu16Line::Sym Emu16Line::NextSymbol() {
         return Sym::EndScrolling;
     }
     Advance();
-    if (b != kEffectEscape) {
+    if (b != kEmu16EffectEscape) {
         LoadGlyph(b);
         return Sym::Glyph;
     }
@@ -453,9 +456,9 @@ bool Emu16Line::PauseStep() {
     }
     if (pauseIndex_ < pauseListLen_) {
         const std::uint8_t code = pauseList_[std::size_t(pauseIndex_++)];
-        if (code == kBlink)
+        if (code == Code(EffectCode::Blink))
             blink_ = 1;
-        else if (code == kBlinkInverse)
+        else if (code == Code(EffectCode::BlinkInverse))
             blink_ = 2;
         pauseCount_ = PauseTicks(code);
         return true;

@@ -13,17 +13,14 @@
 #include "emulator/Emu16Effects.h"
 #include "emulator/Emu16Placeholders.h"
 #include "emulator/GlyphFonts.h"
+#include "messages/EffectCode.h"
 
 namespace ornivel::emulator {
 
-// Values of LineState besides the effect codes 104..125 and the mode codes 48..50.
+// Values of LineState besides the appearance effect codes and the line mode codes.
 inline constexpr std::uint8_t kStateScrolling = 191;
 inline constexpr std::uint8_t kStateMessageEnd = 1;
-inline constexpr std::uint8_t kModeOneLine = 48; // <S0>
-inline constexpr std::uint8_t kModeUpper = 49;   // <S1>
-inline constexpr std::uint8_t kModeLower = 50;   // <S2>
-inline constexpr std::uint8_t kEmptyLine = 255;  // BuildLine's result for a line with nothing
-inline constexpr std::uint8_t kEffectEscape = 0x1F;
+inline constexpr std::uint8_t kEmptyLine = 255; // BuildLine's result for a line with nothing
 
 // What the engine shares with its lines; the engine owns all of it.
 struct Emu16Shared {
@@ -86,6 +83,9 @@ private:
     std::uint8_t BuildLine();
     bool ScrollColumn(); // true when a column was fed
     std::uint8_t ByteAt(int pos) const;
+    // The read position goes on past 16381 up to the message's closing NULs, where the board's
+    // controller wraps it to 0: a captured message fills at most 16384 bytes, and wrapping would
+    // play a message of 16382 bytes or more from its start again before its last bytes.
     void Advance() { ++msgPos_; }
     Sym ActOnCode(std::uint8_t code);
     void SelectFont(std::uint8_t code);

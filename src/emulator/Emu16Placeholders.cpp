@@ -2,30 +2,18 @@
 
 #include <QString>
 
+#include "emulator/ClockFields.h"
+#include "emulator/GlyphTables.h"
 #include "messages/CodePage.h"
+#include "messages/EffectCode.h"
 
 namespace ornivel::emulator {
 
 namespace {
 
-constexpr std::uint8_t kTime = 193, kDate = 194, kWeekday = 195, kYear = 196;
-constexpr std::uint8_t kTemperature = 200, kPressure = 201;
-
-struct Bcd {
-    int tens;
-    int units;
-};
-
-// A clock chip register as the board reads it: the tens digit has only three bits.
-Bcd Register(int value) {
-    return {(value / 10) & 7, value % 10};
-}
-
-std::uint8_t Digit(int d) {
-    return std::uint8_t('0' + d);
-}
-std::uint8_t DigitOrSpace(int d) {
-    return d == 0 ? std::uint8_t(' ') : Digit(d);
+// A clock chip register as the board reads it: two BCD digits, the tens digit kept to 3 bits.
+int Register(int value) {
+    return (value / 10 & 7) * 10 + value % 10;
 }
 
 void AppendOem(std::vector<std::uint8_t>& out, const QString& text) {
@@ -42,43 +30,38 @@ const char* const kWeekdays[7] = {"воскресенье", "понедельн�
 } // namespace
 
 bool IsPlaceholderCode(std::uint8_t code) {
-    return (code >= kTime && code <= kYear) || code == kTemperature || code == kPressure;
+    return InRange(code, EffectCode::Time, EffectCode::Year) ||
+           InRange(code, EffectCode::Temperature, EffectCode::Pressure);
 }
 
 std::vector<std::uint8_t> PlaceholderBytes(std::uint8_t code, const QDateTime& now) {
     std::vector<std::uint8_t> out;
     const QDate date = now.date();
     const QTime time = now.time();
-    switch (code) {
-    case kTime: {
-        const Bcd h = Register(time.hour());
-        const Bcd m = Register(time.minute());
-        out = {DigitOrSpace(h.tens), Digit(h.units), ':', Digit(m.tens), Digit(m.units)};
+    switch (EffectCode(code)) {
+    case EffectCode::Time:
+        out = TimeField(Register(time.hour()), Register(time.minute()), LeadingZero::Space);
         break;
-    }
-    case kDate: {
-        const Bcd d = Register(date.day());
-        const Bcd m = Register(date.month());
-        out = {DigitOrSpace(d.tens), Digit(d.units), 0x10};
-        const int month = m.tens * 10 + m.units;
+    case EffectCode::Date: {
+        AppendTwoDigits(out, Register(date.day()), LeadingZero::Space);
+        out.push_back(0x10);
+        const int month = Register(date.month());
         if (month >= 1 && month <= 12)
             AppendOem(out, QString::fromUtf8(kMonths[month - 1]));
         break;
     }
-    case kWeekday: {
+    case EffectCode::Weekday: {
         const int reg = date.dayOfWeek() % 7 + 1; // Qt counts from Monday = 1
         AppendOem(out, QString::fromUtf8(kWeekdays[reg - 1]));
         break;
     }
-    case kYear: {
-        const Bcd y = Register(((date.year() % 100) + 100) % 100);
-        out = {'2', '0', Digit(y.tens), Digit(y.units)};
+    case EffectCode::Year:
+        out = YearField(Register(((date.year() % 100) + 100) % 100));
         break;
-    }
-    case kTemperature:
-        out = {'+', 'X', 'X', 0x0C, codepage::UnicodeToOem(u'С')};
+    case EffectCode::Temperature:
+        out = {'+', 'X', 'X', kDegreeGlyph, codepage::UnicodeToOem(u'С')};
         break;
-    case kPressure:
+    case EffectCode::Pressure:
         out = {'X', 'X', 'X', ' '};
         break;
     default:

@@ -8,7 +8,7 @@
 
 #include <QDateTime>
 
-#include "emulator/Emuthread.h"
+#include "emulator/Clock.h"
 
 namespace ornivel::emulator {
 

@@ -1,8 +1,10 @@
 #pragma once
 // What both emulator windows are: a top-level window owned by the main window and deleted when
-// closed, the LED panel above the button panel, and the frame loop: a precise timer whose ticks
-// run the engine by elapsed time (FramePacer), never a busy wait. The engine itself and what
-// the buttons do belong to the concrete window. UI thread only.
+// closed (Escape closes it too), kept within the screen, the LED panel above the button panel,
+// and the frame loop: a precise timer whose ticks run the engine by elapsed time (FramePacer),
+// never a busy wait; while the window is hidden or minimised the engine runs on and nothing is
+// drawn. The engine itself and what the buttons do belong to the concrete window. UI thread
+// only.
 
 #include <QTimer>
 #include <QWidget>
@@ -10,6 +12,7 @@
 #include "emulator/EmulatorPanel.h"
 #include "emulator/Emuthread.h"
 #include "emulator/FramePacer.h"
+#include "emulator/LedLayout.h"
 
 namespace ornivel::emulator {
 
@@ -34,8 +37,6 @@ signals:
 protected:
     EmulatorWindow(QWidget* owner, int frameMilliseconds, const QString& comboName);
 
-    // False, with the error box shown over `owner`, when no OpenGL context can be made.
-    static bool OpenGlUsable(QWidget* owner);
     // The given clock, or the system clock when it is empty.
     static Clock OrSystemClock(Clock clock);
 
@@ -50,16 +51,27 @@ protected:
     virtual void ApplyZoom() = 0;
     // A tick drew a picture (after ShowPicture).
     virtual void Drawn() {}
+    // Sizes the window for columns x rows LEDs at the chosen zoom, lowered as far as needed to
+    // keep the window on the screen's available area, and moves it inside that area; the size
+    // combo shows the zoom in force. Returns the scale to lay the LEDs out with.
+    LedScale FitToScreen(LedBoard board, int columns, int rows, bool fixedSize);
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
     EmulatorPanel panel_;
     FramePacer pacer_;
 
 private:
     void ComboBox1Change(int index);
+    // Whether a picture can be seen: shown and not minimised.
+    bool Showing() const;
 
     QTimer frameTimer_;
     int zoom_ = 0;
+    bool pictureStale_ = false;    // a picture was drawn while the window could not be seen
+    bool fittedWithFrame_ = false; // sized again once shown, its frame known
 };
 
 } // namespace ornivel::emulator

@@ -4,14 +4,13 @@
 
 #include "emulator/LedLayout.h"
 #include "emulator/LedMatrixView.h"
+#include "emulator/RowImage.h"
 #include "messages/BoardText.h"
 
 namespace ornivel::emulator {
 
 TEmulatorForm* TEmulatorForm::Open(QWidget* owner, int type, int countString, int width,
                                    const Message& message, Clock clock) {
-    if (!OpenGlUsable(owner))
-        return nullptr;
     auto* window = new TEmulatorForm(owner, type, countString, width, message,
                                      OrSystemClock(std::move(clock)));
     window->show();
@@ -47,10 +46,11 @@ void TEmulatorForm::Button3Click() {
 void TEmulatorForm::UpdateSize() {
     const int widthBytes = run_->WidthBytes();
     const int rows = run_->RowCount();
+    const LedScale scale =
+        FitToScreen(LedBoard::Rows8, 8 * widthBytes, RowImage::kRows * rows, true);
     panel_.view->SetLayout(
         [widthBytes, rows](int pw, int ph) { return LedCentres8(pw, ph, widthBytes, rows); },
-        Zoom());
-    setFixedSize(ClientSize8(widthBytes, rows, Zoom()));
+        scale.point);
 }
 
 bool TEmulatorForm::RunFrame() {

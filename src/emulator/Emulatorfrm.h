@@ -18,8 +18,7 @@ class TEmulatorForm : public EmulatorWindow {
 public:
     // Opens a new window for a board of the given Type, CountString and Width (dots), playing
     // `message`, owned by `owner` and deleted when closed. The clock feeds the time and date
-    // fields (the system clock when empty). Returns nullptr, with an error box shown, when no
-    // OpenGL context can be made.
+    // fields (the system clock when empty).
     static TEmulatorForm* Open(QWidget* owner, int type, int countString, int width,
                                const Message& message, Clock clock = {});
 

@@ -5,8 +5,8 @@
 #include <QtGlobal>
 
 #include "emulator/DateFields.h"
-#include "emulator/EffectCodes.h"
 #include "messages/BoardText.h"
+#include "messages/EffectCode.h"
 
 namespace ornivel::emulator {
 namespace {
@@ -139,7 +139,7 @@ void TTabloEmu::ResetLine() {
     flags.Ready = false;
     SetFont(8, false);
     const bool runningString = boardType_ == kRunningString;
-    effect_ = runningString ? 0 : code::kAppear0;
+    effect_ = runningString ? 0 : Code(EffectCode::Appear0);
     pauseValue_ = runningString ? 10 : 5;
 }
 
@@ -194,22 +194,22 @@ void TTabloEmu::DoEffect(std::uint8_t c) {
 }
 
 void TTabloEmu::ApplyEffect(std::uint8_t c) {
-    if (c >= code::kSpeed1 && c <= code::kSpeed6) {
-        speed_ = c - code::kSpeed1;
+    if (c >= Code(EffectCode::Speed1) && c <= Code(EffectCode::Speed6)) {
+        speed_ = c - Code(EffectCode::Speed1);
         effect_ = 0;
-    } else if (c == code::kCentringOff || c == code::kCentringOn) {
-        centring_ = c == code::kCentringOn;
-    } else if (c >= code::kAppear0 && c <= code::kAppear10) {
+    } else if (c == Code(EffectCode::CentringOff) || c == Code(EffectCode::CentringOn)) {
+        centring_ = c == Code(EffectCode::CentringOn);
+    } else if (c >= Code(EffectCode::Appear0) && c <= Code(EffectCode::Appear10)) {
         effect_ = c;
-    } else if (c >= code::kPause1 && c <= code::kPause5) {
-        pauseValue_ = kPauseUnits[c - code::kPause1];
+    } else if (c >= Code(EffectCode::Pause1) && c <= Code(EffectCode::Pause5)) {
+        pauseValue_ = kPauseUnits[c - Code(EffectCode::Pause1)];
         StartPause(false);
-    } else if (c == code::kPauseOff) {
+    } else if (c == Code(EffectCode::PauseOff)) {
         pauseValue_ = 0;
-    } else if (c == code::kFont6 || c == code::kFont8) {
-        SetFont(c == code::kFont8 ? 8 : 6, false);
-    } else if (c == code::kFontV1 || c == code::kFontV2) {
-        SetFont(c == code::kFontV1 ? 8 : 6, true);
+    } else if (c == Code(EffectCode::Font6) || c == Code(EffectCode::Font8)) {
+        SetFont(c == Code(EffectCode::Font8) ? 8 : 6, false);
+    } else if (c == Code(EffectCode::FontV1) || c == Code(EffectCode::FontV2)) {
+        SetFont(c == Code(EffectCode::FontV1) ? 8 : 6, true);
     } else {
         // A code this board does not know: from the next pass on it shows as two blanks.
         shared_.message[msgPos_ - 2] = char(kSpace);
@@ -257,7 +257,7 @@ bool TTabloEmu::RunShowLine() {
         return true;
     }
     const int e = effect_;
-    if (e >= code::kAppear1 && e <= code::kAppear9 && !StepGate())
+    if (e >= Code(EffectCode::Appear1) && e <= Code(EffectCode::Appear9) && !StepGate())
         return false;
     if (!running_) { // reset since the last step
         EndShowLoop();
@@ -269,28 +269,28 @@ bool TTabloEmu::RunShowLine() {
         lastStep_ = ScrollStep();
         presentNext_ = true;
         return true;
-    case code::kAppear0:
+    case Code(EffectCode::Appear0):
         RenderLine();
         lastStep_ = true;
         presentNext_ = true;
         return true;
-    case code::kAppear10:
+    case Code(EffectCode::Appear10):
         lastStep_ = LetterStep();
         presentNext_ = true;
         return true;
-    case code::kAppear1:
-    case code::kAppear2:
-    case code::kAppear3:
-    case code::kAppear4:
-        finished = SlideStep(e == code::kAppear1 || e == code::kAppear3,
-                             e == code::kAppear3 || e == code::kAppear4);
+    case Code(EffectCode::Appear1):
+    case Code(EffectCode::Appear2):
+    case Code(EffectCode::Appear3):
+    case Code(EffectCode::Appear4):
+        finished = SlideStep(e == Code(EffectCode::Appear1) || e == Code(EffectCode::Appear3),
+                             e == Code(EffectCode::Appear3) || e == Code(EffectCode::Appear4));
         break;
-    case code::kAppear5:
+    case Code(EffectCode::Appear5):
         finished = DissolveStep();
         break;
     default: // curtains
-        finished = CurtainStep(e == code::kAppear6 || e == code::kAppear7,
-                               e == code::kAppear7 || e == code::kAppear9);
+        finished = CurtainStep(e == Code(EffectCode::Appear6) || e == Code(EffectCode::Appear7),
+                               e == Code(EffectCode::Appear7) || e == Code(EffectCode::Appear9));
         break;
     }
     if (finished)
@@ -391,12 +391,12 @@ bool TTabloEmu::StepGate() {
     flags.Waiting = true;
     if (flags.Pending)
         return false;
-    if (effect_ >= code::kAppear6)
+    if (effect_ >= Code(EffectCode::Appear6))
         return true;
     if (!flags.StepAllowed)
         return false;
     flags.StepAllowed = false;
-    if (effect_ == code::kAppear5)
+    if (effect_ == Code(EffectCode::Appear5))
         flags.Waiting = false;
     return true;
 }

@@ -16,12 +16,11 @@
 #include <QByteArray>
 #include <QDateTime>
 
+#include "emulator/Clock.h"
 #include "emulator/GlyphTables.h"
 #include "emulator/RowImage.h"
 
 namespace ornivel::emulator {
-
-using Clock = std::function<QDateTime()>;
 
 // What all rows of one emulator share. The frame loop owns it; the rows write `message` only to
 // neutralise the codes they do not act on (two spaces in place of escape and code).

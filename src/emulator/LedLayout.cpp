@@ -1,5 +1,7 @@
 #include "emulator/LedLayout.h"
 
+#include <algorithm>
+
 #include "emulator/RowImage.h"
 #include "emulator/StringEmu16Engine.h"
 #include "messages/BoardText.h"
@@ -34,12 +36,35 @@ QString FrameTimeCaption(double seconds) {
     return QStringLiteral("Время: ") + QString::number(seconds);
 }
 
+LedScale ScaleOf(LedBoard board, int zoom) {
+    zoom = std::clamp(zoom, 1, kMaxZoom);
+    return {zoom, board == LedBoard::Rows8 ? 2 * zoom : zoom + 2, zoom};
+}
+
+QSize ClientSize(LedScale scale, int columns, int rows, int minWidth) {
+    return {std::max(scale.cell * columns, minWidth), scale.cell * rows + kButtonPanelHeight};
+}
+
 QSize ClientSize8(int widthBytes, int rowCount, int zoom) {
-    return {8 * widthBytes * zoom * 2, zoom * 2 * RowImage::kRows * rowCount + kButtonPanelHeight};
+    return ClientSize(ScaleOf(LedBoard::Rows8, zoom), 8 * widthBytes, RowImage::kRows * rowCount);
 }
 
 QSize ClientSize16(int widthDots, int zoom) {
-    return {(zoom + 2) * widthDots, (zoom + 2) * kRows16 + kButtonPanelHeight};
+    return ClientSize(ScaleOf(LedBoard::Rows16, zoom), widthDots, kRows16);
+}
+
+LedScale FitScale(LedBoard board, int zoom, int columns, int rows, QSize available, int minWidth) {
+    const auto fits = [&](LedScale s) {
+        const QSize size = ClientSize(s, columns, rows, minWidth);
+        return size.width() <= available.width() && size.height() <= available.height();
+    };
+    for (int z = std::clamp(zoom, 1, kMaxZoom); z >= 1; --z)
+        if (fits(ScaleOf(board, z)))
+            return ScaleOf(board, z);
+    const int byWidth = available.width() / std::max(columns, 1);
+    const int byHeight = (available.height() - kButtonPanelHeight) / std::max(rows, 1);
+    const int cell = std::clamp(std::min(byWidth, byHeight), 1, ScaleOf(board, 1).cell);
+    return {1, cell, std::max(1, cell - 1)};
 }
 
 std::vector<float> LedCentres8(int pw, int ph, int widthBytes, int rowCount) {
@@ -62,8 +87,8 @@ std::vector<float> LedCentres8(int pw, int ph, int widthBytes, int rowCount) {
     return xy;
 }
 
-std::vector<float> LedCentres16(int pw, int ph, int widthDots, int zoom) {
-    const float cell = float(zoom + 2);
+std::vector<float> LedCentres16(int pw, int ph, int widthDots, int cellPixels) {
+    const float cell = float(cellPixels);
     const float left = float(-(pw / 2)) + float(pw / 2) / float(widthDots);
     const float top = float(ph / 2) - float(ph / 2) * 0.0625f;
     std::vector<float> xy;

@@ -49,7 +49,7 @@ std::vector<std::uint8_t> StringEmu16Engine::CaptureMessage(const Message& messa
         if (c.IsBreak())
             symbol.append('\r');
         else
-            AppendBoardBytes(symbol, c, kRunningString, kEffectEscape);
+            AppendBoardBytes(symbol, c, kRunningString, kEmu16EffectEscape);
         if (bytes.size() + symbol.size() > kMessageLimit)
             break;
         bytes.append(symbol);
@@ -85,6 +85,7 @@ void StringEmu16Engine::StartEngine() {
     one_.ClearFront();
     ResetEngine();
     twoLine_ = false;
+    leaveSection_ = false;
 }
 
 void StringEmu16Engine::ResetEngine() {
@@ -92,16 +93,16 @@ void StringEmu16Engine::ResetEngine() {
     lower_.SetLineDone(Emu16Line::Done::Running);
     twoLine_ = false;
     one_.ResetLine();
+    // Reset where the message has nothing more to read (an empty message, or one that ends in
+    // <S0>): the board falls back to its test text.
     if (ByteAt(one_.MsgPos()) != 0)
         return;
-    // At the end of a message that has text, play it again from its start; only an empty
-    // message is replaced by the test text.
-    if (ByteAt(0) == 0)
-        message_ = DefaultText();
+    message_ = DefaultText();
     one_.SetMsgPos(0);
 }
 
 void StringEmu16Engine::Reset() {
+    leaveSection_ = false;
     one_.SetMsgPos(0);
     one_.ClearFront();
     ResetEngine();
@@ -113,12 +114,17 @@ std::uint8_t StringEmu16Engine::ByteAt(int pos) const {
 
 int StringEmu16Engine::PositionAfterCode(int position, std::uint8_t code) const {
     // A centred line measures the mode code that ends it without reading it; step over it.
-    if (ByteAt(position) == kEffectEscape && ByteAt(position + 1) == code)
+    if (ByteAt(position) == kEmu16EffectEscape && ByteAt(position + 1) == code)
         return position + 2;
     return position;
 }
 
 bool StringEmu16Engine::RunFrame() {
+    // The frame that finished both lines drew them; the section is left before the next one.
+    if (leaveSection_) {
+        leaveSection_ = false;
+        LeaveSection();
+    }
     if (!twoLine_) {
         one_.CountFrame();
         if (!one_.TickDue())
@@ -133,8 +139,8 @@ bool StringEmu16Engine::RunFrame() {
     lower_.CountFrame();
     StepHalf(upper_);
     StepHalf(lower_);
-    if (upper_.LineDone() == Emu16Line::Done::Done && lower_.LineDone() == Emu16Line::Done::Done)
-        LeaveSection();
+    leaveSection_ =
+        upper_.LineDone() == Emu16Line::Done::Done && lower_.LineDone() == Emu16Line::Done::Done;
     return true;
 }
 
@@ -150,7 +156,7 @@ void StringEmu16Engine::SwitchMode() {
     const int pos = PositionAfterCode(one_.MsgPos(), state);
     one_.SetMsgPos(pos);
     sectionStart_ = pos;
-    if (state == kModeUpper || state == kModeLower) {
+    if (state == Code(EffectCode::UpperLine) || state == Code(EffectCode::LowerLine)) {
         EnterTwoLine(state, pos, true);
     } else if (state == kStateMessageEnd) {
         one_.SetMsgPos(0);
@@ -178,12 +184,12 @@ void StringEmu16Engine::EnterTwoLine(std::uint8_t code, int position, bool clear
     sectionStart_ = position;
     upper_.SetMsgPos(position);
     lower_.SetMsgPos(position);
-    Emu16Line& named = code == kModeUpper ? upper_ : lower_;
+    Emu16Line& named = code == Code(EffectCode::UpperLine) ? upper_ : lower_;
     named.SetLineDone(Emu16Line::Done::Running);
-    if (code == kModeUpper)
-        FindSection(lower_, kModeLower);
+    if (code == Code(EffectCode::UpperLine))
+        FindSection(lower_, Code(EffectCode::LowerLine));
     else
-        FindSection(upper_, kModeUpper);
+        FindSection(upper_, Code(EffectCode::UpperLine));
     for (Emu16Line* line : {&upper_, &lower_}) {
         line->ResetLine();
         if (line->AtMessageEnd())
@@ -196,12 +202,12 @@ void StringEmu16Engine::FindSection(Emu16Line& line, std::uint8_t code) {
         const std::uint8_t b = ByteAt(p);
         if (b == 0)
             return;
-        if (b != kEffectEscape) {
+        if (b != kEmu16EffectEscape) {
             ++p;
             continue;
         }
         const std::uint8_t c = ByteAt(p + 1);
-        if (c == kModeOneLine) {
+        if (c == Code(EffectCode::OneLine)) {
             one_.SetMsgPos(p);
             return;
         }
@@ -210,7 +216,7 @@ void StringEmu16Engine::FindSection(Emu16Line& line, std::uint8_t code) {
             line.SetLineDone(Emu16Line::Done::Running);
             return;
         }
-        if (c == kModeUpper || c == kModeLower)
+        if (c == Code(EffectCode::UpperLine) || c == Code(EffectCode::LowerLine))
             return;
         p += 2;
     }
@@ -224,7 +230,7 @@ void StringEmu16Engine::LeaveSection() {
     one_.SetMsgPos(pos);
     upper_.SetMsgPos(pos);
     lower_.SetMsgPos(pos);
-    if (state == kModeUpper || state == kModeLower) {
+    if (state == Code(EffectCode::UpperLine) || state == Code(EffectCode::LowerLine)) {
         EnterTwoLine(state, pos, false);
         return;
     }
@@ -234,7 +240,8 @@ void StringEmu16Engine::LeaveSection() {
         upper_.SetMsgPos(0);
         lower_.SetMsgPos(0);
         const std::uint8_t first = ByteAt(1);
-        if (ByteAt(0) == kEffectEscape && (first == kModeUpper || first == kModeLower)) {
+        if (ByteAt(0) == kEmu16EffectEscape &&
+            (first == Code(EffectCode::UpperLine) || first == Code(EffectCode::LowerLine))) {
             EnterTwoLine(first, 2, false);
             return;
         }

@@ -81,6 +81,7 @@ private:
     Emu16Line upper_;
     Emu16Line lower_;
     bool twoLine_ = false;
+    bool leaveSection_ = false; // both lines were done in the last frame
     int sectionStart_ = 0;
 };
 

@@ -11,8 +11,6 @@ namespace ornivel::emulator {
 
 TSTRING_EMU16* TSTRING_EMU16::Open(QWidget* owner, int width, const Message& message, Clock clock,
                                    const QStringList& fontSearchPath) {
-    if (!OpenGlUsable(owner))
-        return nullptr;
     auto window = std::unique_ptr<TSTRING_EMU16>(new TSTRING_EMU16(owner));
     if (const auto failure = window->fonts_.LoadAll(fontSearchPath)) {
         ShowEmulatorError(owner, FontLoadFailure::Caption(), failure->Text());
@@ -51,10 +49,10 @@ void TSTRING_EMU16::Button3Click() {
 
 void TSTRING_EMU16::SizeWindow() {
     const int width = engine_->Width();
-    const int zoom = Zoom();
+    const LedScale scale = FitToScreen(LedBoard::Rows16, width, StringEmu16Engine::kRows, false);
     panel_.view->SetLayout(
-        [width, zoom](int pw, int ph) { return LedCentres16(pw, ph, width, zoom); }, zoom);
-    resize(ClientSize16(width, zoom));
+        [width, cell = scale.cell](int pw, int ph) { return LedCentres16(pw, ph, width, cell); },
+        scale.point);
 }
 
 bool TSTRING_EMU16::RunFrame() {

@@ -23,9 +23,8 @@ public:
 
     // Opens a new window for a board `width` dots wide playing `message`, owned by `owner` and
     // deleted when closed; the frame loop waits for "Старт". Returns nullptr, with the error box
-    // shown and no window left, when a font file cannot be read from `fontSearchPath` or no
-    // OpenGL context can be made. The clock feeds the time and date fields (system clock when
-    // empty).
+    // shown and no window left, when a font file cannot be read from `fontSearchPath`. The
+    // clock feeds the time and date fields (system clock when empty).
     static TSTRING_EMU16* Open(QWidget* owner, int width, const Message& message, Clock clock = {},
                                const QStringList& fontSearchPath = DefaultFontSearchPath());
 

@@ -13,9 +13,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "messages/EffectCode.h"
+
 namespace ornivel {
 
-inline constexpr std::uint8_t kWireEffectEscape = 0xFF;
 inline constexpr std::uint8_t kSpecialGlyph = 0x0E;
 
 // Board types of a board record.

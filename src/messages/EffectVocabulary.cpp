@@ -6,12 +6,12 @@ namespace ornivel {
 namespace {
 
 constexpr PaletteEntry kSpeed[] = {
-    {"<V1>", 177, "Движение со скоростью 1 (самая быстрая скорость)"},
-    {"<V2>", 178, "Движение со скоростью 2"},
-    {"<V3>", 179, "Движение со скоростью 3"},
-    {"<V4>", 180, "Движение со скоростью 4"},
-    {"<V5>", 181, "Движение со скоростью 5"},
-    {"<V6>", 182, "Движение со скоростью 6 (самая медленная скорость)"},
+    {"<V1>", Code(EffectCode::Speed1), "Движение со скоростью 1 (самая быстрая скорость)"},
+    {"<V2>", Code(EffectCode::Speed2), "Движение со скоростью 2"},
+    {"<V3>", Code(EffectCode::Speed3), "Движение со скоростью 3"},
+    {"<V4>", Code(EffectCode::Speed4), "Движение со скоростью 4"},
+    {"<V5>", Code(EffectCode::Speed5), "Движение со скоростью 5"},
+    {"<V6>", Code(EffectCode::Speed6), "Движение со скоростью 6 (самая медленная скорость)"},
 };
 
 template <std::size_t A, std::size_t B>
@@ -26,89 +26,92 @@ constexpr std::array<PaletteEntry, A + B> Join(const PaletteEntry (&a)[A],
 }
 
 constexpr PaletteEntry kAppearanceCommon[] = {
-    {"<d0>", 104, "Мгновенное появление"},
-    {"<d1>", 105, "Появление снизу с замещением предыдущего текста"},
-    {"<d2>", 106, "Появление сверху с замещением предыдущего текста"},
-    {"<d3>", 107, "Появление снизу с выталкиванием предыдущего текста"},
-    {"<d4>", 108, "Появление сверху с выталкиванием предыдущего текста"},
-    {"<d5>", 109, "Плавное появление по точкам"},
-    {"<d6>", 110, "Шторки к центру с замещением предыдущего текста"},
-    {"<d7>", 111, "Шторки к центру с выталкиванием предыдущего текста"},
-    {"<d8>", 112, "Шторки от центра с замещением предыдущего текста"},
-    {"<d9>", 113, "Шторки от центра с выталкиванием предыдущего текста"},
+    {"<d0>", Code(EffectCode::Appear0), "Мгновенное появление"},
+    {"<d1>", Code(EffectCode::Appear1), "Появление снизу с замещением предыдущего текста"},
+    {"<d2>", Code(EffectCode::Appear2), "Появление сверху с замещением предыдущего текста"},
+    {"<d3>", Code(EffectCode::Appear3), "Появление снизу с выталкиванием предыдущего текста"},
+    {"<d4>", Code(EffectCode::Appear4), "Появление сверху с выталкиванием предыдущего текста"},
+    {"<d5>", Code(EffectCode::Appear5), "Плавное появление по точкам"},
+    {"<d6>", Code(EffectCode::Appear6), "Шторки к центру с замещением предыдущего текста"},
+    {"<d7>", Code(EffectCode::Appear7), "Шторки к центру с выталкиванием предыдущего текста"},
+    {"<d8>", Code(EffectCode::Appear8), "Шторки от центра с замещением предыдущего текста"},
+    {"<d9>", Code(EffectCode::Appear9), "Шторки от центра с выталкиванием предыдущего текста"},
 };
 constexpr PaletteEntry kAppearanceOnly8[] = {
-    {"<d10>", 114, "Появление по буквам"},
+    {"<d10>", Code(EffectCode::Appear10), "Появление по буквам"},
 };
 constexpr PaletteEntry kAppearanceOnly16[] = {
-    {"<d10>", 114, "Шторки к центру"},
-    {"<d11>", 115, "Шторки от центра"},
-    {"<d12>", 116, "Шторки горизонтальные к центру"},
-    {"<d13>", 117, "Шторки горизонтальные от центра"},
-    {"<d14>", 118, "Появление по буквам слева"},
-    {"<d15>", 119, "Появление по буквам резинка"},
-    {"<d16>", 120, "Появление по буквам сверху"},
-    {"<d17>", 121, "Появление по буквам снизу"},
-    {"<d18>", 122, "Появление по буквам чередование"},
-    {"<d19>", 123, "Появление по буквам печать"},
-    {"<d20>", 124, "Движение справа налево с паузами"},
-    {"<d21>", 125, "Движение слева направо с паузами"},
+    {"<d10>", Code(EffectCode::Appear10), "Шторки к центру"},
+    {"<d11>", Code(EffectCode::Appear11), "Шторки от центра"},
+    {"<d12>", Code(EffectCode::Appear12), "Шторки горизонтальные к центру"},
+    {"<d13>", Code(EffectCode::Appear13), "Шторки горизонтальные от центра"},
+    {"<d14>", Code(EffectCode::Appear14), "Появление по буквам слева"},
+    {"<d15>", Code(EffectCode::Appear15), "Появление по буквам резинка"},
+    {"<d16>", Code(EffectCode::Appear16), "Появление по буквам сверху"},
+    {"<d17>", Code(EffectCode::Appear17), "Появление по буквам снизу"},
+    {"<d18>", Code(EffectCode::Appear18), "Появление по буквам чередование"},
+    {"<d19>", Code(EffectCode::Appear19), "Появление по буквам печать"},
+    {"<d20>", Code(EffectCode::Appear20), "Движение справа налево с паузами"},
+    {"<d21>", Code(EffectCode::Appear21), "Движение слева направо с паузами"},
 };
 constexpr auto kAppearance8 = Join(kAppearanceCommon, kAppearanceOnly8);
 constexpr auto kAppearance16 = Join(kAppearanceCommon, kAppearanceOnly16);
 
 constexpr PaletteEntry kPauses8[] = {
-    {"<P0>", 175, "Отмена автопаузы"}, {"<P1>", 161, "Пауза 0,5 секунды"},
-    {"<P2>", 162, "Пауза 1 секунда"},  {"<P3>", 163, "Пауза 3 секунды"},
-    {"<P4>", 164, "Пауза 5 секунд"},   {"<P5>", 165, "Пауза 10 секунд"},
+    {"<P0>", Code(EffectCode::PauseOff), "Отмена автопаузы"},
+    {"<P1>", Code(EffectCode::Pause1), "Пауза 0,5 секунды"},
+    {"<P2>", Code(EffectCode::Pause2), "Пауза 1 секунда"},
+    {"<P3>", Code(EffectCode::Pause3), "Пауза 3 секунды"},
+    {"<P4>", Code(EffectCode::Pause4), "Пауза 5 секунд"},
+    {"<P5>", Code(EffectCode::Pause5), "Пауза 10 секунд"},
 };
 constexpr PaletteEntry kBlink16[] = {
-    {"<BL>", 75, "Мигание"},
-    {"<BI>", 74, "Мигание инверсное"},
+    {"<BL>", Code(EffectCode::Blink), "Мигание"},
+    {"<BI>", Code(EffectCode::BlinkInverse), "Мигание инверсное"},
 };
 constexpr auto kPauses16 = Join(kPauses8, kBlink16);
 
 constexpr PaletteEntry kFonts8[] = {
-    {"<F6>", 224, "Использовать стандартный шрифт 6х8 точек"},
-    {"<F8>", 225, "Использовать стандартный шрифт 8х8 точек"},
-    {"<FV1>", 232, "Вертикальный шрифт 1"},
-    {"<FV2>", 233, "Вертикальный шрифт 2"},
+    {"<F6>", Code(EffectCode::Font6), "Использовать стандартный шрифт 6х8 точек"},
+    {"<F8>", Code(EffectCode::Font8), "Использовать стандартный шрифт 8х8 точек"},
+    {"<FV1>", Code(EffectCode::FontV1), "Вертикальный шрифт 1"},
+    {"<FV2>", Code(EffectCode::FontV2), "Вертикальный шрифт 2"},
 };
 constexpr PaletteEntry kFonts16[] = {
-    {"<F12>", 226, "Использовать стандартный шрифт 12х16 точек"},
-    {"<F16>", 227, "Использовать стандартный шрифт 16х16 точек"},
-    {"<FU1>", 228, "Загружаемый шрифт 1"},
+    {"<F12>", Code(EffectCode::Font12), "Использовать стандартный шрифт 12х16 точек"},
+    {"<F16>", Code(EffectCode::Font16), "Использовать стандартный шрифт 16х16 точек"},
+    {"<FU1>", Code(EffectCode::FontU1), "Загружаемый шрифт 1"},
 };
 
 constexpr PaletteEntry kTime[] = {
-    {"<T1>", 193, "Выводит текущее время"},
-    {"<T2>", 194, "Выводит текущую дату"},
-    {"<T3>", 195, "Выводит день недели"},
-    {"<T4>", 196, "Выводит год"},
+    {"<T1>", Code(EffectCode::Time), "Выводит текущее время"},
+    {"<T2>", Code(EffectCode::Date), "Выводит текущую дату"},
+    {"<T3>", Code(EffectCode::Weekday), "Выводит день недели"},
+    {"<T4>", Code(EffectCode::Year), "Выводит год"},
 };
 
 constexpr PaletteEntry kCentring[] = {
-    {"<C0>", 96, "Выключает автоматическую центровку текста"},
-    {"<C1>", 97, "Включает автоматическую центровку текста"},
+    {"<C0>", Code(EffectCode::CentringOff), "Выключает автоматическую центровку текста"},
+    {"<C1>", Code(EffectCode::CentringOn), "Включает автоматическую центровку текста"},
 };
 
 constexpr PaletteEntry kMisc8[] = {
-    {"<*C>", 200, "Вставить значение температуры"},
-    {"<MM>", 201, "Вставить значение давления"},
-    {"<RH>", 203, "Относительная влажность"},
-    {"<mR>", 204, "Радиационный фон"},
+    {"<*C>", Code(EffectCode::Temperature), "Вставить значение температуры"},
+    {"<MM>", Code(EffectCode::Pressure), "Вставить значение давления"},
+    {"<RH>", Code(EffectCode::Humidity), "Относительная влажность"},
+    {"<mR>", Code(EffectCode::Radiation), "Радиационный фон"},
 };
 constexpr PaletteEntry kMisc16[] = {
-    {"<*C>", 200, "Вставить значение температуры"},
-    {"<MM>", 201, "Вставить значение давления"},
-    {"<RH>", 203, "Относительная влажность воздуха"},
-    {"<mR>", 204, "Радиационный фон"},
+    {"<*C>", Code(EffectCode::Temperature), "Вставить значение температуры"},
+    {"<MM>", Code(EffectCode::Pressure), "Вставить значение давления"},
+    {"<RH>", Code(EffectCode::Humidity), "Относительная влажность воздуха"},
+    {"<mR>", Code(EffectCode::Radiation), "Радиационный фон"},
 };
 
 constexpr PaletteEntry kControl16[] = {
-    {"<S0>", 48, "Однострочный режим"},
-    {"<S1>", 49, "Верхняя строка (двухстрочный режим)"},
-    {"<S2>", 50, "Нижняя строка (двухстрочный режим)"},
+    {"<S0>", Code(EffectCode::OneLine), "Однострочный режим"},
+    {"<S1>", Code(EffectCode::UpperLine), "Верхняя строка (двухстрочный режим)"},
+    {"<S2>", Code(EffectCode::LowerLine), "Нижняя строка (двухстрочный режим)"},
 };
 
 constexpr const char* kHeadSpeed = "Движение справа налево";
@@ -137,12 +140,31 @@ struct Range {
     std::uint8_t first, last;
 };
 
-constexpr Range kAccepted8[] = {{74, 75},   {94, 97},   {104, 125}, {161, 165},
-                                {175, 175}, {177, 184}, {193, 196}, {200, 204},
-                                {224, 225}, {228, 229}, {232, 235}};
-constexpr Range kAccepted16[] = {{48, 50},   {74, 75},   {81, 83},   {92, 92},   {94, 97},
-                                 {104, 125}, {161, 165}, {175, 175}, {177, 184}, {193, 196},
-                                 {200, 204}, {224, 229}, {232, 235}, {240, 240}};
+constexpr Range kAccepted8[] = {{Code(EffectCode::BlinkInverse), Code(EffectCode::Blink)},
+                                {94, Code(EffectCode::CentringOn)},
+                                {Code(EffectCode::Appear0), Code(EffectCode::Appear21)},
+                                {Code(EffectCode::Pause1), Code(EffectCode::Pause5)},
+                                {Code(EffectCode::PauseOff), Code(EffectCode::PauseOff)},
+                                {Code(EffectCode::Speed1), 184},
+                                {Code(EffectCode::Time), Code(EffectCode::Year)},
+                                {Code(EffectCode::Temperature), Code(EffectCode::Radiation)},
+                                {Code(EffectCode::Font6), Code(EffectCode::Font8)},
+                                {Code(EffectCode::FontU1), Code(EffectCode::FontU2)},
+                                {Code(EffectCode::FontV1), Code(EffectCode::FontV4)}};
+constexpr Range kAccepted16[] = {{Code(EffectCode::OneLine), Code(EffectCode::LowerLine)},
+                                 {Code(EffectCode::BlinkInverse), Code(EffectCode::Blink)},
+                                 {81, 83},
+                                 {92, 92},
+                                 {94, Code(EffectCode::CentringOn)},
+                                 {Code(EffectCode::Appear0), Code(EffectCode::Appear21)},
+                                 {Code(EffectCode::Pause1), Code(EffectCode::Pause5)},
+                                 {Code(EffectCode::PauseOff), Code(EffectCode::PauseOff)},
+                                 {Code(EffectCode::Speed1), 184},
+                                 {Code(EffectCode::Time), Code(EffectCode::Year)},
+                                 {Code(EffectCode::Temperature), Code(EffectCode::Radiation)},
+                                 {Code(EffectCode::Font6), Code(EffectCode::FontU2)},
+                                 {Code(EffectCode::FontV1), Code(EffectCode::FontV4)},
+                                 {240, 240}};
 
 // Tag table over both palettes; every tag names one code and every code has at most one tag.
 struct TagTable {

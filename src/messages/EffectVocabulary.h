@@ -4,6 +4,8 @@
 // lookups used by tagged text. Static data; safe from any thread.
 
 #include <QString>
+
+#include "messages/EffectCode.h"
 #include <QStringView>
 
 #include <cstdint>

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "emulator/EffectCodes.h"
 #include "emulator/GlyphTables.h"
 #include "messages/CodePage.h"
-#include "messages/EffectVocabulary.h"
+#include "messages/EffectCode.h"
 
 using namespace ornivel;
 using namespace ornivel::emulator;
@@ -48,40 +47,32 @@ TEST_P(Fields, Text) {
 INSTANTIATE_TEST_SUITE_P(
     DateFields, Fields,
     ::testing::Values(
-        FieldCase{"TimeDropsTheHoursZero", code::kTime, At(2024, 1, 1, 9, 5), "9:05"},
-        FieldCase{"TimeAtMidnight", code::kTime, At(2024, 1, 1, 0, 0), "0:00"},
-        FieldCase{"TimeLate", code::kTime, At(2024, 1, 1, 23, 59), "23:59"},
-        FieldCase{"DateInJanuary", code::kDate, At(2024, 1, 5, 0, 0), "5 Янвapя"},
-        FieldCase{"DateInMay", code::kDate, At(2024, 5, 31, 0, 0), "31 Maя"},
-        FieldCase{"DateInDecember", code::kDate, At(2024, 12, 25, 0, 0), "25 Дeкaбpя"},
-        FieldCase{"MondayIsTheFirstName", code::kWeekday, At(2024, 12, 23, 0, 0), "Пoнeдeльник"},
-        FieldCase{"SundayIsTheSeventhName", code::kWeekday, At(2024, 12, 29, 0, 0), "Bocкpeceньe"},
-        FieldCase{"Year", code::kYear, At(2024, 12, 29, 0, 0), "2024"},
-        FieldCase{"YearOfTheNextCentury", code::kYear, At(2105, 1, 1, 0, 0), "2105"},
-        FieldCase{"TemperatureSample", code::kTemperature, At(2024, 1, 1, 0, 0),
-                  QStringLiteral("25") + QChar(kDegreeGlyph) + u'C'}),
+        FieldCase{"TimeDropsTheHoursZero", Code(EffectCode::Time), At(2024, 1, 1, 9, 5), "9:05"},
+        FieldCase{"TimeAtMidnight", Code(EffectCode::Time), At(2024, 1, 1, 0, 0), "0:00"},
+        FieldCase{"TimeLate", Code(EffectCode::Time), At(2024, 1, 1, 23, 59), "23:59"},
+        FieldCase{"DateInJanuary", Code(EffectCode::Date), At(2024, 1, 5, 0, 0), "5 Янвapя"},
+        FieldCase{"DateInMay", Code(EffectCode::Date), At(2024, 5, 31, 0, 0), "31 Maя"},
+        FieldCase{"DateInDecember", Code(EffectCode::Date), At(2024, 12, 25, 0, 0), "25 Дeкaбpя"},
+        FieldCase{"MondayIsTheFirstName", Code(EffectCode::Weekday), At(2024, 12, 23, 0, 0),
+                  "Пoнeдeльник"},
+        FieldCase{"SundayIsTheSeventhName", Code(EffectCode::Weekday), At(2024, 12, 29, 0, 0),
+                  "Bocкpeceньe"},
+        FieldCase{"Year", Code(EffectCode::Year), At(2024, 12, 29, 0, 0), "2024"},
+        FieldCase{"YearWithItsZero", Code(EffectCode::Year), At(2007, 1, 1, 0, 0), "2007"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The temperature sample goes in as glyph codes 2, 5, 12 and 67, as the board sends them.
+TEST(DateFields, TemperatureSampleIsGlyphCodes) {
+    EXPECT_EQ(FieldText(Code(EffectCode::Temperature), At(2024, 1, 1, 0, 0)),
+              QByteArray("\x02\x05\x0c\x43"));
+    EXPECT_EQ(kDegreeGlyph, 12);
+}
+
 TEST(DateFields, OtherCodesInsertNothing) {
-    for (const std::uint8_t c : {code::kSpeed1, code::kAppear0, std::uint8_t(201)}) {
+    for (const std::uint8_t c :
+         {Code(EffectCode::Speed1), Code(EffectCode::Appear0), Code(EffectCode::Pressure)}) {
         EXPECT_FALSE(IsFieldCode(c));
         EXPECT_TRUE(FieldText(c, At(2024, 1, 1, 0, 0)).isEmpty());
     }
-    EXPECT_TRUE(FieldText(code::kDate, QDateTime()).isEmpty()); // no clock, no text
-}
-
-TEST(EffectCodes, AreThoseOfTheVocabulary) {
-    const std::pair<const char*, std::uint8_t> names[] = {
-        {"V1", code::kSpeed1},     {"V6", code::kSpeed6},  {"C0", code::kCentringOff},
-        {"C1", code::kCentringOn}, {"d0", code::kAppear0}, {"d1", code::kAppear1},
-        {"d2", code::kAppear2},    {"d3", code::kAppear3}, {"d4", code::kAppear4},
-        {"d5", code::kAppear5},    {"d6", code::kAppear6}, {"d7", code::kAppear7},
-        {"d8", code::kAppear8},    {"d9", code::kAppear9}, {"d10", code::kAppear10},
-        {"P1", code::kPause1},     {"P5", code::kPause5},  {"P0", code::kPauseOff},
-        {"F6", code::kFont6},      {"F8", code::kFont8},   {"FV1", code::kFontV1},
-        {"FV2", code::kFontV2},    {"T1", code::kTime},    {"T2", code::kDate},
-        {"T3", code::kWeekday},    {"T4", code::kYear},    {"*C", code::kTemperature},
-    };
-    for (const auto& [tag, value] : names)
-        EXPECT_EQ(CodeForTag(QString::fromLatin1(tag)), value) << tag;
+    EXPECT_TRUE(FieldText(Code(EffectCode::Date), QDateTime()).isEmpty()); // no clock, no text
 }

@@ -95,10 +95,15 @@ TEST(Emu16Engine, EmptyMessagePlaysTheTestText) {
     EXPECT_EQ(d.RunUntil([&] { return !d.Dark(); }), 1 + 16 + 1);
 }
 
-TEST(Emu16Engine, AMessageEndingInOneLineCodeKeepsItsText) {
+// <S0> at the very end resets the engine where nothing is left to read: the board puts its
+// test text in place of the message.
+TEST(Emu16Engine, AMessageEndingInOneLineCodeGivesWayToTheTestText) {
     EngineDriver d(QStringLiteral("AB<S0>"), 32);
-    d.Run(200);
     EXPECT_EQ(d.Engine().MessageBytes().size(), 6u);
+    d.Run(200);
+    const auto& bytes = d.Engine().MessageBytes();
+    ASSERT_EQ(bytes.size(), 52u);
+    EXPECT_EQ(bytes[1], codepage::UnicodeToOem(u'П'));
 }
 
 TEST(Emu16Engine, ScrollsOneColumnPerFrameAndRepeatsWithoutAGap) {

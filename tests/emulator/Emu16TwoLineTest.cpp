@@ -32,9 +32,10 @@ TEST(Emu16TwoLine, BothSectionsScrollInTheirHalvesAndStartAgainWithoutClearing) 
 TEST(Emu16TwoLine, OneLineCodeReturnsToOneLineFromTheTextAfterIt) {
     EngineDriver d(QStringLiteral("<S1>A<S2>B<S0>CC"), 64);
     ASSERT_GT(d.RunUntil([&] { return d.Engine().TwoLine(); }), 0);
+    // The frame after the one that finished both lines returns to one line, clears its picture
+    // and reads on after <S0>: C enters in the 16-dot font.
     ASSERT_GT(d.RunUntil([&] { return !d.Engine().TwoLine(); }), 0);
-    EXPECT_EQ(d.Engine().OneLine().MsgPos(), 8); // just after <S0>
-    d.Run(1); // the one-line picture was cleared; C enters in the 16-dot font
+    EXPECT_EQ(d.Engine().OneLine().MsgPos(), 9); // just after <S0> and the C read
     EXPECT_EQ(d.LitSpan(), std::make_pair(63, 63));
     EXPECT_EQ(d.Row(8), std::string(63, '.') + "#");
 }
@@ -90,7 +91,13 @@ TEST(Emu16TwoLine, ASectionWithOneLineLeavesTheOtherHalfAsItWas) {
     const auto lower = d.LitSpan(kLowerTop, kLowerBottom);
     EXPECT_EQ(lower, std::make_pair(16, 30));
     EXPECT_EQ(e.LowerLine().LineDone(), Emu16Line::Done::Done);
-    ASSERT_GT(d.RunUntil([&] { return e.SectionStart() == 2; }), 0); // the message again
+    const auto bothDone = [&] {
+        return e.UpperLine().LineDone() == Emu16Line::Done::Done &&
+               e.LowerLine().LineDone() == Emu16Line::Done::Done;
+    };
+    ASSERT_GT(d.RunUntil(bothDone), 0); // the last frame of the second section
     EXPECT_EQ(d.LitSpan(kLowerTop, kLowerBottom), lower);
     EXPECT_EQ(d.LitSpan(kUpperTop, kUpperBottom), std::make_pair(8, 30)); // A, C, C
+    d.Run(1);
+    EXPECT_EQ(e.SectionStart(), 2); // the message again
 }

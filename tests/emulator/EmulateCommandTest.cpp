@@ -100,6 +100,33 @@ TEST(EmulateCommand, ReadsATaggedTextFileAndWritesPng) {
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out-10.png"))));
 }
 
+// Every frame is written as it is made: the file holds all of them, in order, and the standard
+// output the same bytes.
+TEST(EmulateCommand, WritesEveryFrameToTheOutputFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("frames.txt"));
+    const QStringList args{"--height", "16",       "--width", "32",      "--text",
+                           "AB",       "--frames", "300",     "--every", "1"};
+    const Result toFile = Emulate(QStringList(args) << "-o" << out);
+    ASSERT_EQ(toFile.exitCode, 0) << toFile.err.constData();
+    EXPECT_TRUE(toFile.out.isEmpty());
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    const auto lines = Lines(written);
+    ASSERT_EQ(lines.size(), 300 * 17);
+    EXPECT_EQ(lines[0], "frame 1");
+    EXPECT_EQ(lines[17 * 299], "frame 300");
+    EXPECT_EQ(Emulate(args).out, written);
+}
+
+TEST(EmulateCommand, AnUnwritableOutputFails) {
+    const Result r = Emulate({"--height", "8", "--text", "A", "-o", "/nonexistent/dir/out.txt"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(r.err.trimmed().isEmpty());
+}
+
 namespace {
 
 struct BadCase {
@@ -132,6 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"LinesOnARunningString", {"--height", "8", "--lines", "2", "--text", "A"}, 2},
         BadCase{
             "TooManyLines", {"--height", "8", "--type", "1", "--lines", "11", "--text", "A"}, 2},
+        BadCase{"TypeOnA16DotBoard", {"--height", "16", "--type", "1", "--text", "A"}, 2},
+        BadCase{"LinesOnA16DotBoard", {"--height", "16", "--lines", "1", "--text", "A"}, 2},
         BadCase{"NoMessage", {"--height", "8"}, 2},
         BadCase{"TextAndFile", {"--height", "8", "--text", "A", "file.txt"}, 2},
         BadCase{"UnknownTag", {"--height", "8", "--text", "<XX>"}, 2},

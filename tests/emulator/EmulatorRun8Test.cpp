@@ -352,3 +352,10 @@ TEST(EmulatorRun8, RunningStringHasOneRowTextScreenUpToTen) {
     EXPECT_EQ(make(kTextScreen, 3), 3);
     EXPECT_EQ(make(kTextScreen, 12), EmulatorRun8::kMaxRows);
 }
+
+// The temperature field sends glyph codes 2, 5, 12 and 67, which read as "25°C".
+TEST(EmulatorRun8, TemperatureReadsAsTwentyFiveDegrees) {
+    auto field = StartRun("<C0><d0><*C>", kTextScreen, 8);
+    auto text = StartRun("<C0><d0>25°C", kTextScreen, 8);
+    EXPECT_EQ(Distinct(PlayFrames(*field, 40)), Distinct(PlayFrames(*text, 40)));
+}

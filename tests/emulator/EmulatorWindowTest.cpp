@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "emulator/Emulatorfrm.h"
@@ -20,13 +23,10 @@ namespace {
 
 const Clock kNineFive = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 5)); };
 
-// Windows need an OpenGL context (under Xvfb in the test run); without one they are skipped.
+// The windows draw their LEDs with OpenGL or, where that is a software rasteriser or missing,
+// with sprites; the suite runs this test once as chosen and once with OpenGL forced.
 class EmulatorWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!LedMatrixView::OpenGlAvailable())
-            GTEST_SKIP() << "no OpenGL context on this display";
-    }
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
             w->close();
@@ -180,7 +180,7 @@ TEST_F(EmulatorWindowTest, GrabbedFrameShowsTheEnginesLedsInEachBlinkState) {
             ++frames;
         }
         ASSERT_LT(frames, 2000);
-        const QImage image = w->View()->grabFramebuffer();
+        const QImage image = w->View()->Grab();
         ASSERT_EQ(image.width(), cell * engine.Width());
         int lit = 0;
         for (int r = 0; r < StringEmu16Engine::kRows; ++r) {
@@ -196,6 +196,76 @@ TEST_F(EmulatorWindowTest, GrabbedFrameShowsTheEnginesLedsInEachBlinkState) {
         else
             EXPECT_GT(lit, 0);
     }
+}
+
+// However wide the board and whatever size is chosen, the window stays on the screen's
+// available area with whole LED cells, and its buttons keep their room.
+TEST_F(EmulatorWindowTest, WindowFitsTheScreenAndKeepsItsButtons) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        int width;
+        int zoomIndex; // 0 .. 7 for sizes 1 .. 8
+    };
+    for (const Case c : {Case{1024, 5}, Case{1024, 0}, Case{512, 7}, Case{16, 7}, Case{0, 3}}) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width << ", size " << c.zoomIndex + 1);
+        QPointer<TSTRING_EMU16> w = TSTRING_EMU16::Open(
+            nullptr, c.width, MessageFromPlainText(QStringLiteral("AB")), kNineFive);
+        ASSERT_TRUE(w);
+        w->findChild<QComboBox*>(QStringLiteral("ComboBox2"))->setCurrentIndex(c.zoomIndex);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(area.contains(w->frameGeometry()))
+            << "window " << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+        EXPECT_LE(w->Zoom(), c.zoomIndex + 1);
+        const int columns = w->Engine().Width();
+        const QSize panel = w->View()->size();
+        EXPECT_GE(panel.width(), columns) << "at least one pixel per dot";
+        EXPECT_GE(panel.height(), StringEmu16Engine::kRows);
+        for (const char* name : {"Button1", "Button3"}) {
+            const auto* button = w->findChild<QPushButton*>(QLatin1String(name));
+            const QRect inWindow(button->mapTo(w, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(w->rect().contains(inWindow)) << name;
+            EXPECT_GE(button->width(), button->minimumSizeHint().width()) << name;
+        }
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QPointer<TEmulatorForm> eight = TEmulatorForm::Open(
+        nullptr, kTextScreen, 10, 1024, MessageFromPlainText(QStringLiteral("AB")), kNineFive);
+    ASSERT_TRUE(eight);
+    eight->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(7);
+    EXPECT_TRUE(area.contains(eight->frameGeometry()));
+}
+
+TEST_F(EmulatorWindowTest, EscapeClosesTheWindow) {
+    QPointer<TSTRING_EMU16> sixteen =
+        TSTRING_EMU16::Open(nullptr, 64, MessageFromPlainText(QStringLiteral("AB")), kNineFive);
+    QPointer<TEmulatorForm> eight = TEmulatorForm::Open(
+        nullptr, kRunningString, 1, 64, MessageFromPlainText(QStringLiteral("AB")), kNineFive);
+    ASSERT_TRUE(sixteen);
+    ASSERT_TRUE(eight);
+    for (QWidget* w : {static_cast<QWidget*>(sixteen), static_cast<QWidget*>(eight)}) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w, &escape);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sixteen);
+    EXPECT_FALSE(eight);
+}
+
+// Nothing is drawn while the window is minimised; the latest picture comes when it is shown.
+TEST_F(EmulatorWindowTest, NoDrawingWhileMinimised) {
+    QPointer<TSTRING_EMU16> w =
+        TSTRING_EMU16::Open(nullptr, 64, MessageFromPlainText(QStringLiteral("AB")), kNineFive);
+    ASSERT_TRUE(w);
+    w->hide();
+    const auto before = w->View()->Picture();
+    for (int i = 0; i < 40; ++i)
+        w->RunFrames(1);
+    EXPECT_EQ(w->View()->Picture(), before) << "hidden: the view keeps its picture";
+    w->show();
+    std::vector<std::uint8_t> expected;
+    w->Engine().RenderShown(expected);
+    EXPECT_EQ(w->View()->Picture(), expected) << "shown again: the engine's latest picture";
 }
 
 } // namespace

@@ -10,8 +10,8 @@
 
 #include "EmulatorTestSupport.h"
 #include "emulator/DateFields.h"
-#include "emulator/EffectCodes.h"
 #include "messages/BoardText.h"
+#include "messages/EffectCode.h"
 
 using namespace ornivel;
 using namespace ornivel::emulator;
@@ -152,7 +152,8 @@ TEST(Emuthread, EachLineStartsWithTheLineDefaults) {
         int effect;
         int pause;
     };
-    for (const Case c : {Case{kRunningString, 0, 10}, Case{kTextScreen, code::kAppear0, 5}}) {
+    for (const Case c :
+         {Case{kRunningString, 0, 10}, Case{kTextScreen, Code(EffectCode::Appear0), 5}}) {
         auto run = StartRun("<V5><F6><C0><d3><P0>AB", c.type, 4);
         const TTabloEmu& row = run->Row(0);
         // Once the first line is under way it has what it set...

@@ -1,9 +1,18 @@
 #include "emulator/GlyphTables.h"
 
 #include <QFile>
+#include <QString>
+
+#include "emulator/GlyphFonts.h"
+#include "messages/CodePage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
+using namespace ornivel;
 using namespace ornivel::emulator;
 
 namespace {
@@ -102,11 +111,16 @@ TEST(GlyphFontFiles, MatchTheBuiltInTables) {
         return QByteArray(reinterpret_cast<const char*>(t.data()), 2048);
     };
     EXPECT_EQ(read("font8x8.bin"), bytes(kGlyphs8x8));
+    // The 16-row emulator shows rows 0..6 of font6x8.bin: a glyph keeps its rows unless it has a
+    // descender and a blank top row, which moves it up one row so the descender shows.
     const QByteArray six = read("font6x8.bin");
     ASSERT_EQ(six.size(), 2048);
-    for (int code = 0; code < 256; ++code)
-        for (int r = 0; r < 7; ++r) // drawn on dot rows 1..7
-            ASSERT_EQ(std::uint8_t(six[code * 8 + r]), kGlyphs6x8[std::size_t(code)][r + 1]);
+    for (int code = 0; code < 256; ++code) {
+        const auto& g = kGlyphs6x8[std::size_t(code)];
+        const int from = g[7] != 0 && g[0] == 0 ? 1 : 0;
+        for (int r = 0; r < 7; ++r)
+            ASSERT_EQ(std::uint8_t(six[code * 8 + r]), g[std::size_t(r + from)]) << "code " << code;
+    }
     EXPECT_EQ(read("fontv1.bin").left(2048), bytes(kGlyphsVertical1));
     EXPECT_EQ(read("fontv2.bin").left(2048), bytes(kGlyphsVertical2));
     for (const char* name :
@@ -127,4 +141,110 @@ TEST(GlyphFontFiles, MatchTheBuiltInTables) {
         used |= std::uint8_t(prop['A' * 8 + r]);
     EXPECT_EQ(used >> (wA - 1), 1);
     EXPECT_EQ(used & 1, 0);
+}
+
+namespace {
+
+// What an operator sees of one glyph: its width and the rows the emulator draws.
+using GlyphLook = std::vector<int>;
+
+struct GlyphSource {
+    const char* name;
+    std::function<GlyphLook(std::uint8_t)> look;
+};
+
+void PrintTo(const GlyphSource& s, std::ostream* os) {
+    *os << s.name;
+}
+
+GlyphLook BuiltIn(const GlyphTable& t, std::uint8_t c) {
+    return {t[c].begin(), t[c].end()};
+}
+
+const GlyphFonts& FontsFromTheSourceTree() {
+    static const GlyphFonts fonts = [] {
+        GlyphFonts f;
+        const auto failure = f.LoadAll({QStringLiteral(ORNIVEL_SOURCE_DIR "/data/fonts")});
+        EXPECT_FALSE(failure.has_value());
+        return f;
+    }();
+    return fonts;
+}
+
+GlyphSource FileSource(FontFile file) {
+    return {InfoOf(file).name, [file](std::uint8_t c) {
+                const GlyphFonts& f = FontsFromTheSourceTree();
+                const FontFileInfo& info = InfoOf(file);
+                GlyphLook look{f.Width(file, c)};
+                // font6x8.bin: the emulator draws glyph rows 0..6 only
+                const int rows = file == FontFile::Font6x8 ? 7 : info.rowsPerGlyph;
+                for (int r = 0; r < rows; ++r)
+                    look.push_back(info.rowsPerGlyph == 16 ? f.Row16(file, c, r)
+                                                           : f.Row8(file, c, r));
+                return look;
+            }};
+}
+
+class LetterShapes : public ::testing::TestWithParam<GlyphSource> {};
+
+std::uint8_t Oem(char16_t c) {
+    return codepage::UnicodeToOem(c);
+}
+
+} // namespace
+
+// Every Russian capital and small letter has a glyph of its own, Ё apart from Е and Й from И;
+// a Russian letter looks like a Latin one only where the two alphabets draw them the same.
+TEST_P(LetterShapes, EveryRussianLetterIsDistinct) {
+    const auto& look = GetParam().look;
+    const QString russian = QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
+                                           "абвгдеёжзийклмнопрстуфхцчшщъыьэюя");
+    const QString twins = QStringLiteral("АAВBЕEКKМMНHОOРPСCТTХXаaеeоoрpсcуyхx");
+    const auto mayLookAlike = [&](QChar cyrillic, char latin) {
+        for (qsizetype i = 0; i < twins.size(); i += 2)
+            if (twins[i] == cyrillic && twins[i + 1] == QLatin1Char(latin))
+                return true;
+        return false;
+    };
+    for (qsizetype i = 0; i < russian.size(); ++i) {
+        const GlyphLook mine = look(Oem(russian[i].unicode()));
+        for (qsizetype j = i + 1; j < russian.size(); ++j)
+            EXPECT_NE(mine, look(Oem(russian[j].unicode())))
+                << QString(russian[i]).toStdString() << " and "
+                << QString(russian[j]).toStdString();
+        for (char latin = 'A'; latin <= 'z'; ++latin) {
+            if (!std::isalpha(static_cast<unsigned char>(latin)) || mayLookAlike(russian[i], latin))
+                continue;
+            EXPECT_NE(mine, look(std::uint8_t(latin)))
+                << QString(russian[i]).toStdString() << " and " << latin;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GlyphTables, LetterShapes,
+    ::testing::Values(
+        GlyphSource{"Builtin8x8", [](std::uint8_t c) { return BuiltIn(kGlyphs8x8, c); }},
+        GlyphSource{"Builtin6x8", [](std::uint8_t c) { return BuiltIn(kGlyphs6x8, c); }},
+        GlyphSource{"BuiltinVertical1",
+                    [](std::uint8_t c) { return BuiltIn(kGlyphsVertical1, c); }},
+        GlyphSource{"BuiltinVertical2",
+                    [](std::uint8_t c) { return BuiltIn(kGlyphsVertical2, c); }},
+        FileSource(FontFile::Font8x8), FileSource(FontFile::Font6x8), FileSource(FontFile::Fonts1),
+        FileSource(FontFile::Fonts2), FileSource(FontFile::FontV1), FileSource(FontFile::FontV2),
+        FileSource(FontFile::FontV3), FileSource(FontFile::FontV4), FileSource(FontFile::Font16x16),
+        FileSource(FontFile::Font12x16), FileSource(FontFile::Font14x16),
+        FileSource(FontFile::Fonts3)),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
+
+// The 8-row temperature field sends glyph codes 2 and 5: they read as the digits.
+TEST(GlyphTables, TemperatureDigitsAreTheDigits) {
+    for (const GlyphTable* t : {&kGlyphs8x8, &kGlyphs6x8, &kGlyphsVertical1, &kGlyphsVertical2}) {
+        EXPECT_EQ((*t)[2], (*t)['2']);
+        EXPECT_EQ((*t)[5], (*t)['5']);
+    }
 }

@@ -73,6 +73,42 @@ TEST(LedLayout, ClientSizes) {
         EXPECT_EQ(c.got, c.want);
 }
 
+// The window keeps within the screen: the zoom goes down until the LEDs fit, then the cells
+// shrink to whole pixels; the buttons' room is kept whatever the board's width.
+TEST(LedLayout, FitsTheAvailableArea) {
+    struct Case {
+        const char* name;
+        LedBoard board;
+        int zoom, columns, rows;
+        QSize available;
+        int minWidth;
+        LedScale want;
+    };
+    const QSize screen(1600, 1000);
+    const Case cases[] = {
+        {"16 rows fit as asked", LedBoard::Rows16, 4, 128, 16, screen, 200, {4, 6, 4}},
+        {"1024 dots at zoom 6", LedBoard::Rows16, 6, 1024, 16, screen, 200, {1, 1, 1}},
+        {"256 dots at zoom 8", LedBoard::Rows16, 8, 256, 16, screen, 200, {4, 6, 4}},
+        {"400 dots at zoom 8", LedBoard::Rows16, 8, 400, 16, screen, 200, {2, 4, 2}},
+        {"600 dots fit in 2-pixel cells", LedBoard::Rows16, 4, 600, 16, screen, 200, {1, 2, 1}},
+        {"8 rows, 248 dots at zoom 8", LedBoard::Rows8, 8, 248, 8, screen, 200, {3, 6, 3}},
+        {"text screen of 10 lines", LedBoard::Rows8, 8, 128, 80, screen, 200, {5, 10, 5}},
+        {"8 rows, 1024 dots", LedBoard::Rows8, 4, 1024, 8, screen, 200, {1, 1, 1}},
+        {"a tiny screen", LedBoard::Rows16, 4, 128, 16, QSize(100, 60), 0, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        const LedScale got = FitScale(c.board, c.zoom, c.columns, c.rows, c.available, c.minWidth);
+        EXPECT_EQ(got, c.want) << c.name << ": zoom " << got.zoom << ", cell " << got.cell
+                               << ", point " << got.point;
+        const QSize size = ClientSize(got, c.columns, c.rows, c.minWidth);
+        if (c.available.width() >= c.columns && c.available.height() >= c.rows + 47) {
+            EXPECT_LE(size.width(), c.available.width()) << c.name;
+            EXPECT_LE(size.height(), c.available.height()) << c.name;
+        }
+        EXPECT_GE(size.width(), c.minWidth) << c.name;
+    }
+}
+
 // Centres of LED (row, column) as the panel shows them, from its top-left corner, y down.
 QPointF FromTopLeft(const std::vector<float>& xy, int index, int pw, int ph) {
     return {xy[std::size_t(2 * index)] + float(pw / 2),
@@ -89,8 +125,8 @@ TEST(LedLayout, CentresSitInTheirCells) {
     const Case cases[] = {
         {"8 rows zoom 4", LedCentres8(1024, 64, 16, 1), 1024, 64, 128, 8, 8},
         {"8 rows x3 zoom 1", LedCentres8(256, 48, 16, 3), 256, 48, 128, 24, 2},
-        {"16 rows zoom 4", LedCentres16(768, 96, 128, 4), 768, 96, 128, 16, 6},
-        {"16 rows zoom 1", LedCentres16(384, 48, 128, 1), 384, 48, 128, 16, 3},
+        {"16 rows zoom 4", LedCentres16(768, 96, 128, 6), 768, 96, 128, 16, 6},
+        {"16 rows zoom 1", LedCentres16(384, 48, 128, 3), 384, 48, 128, 16, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

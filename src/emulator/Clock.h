@@ -1,0 +1,14 @@
+#pragma once
+// Where the emulator engines read the time for their time and date fields. The window passes the
+// computer's clock; the command line and the tests pass a fixed or stepped one, so the pictures
+// are reproducible. Called on the engine's thread.
+
+#include <functional>
+
+#include <QDateTime>
+
+namespace ornivel::emulator {
+
+using Clock = std::function<QDateTime()>;
+
+} // namespace ornivel::emulator
