@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -15,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -28,6 +31,7 @@
 #include "app/Icons.h"
 #include "app/Progressfrm.h"
 #include "app/Ribbon.h"
+#include "app/WindowPlacement.h"
 #include "emulator/EmulatorOpening.h"
 #include "emulator/Emulatorfrm.h"
 #include "emulator/Stringemu16.h"
@@ -49,13 +53,19 @@
 namespace ornivel {
 namespace {
 
+// A command with its hint; the tooltip names its keys, so they can be learnt from the ribbon.
 QAction* MakeAction(QObject* owner, const QString& caption, IconKind icon, const QString& hint = {},
-                    const QKeySequence& shortcut = {}) {
+                    const QList<QKeySequence>& shortcuts = {}) {
     auto* a = new QAction(CommandIcon(icon), caption, owner);
-    a->setToolTip(hint.isEmpty() ? caption : hint);
-    a->setStatusTip(hint.isEmpty() ? caption : hint);
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
+    const QString text = hint.isEmpty() ? caption : hint;
+    QStringList keys;
+    for (const QKeySequence& k : shortcuts)
+        keys << k.toString(QKeySequence::NativeText);
+    a->setToolTip(keys.isEmpty()
+                      ? text
+                      : text + QStringLiteral(" (") + keys.join(QStringLiteral(", ")) + u')');
+    a->setStatusTip(text);
+    a->setShortcuts(shortcuts);
     return a;
 }
 
@@ -84,12 +94,21 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
     layout->addWidget(DocumentArea, 1);
     setCentralWidget(central);
 
+    EmptyAreaAddTablo = new QToolButton(DocumentArea);
+    EmptyAreaAddTablo->setDefaultAction(AddTabloSetting);
+    EmptyAreaAddTablo->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    EmptyAreaAddTablo->setIconSize(QSize(48, 48));
+    EmptyAreaAddTablo->setText(QStringLiteral("Добавить табло"));
+    EmptyAreaAddTablo->setAutoRaise(true);
+    DocumentArea->installEventFilter(this);
+
     documents_ = std::make_unique<DocumentStore>(*this, this);
     update_ = std::make_unique<UpdateController>(*this, setup.executablePath, setup.settingsFile);
 
     connect(dxRibbon1, &Ribbon::TabChanged, this, &TMainForm::dxRibbon1TabChanged);
     const int activePage = tablos_.LoadTablos();
     dxRibbon1->SetActiveIndex(activePage);
+    ShowEmptyAreaHint();
 
     UpdatePort.setInterval(1000);
     connect(&UpdatePort, &QTimer::timeout, this, &TMainForm::UpdatePortTimer);
@@ -131,21 +150,24 @@ void TMainForm::BuildActions() {
     dxBarButton33 = MakeAction(this, QStringLiteral("Проверить обновление"), IconKind::CheckUpdate);
     dxBarButton34 = MakeAction(this, QStringLiteral("О программе"), IconKind::About);
     FileNew1 = MakeAction(this, QStringLiteral("Создать"), IconKind::NewDocument, {},
-                          QKeySequence(Qt::CTRL | Qt::Key_N));
+                          {QKeySequence(Qt::CTRL | Qt::Key_N)});
     FileOpen1 = MakeAction(this, QStringLiteral("Открыть"), IconKind::OpenDocument, {},
-                           QKeySequence(Qt::CTRL | Qt::Key_O));
+                           {QKeySequence(Qt::CTRL | Qt::Key_O)});
     FileSave1 = MakeAction(this, QStringLiteral("Сохранить"), IconKind::SaveDocument, {},
-                           QKeySequence(Qt::CTRL | Qt::Key_S));
+                           {QKeySequence(Qt::CTRL | Qt::Key_S)});
     FileSaveAs1 = MakeAction(this, QStringLiteral("Сохранить как..."), IconKind::SaveDocument);
     EditCut1 = MakeAction(this, QStringLiteral("Вырезать"), IconKind::Cut, {},
-                          QKeySequence(Qt::CTRL | Qt::Key_X));
+                          {QKeySequence(Qt::CTRL | Qt::Key_X)});
     EditCopy1 = MakeAction(this, QStringLiteral("Копировать"), IconKind::Copy, {},
-                           QKeySequence(Qt::CTRL | Qt::Key_C));
+                           {QKeySequence(Qt::CTRL | Qt::Key_C)});
     EditPaste1 = MakeAction(this, QStringLiteral("Вставить"), IconKind::Paste, {},
-                            QKeySequence(Qt::CTRL | Qt::Key_V));
-    SendData = MakeAction(this, QStringLiteral("Отправить в табло"), IconKind::SendToBoard);
-    GetData = MakeAction(this, QStringLiteral("Получить из табло"), IconKind::ReadFromBoard);
-    SendTime = MakeAction(this, QStringLiteral("Отправить время"), IconKind::SendTime);
+                            {QKeySequence(Qt::CTRL | Qt::Key_V)});
+    SendData = MakeAction(this, QStringLiteral("Отправить в табло"), IconKind::SendToBoard, {},
+                          {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return)});
+    GetData = MakeAction(this, QStringLiteral("Получить из табло"), IconKind::ReadFromBoard, {},
+                         {QKeySequence(Qt::Key_F6)});
+    SendTime = MakeAction(this, QStringLiteral("Отправить время"), IconKind::SendTime, {},
+                          {QKeySequence(Qt::Key_F7)});
     dxBarLargeButton5 =
         MakeAction(this, QStringLiteral("Настройка табло"), IconKind::BoardSettings);
     dxBarLargeButton6 = MakeAction(this, QStringLiteral("Запустить"), IconKind::RunEmulator);
@@ -185,9 +207,9 @@ void TMainForm::BuildActions() {
     on(dxBarLargeButton6, [this] { dxBarLargeButton6Click(); });
     on(ActSettingPort,
        [this] { setup_.portSettings->SetupPort(LinkWorker(), ProfileFile(setup_.settingsFile)); });
-    on(SendData, [this] { flags_.IsSendData = true; });
-    on(GetData, [this] { flags_.IsGetData = true; });
-    on(SendTime, [this] { flags_.IsSendTime = true; });
+    on(SendData, [this] { RaiseRequest(BoardRequest::Send, flags_.IsSendData); });
+    on(GetData, [this] { RaiseRequest(BoardRequest::ReadBack, flags_.IsGetData); });
+    on(SendTime, [this] { RaiseRequest(BoardRequest::SendTime, flags_.IsSendTime); });
     connect(ActExit, &QAction::triggered, this, &QWidget::close);
 }
 
@@ -222,9 +244,20 @@ void TMainForm::BuildRibbon() {
     EdtBrigth->setTickInterval(10);
     EdtBrigth->setTickPosition(QSlider::TicksBelow);
     EdtBrigth->setValue(250);
-    EdtBrigth->setMinimumWidth(140);
-    connect(EdtBrigth, &QSlider::valueChanged, this, [this] { flags_.IsSendBright = true; });
-    GroupTransfer->AddControl(EdtBrigth, QStringLiteral("Яркость"));
+    EdtBrigth->setMinimumWidth(110);
+    EdtBrigth->setAccessibleName(QStringLiteral("Яркость"));
+    BrightnessValue = new QLabel;
+    BrightnessValue->setAlignment(Qt::AlignCenter);
+    const auto showBrightness = [this] {
+        BrightnessValue->setText(QString::number(EdtBrigth->value()));
+        EdtBrigth->setToolTip(QStringLiteral("Яркость: ") + BrightnessValue->text());
+    };
+    showBrightness();
+    connect(EdtBrigth, &QSlider::valueChanged, this, [this, showBrightness] {
+        showBrightness();
+        flags_.IsSendBright = true;
+    });
+    GroupTransfer->AddControl(EdtBrigth, QStringLiteral("Яркость"), BrightnessValue);
 
     GroupConnection = new RibbonGroup(QStringLiteral("Подключение табло"), this);
     Adres = new QComboBox;
@@ -259,7 +292,11 @@ void TMainForm::BuildStatusBar() {
     PortsBar->setLayoutDirection(Qt::RightToLeft);
     PortsBar->addAction(dxBarButton32);
     PortsBar->addAction(dxBarButton28);
+    auto* separator = new QFrame(this);
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
     statusBar()->addWidget(StatusPanel0);
+    statusBar()->addWidget(separator);
     statusBar()->addWidget(StatusPanel1, 1);
     statusBar()->addPermanentWidget(PortsBar);
     PortsBar->hide();
@@ -311,12 +348,46 @@ void TMainForm::EditCommand(void (QTextEdit::*operation)()) {
 
 // ---- Boards --------------------------------------------------------------------------------
 
+QString TMainForm::TabCaptionOf(const TTablo& tablo) {
+    const QString& name = tablo.Fields().Name;
+    return name.trimmed().isEmpty() ? QStringLiteral("Табло %1").arg(tablo.Number() + 1) : name;
+}
+
+void TMainForm::ShowEmptyAreaHint() {
+    const bool none = tablos_.Tablos().empty();
+    EmptyAreaAddTablo->setVisible(none);
+    if (none) {
+        EmptyAreaAddTablo->adjustSize();
+        const QRect area = DocumentArea->rect();
+        EmptyAreaAddTablo->move(area.center() - EmptyAreaAddTablo->rect().center());
+        EmptyAreaAddTablo->raise();
+    }
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DocumentArea && event->type() == QEvent::Resize)
+        ShowEmptyAreaHint();
+    return TFormPort::eventFilter(watched, event);
+}
+
+void TMainForm::RaiseRequest(BoardRequest request, std::atomic<bool>& flag) {
+    const QString tab = ActiveTabName();
+    const QString refusal = RequestRefusal(request, int(tablos_.TargetsOfTab(tab).size()),
+                                           ActiveDocumentWindow() != nullptr);
+    if (!refusal.isEmpty()) {
+        ShowMessage(refusal);
+        return;
+    }
+    flag = true;
+}
+
 void TMainForm::AddTabloTab(TTablo& tablo) {
     dxRibbon1->AddTab(
-        TabloTabName(tablo.Number()), tablo.Fields().Name,
+        TabloTabName(tablo.Number()), TabCaptionOf(tablo),
         {GroupFile, GroupClipboard, GroupTransfer, GroupConnection, GroupEmulator, GroupWindow});
     GroupConnection->SetShown(true);
     GroupEmulator->SetShown(true);
+    ShowEmptyAreaHint();
 }
 
 TabloFields TMainForm::FieldsFromDialog(const TabloFields& keep) const {
@@ -410,7 +481,7 @@ void TMainForm::dxBarLargeButton5Click() {
     const TabloFields before = tablo.Fields();
     const TabloFields f = FieldsFromDialog(before);
     tablo.SetName(f.Name);
-    dxRibbon1->SetTabCaption(tab, f.Name);
+    dxRibbon1->SetTabCaption(tab, TabCaptionOf(tablo));
     tablo.SetType(f.Type);
     tablo.SetMode(f.Mode);
     tablo.SetIPAdress(f.IPAdress);
@@ -450,6 +521,7 @@ void TMainForm::dxBarButton26Click() {
         GroupConnection->SetShown(false);
         GroupEmulator->SetShown(false);
     }
+    ShowEmptyAreaHint();
 }
 
 void TMainForm::dxRibbon1TabChanged() {
@@ -581,14 +653,30 @@ void TMainForm::FormShow() {
         StartAutosend(args.value(1));
         return;
     }
+    ApplyStoredGeometry();
+    TimerShowForm.start();
+}
+
+void TMainForm::ApplyStoredGeometry() {
     const ProfileFile profile(setup_.settingsFile);
     const IniDocument ini = profile.Load();
     const QString s = QStringLiteral("Windows");
-    resize(ReadInteger(ini, s, QStringLiteral("Width"), width()), height());
-    resize(width(), ReadInteger(ini, s, QStringLiteral("Height"), height()));
-    move(ReadInteger(ini, s, QStringLiteral("Left"), x()), y());
-    move(x(), ReadInteger(ini, s, QStringLiteral("Top"), y()));
-    TimerShowForm.start();
+    const QSize size(ReadInteger(ini, s, QStringLiteral("Width"), width()),
+                     ReadInteger(ini, s, QStringLiteral("Height"), height()));
+    const QPoint at(ReadInteger(ini, s, QStringLiteral("Left"), x()),
+                    ReadInteger(ini, s, QStringLiteral("Top"), y()));
+    // "Left" and "Top" are the frame's corner, "Width" and "Height" the window's inside; the
+    // whole frame is placed where it can be taken hold of.
+    const QMargins border(geometry().left() - frameGeometry().left(),
+                          geometry().top() - frameGeometry().top(),
+                          frameGeometry().right() - geometry().right(),
+                          frameGeometry().bottom() - geometry().bottom());
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    const QRect frame = PlaceOnScreens(QRect(at, size.grownBy(border)), screens);
+    resize(frame.size().shrunkBy(border).expandedTo(minimumSize()));
+    move(frame.topLeft());
 }
 
 void TMainForm::TimerShowFormTimer() {
@@ -636,13 +724,10 @@ void TMainForm::ShowStatus(const QString& text) {
 
 void TMainForm::ShowProgress(const DispatchProgress& progress) {
     StatusPanel0->setText(DispatchProgressText(progress));
-    if (autosend_ && progress.outcome != BoardOutcome::Serving) {
-        if (progress.outcome != BoardOutcome::Done)
-            exitCode_ = 1;
-        // Later, not inside this step: the worker waits for the step, the close for the worker.
-        if (--autosendPending_ == 0)
-            QTimer::singleShot(0, this, &QWidget::close);
-    }
+    // Later, not inside this step: the worker waits for the step, the close for the worker.
+    if (progress.outcome != BoardOutcome::Serving &&
+        autosend_.BoardFinished(progress.outcome == BoardOutcome::Done))
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 MessageSink* TMainForm::EditorSink(QObject* editorWindow) {
@@ -654,56 +739,56 @@ MessageSink* TMainForm::EditorSink(QObject* editorWindow) {
 }
 
 void TMainForm::StartAutosend(const QString& path) {
-    autosend_ = true;
-    exitCode_ = 1;
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
+    const bool exists = !path.isEmpty() && QFileInfo::exists(path);
+    if (exists)
+        documents_->OpenDocument(path);
+    switch (autosend_.Begin(exists, int(tablos_.TargetsOfTab(ActiveTabName()).size()))) {
+    case AutosendRun::Start::Send:
+        flags_.IsSendData = true;
+        return;
+    case AutosendRun::Start::NoFile:
         std::fprintf(stderr, "ornivel autosend: no such file: %s\n", qPrintable(path));
-        QTimer::singleShot(0, this, &QWidget::close);
-        return;
-    }
-    documents_->OpenDocument(path);
-    autosendPending_ = int(tablos_.TargetsOfTab(ActiveTabName()).size());
-    if (autosendPending_ == 0) {
+        break;
+    case AutosendRun::Start::NoBoard:
         std::fprintf(stderr, "ornivel autosend: the active tab has no board\n");
-        QTimer::singleShot(0, this, &QWidget::close);
-        return;
+        break;
     }
-    exitCode_ = 0;
-    flags_.IsSendData = true;
+    QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    event->accept();
     if (!closing_) {
         closing_ = true;
         FormClose();
+        Q_EMIT Closed();
     }
-    event->accept();
 }
 
 void TMainForm::FormClose() {
-    if (autosend_) {
-        // An autosend run leaves the stored tab, documents and geometry as they were.
-        StopLinkWorker();
-        return;
-    }
     ProfileFile profile(setup_.settingsFile);
-    Guarded([&] {
+    CloseSteps steps;
+    steps.WriteActivePage = [&] {
         profile.WriteInteger(QStringLiteral("Setting"), QStringLiteral("ActivePage"),
                              dxRibbon1->ActiveIndex());
-    });
-    UpdatePort.stop();
-    Guarded([&] { documents_->SaveWorkspace(setup_.documentsFolder); });
-    Guarded([&] {
-        const QString s = QStringLiteral("Windows");
+    };
+    steps.StopPortWatcher = [this] { UpdatePort.stop(); };
+    steps.SaveWorkspace = [this] { documents_->SaveWorkspace(setup_.documentsFolder); };
+    steps.WriteGeometry = [&] {
+        // The frame's corner (where the next start moves it) and the inside's size, as the
+        // window stands when it is not maximised.
         const QRect g = normalGeometry();
+        const QPoint corner = g.topLeft() - (geometry().topLeft() - frameGeometry().topLeft());
+        const QString s = QStringLiteral("Windows");
         profile.WriteInteger(s, QStringLiteral("Width"), g.width());
         profile.WriteInteger(s, QStringLiteral("Height"), g.height());
-        profile.WriteInteger(s, QStringLiteral("Left"), g.x());
-        profile.WriteInteger(s, QStringLiteral("Top"), g.y());
-    });
-    if (update_->UpdateReady())
-        StartSwapper(setup_.executablePath);
-    StopLinkWorker();
+        profile.WriteInteger(s, QStringLiteral("Left"), corner.x());
+        profile.WriteInteger(s, QStringLiteral("Top"), corner.y());
+    };
+    steps.StartSwapper = [this] { StartSwapper(setup_.executablePath); };
+    steps.StopLinkWorker = [this] { StopLinkWorker(); };
+    RunClose(autosend_.Active(), update_->UpdateReady(), steps,
+             [this](const QString& text) { ReportError(text); });
 }
 
 } // namespace ornivel

@@ -16,6 +16,11 @@ constexpr int kLargeIcon = 32;
 constexpr int kSmallIcon = 16;
 constexpr int kGroupHeight = 96;
 
+// A tab bar takes "&" for a mnemonic; doubled, it shows as typed.
+QString ShownCaption(QString caption) {
+    return caption.replace(u'&', QStringLiteral("&&"));
+}
+
 } // namespace
 
 RibbonGroup::RibbonGroup(const QString& caption, QWidget* parent)
@@ -83,14 +88,26 @@ QToolButton* RibbonGroup::AddSmallButton(QAction* action) {
     return b;
 }
 
-void RibbonGroup::AddControl(QWidget* control, const QString& caption) {
+void RibbonGroup::AddControl(QWidget* control, const QString& caption, QWidget* beside) {
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     column->setAlignment(Qt::AlignVCenter);
-    if (!caption.isEmpty())
-        column->addWidget(new QLabel(caption, this));
+    if (!caption.isEmpty()) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(control);
+        column->addWidget(label);
+    }
     control->setParent(this);
-    column->addWidget(control);
+    if (beside) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(4);
+        beside->setParent(this);
+        row->addWidget(control, 1);
+        row->addWidget(beside);
+        column->addLayout(row);
+    } else {
+        column->addWidget(control);
+    }
     items_->addLayout(column);
     smallColumn_ = nullptr;
 }
@@ -147,7 +164,7 @@ void Ribbon::AddTab(const QString& name, const QString& caption,
             connect(g, &RibbonGroup::ShownChanged, this, &Ribbon::ShowGroupsOfActiveTab);
         }
     const QSignalBlocker block(tabBar_);
-    tabBar_->addTab(caption);
+    tabBar_->addTab(ShownCaption(caption));
     if (tabBar_->count() == 1)
         ShowGroupsOfActiveTab();
 }
@@ -162,7 +179,7 @@ void Ribbon::RemoveTab(const QString& name) {
 
 void Ribbon::SetTabCaption(const QString& name, const QString& caption) {
     if (const int index = IndexOf(name); index >= 0)
-        tabBar_->setTabText(index, caption);
+        tabBar_->setTabText(index, ShownCaption(caption));
 }
 
 int Ribbon::TabCount() const {
@@ -181,7 +198,7 @@ QString Ribbon::TabName(int index) const {
 }
 
 QString Ribbon::TabCaption(int index) const {
-    return tabBar_->tabText(index);
+    return tabBar_->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
 int Ribbon::IndexOf(const QString& name) const {

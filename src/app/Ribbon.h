@@ -29,8 +29,9 @@ public:
     QToolButton* AddLargeButton(QAction* action);
     // A column of up to three small buttons: icon beside the caption.
     QToolButton* AddSmallButton(QAction* action);
-    // Any other control (track bar, list) with an optional caption above it.
-    void AddControl(QWidget* control, const QString& caption = {});
+    // Any other control (track bar, list) with an optional caption above it and an optional
+    // widget beside it (the value it shows).
+    void AddControl(QWidget* control, const QString& caption = {}, QWidget* beside = nullptr);
 
     // Whether the group stands on the ribbon at all; a hidden group is skipped on every tab.
     void SetShown(bool shown);
@@ -60,6 +61,7 @@ public:
     // Appends a tab after the last one. Does not make it active (unless it is the first).
     void AddTab(const QString& name, const QString& caption, const QList<RibbonGroup*>& groups);
     void RemoveTab(const QString& name);
+    // Captions are shown as typed ("&" is no mnemonic here).
     void SetTabCaption(const QString& name, const QString& caption);
 
     int TabCount() const;

@@ -1,21 +1,25 @@
 // Ornivel: the desktop program.
-//   ornivel [--profile DIR] [--demo] [autosend FILE]
+//   ornivel [--profile DIR | --profile=DIR] [--demo] [autosend FILE]
+//   ornivel --version | --help
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QScreen>
-#include <QTimer>
 
-#include <memory>
+#include <cstdio>
 #include <optional>
 
 #include "app/Aboutfrm.h"
 #include "app/DarkLook.h"
 #include "app/DemoBoard.h"
+#include "app/Icons.h"
 #include "app/Mainfrm.h"
+#include "app/ProgramOptions.h"
 #include "app/Progressfrm.h"
+#include "app/RussianTranslations.h"
+#include "app/SignalCloser.h"
 #include "app/Spalshfrm.h"
 #include "link/SPortfrm.h"
 #include "registry/Addtablofrm.h"
@@ -29,27 +33,11 @@ using namespace ornivel;
 
 namespace {
 
-struct Options {
-    QString profileDir;
-    bool demo = false;
-    QStringList rest; // the arguments the main window reads ("autosend" FILE)
-};
-
-Options ParseOptions(const QStringList& args) {
-    Options o;
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        if (args[i] == u"--demo")
-            o.demo = true;
-        else if (args[i] == u"--profile" && i + 1 < args.size())
-            o.profileDir = args[++i];
-        else
-            o.rest << args[i];
-    }
-    return o;
+void Refuse(const QString& why) {
+    std::fprintf(stderr, "ornivel: %s\n%s", qPrintable(why), qPrintable(UsageText()));
 }
 
-int Run(QApplication& app) {
-    const Options options = ParseOptions(QApplication::arguments());
+int Run(QApplication& app, const ProgramOptions& options) {
     std::optional<DemoBoard> demo;
     QString profileDir = options.profileDir;
     if (options.demo) {
@@ -61,23 +49,25 @@ int Run(QApplication& app) {
     const RunningLock running(QCoreApplication::applicationFilePath());
     const ProfileFile profile(location.SettingsFile());
 
-    // Splash first; the dialogs that live for the whole run are made while it shows.
+    // Splash first; the dialogs that live for the whole run are made while it shows. They go
+    // to the main window once it exists: it owns them, and they stand over it.
     TSplashForm splash(
         QUrl(profile.ReadString(QStringLiteral("Setting"), QStringLiteral("MakerUrl"),
                                 QStringLiteral("http://ornivel.example"))));
     splash.show();
     QApplication::processEvents();
-    SystemSerialPorts ports;
-    TSPort portSettings([&ports] {
+    SystemSerialPorts systemPorts;
+    WatchedPortList ports(systemPorts);
+    auto* portSettings = new TSPort([&ports] {
         QStringList names;
         for (const SerialPortEntry& p : ports.Ports())
             names << p.portName;
         return names;
     });
-    TAddTabloForm addTablo(ports);
-    TProgressForm progress;
-    TPortShowForm portChooser;
-    TAboutForm about;
+    auto* addTablo = new TAddTabloForm(ports);
+    auto* progress = new TProgressForm;
+    auto* portChooser = new TPortShowForm;
+    auto* about = new TAboutForm;
     while (!splash.TimerFired())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     splash.hide();
@@ -88,36 +78,82 @@ int Run(QApplication& app) {
     setup.executablePath = QCoreApplication::applicationFilePath();
     setup.arguments = options.rest;
     setup.ports = &ports;
-    setup.portSettings = &portSettings;
-    setup.addTabloForm = &addTablo;
-    setup.portChooser = &portChooser;
-    setup.progressForm = &progress;
-    setup.aboutForm = &about;
+    setup.portSettings = portSettings;
+    setup.addTabloForm = addTablo;
+    setup.portChooser = portChooser;
+    setup.progressForm = progress;
+    setup.aboutForm = about;
     TMainForm main(setup);
-    if (demo)
-        main.SetDemoText(QStringLiteral("<V2>Привет, Ornivel! <P2><d0><C1>Демо-табло"));
-    main.show();
+    for (QWidget* dialog :
+         std::initializer_list<QWidget*>{portSettings, addTablo, progress, portChooser, about})
+        dialog->setParent(&main, dialog->windowFlags());
+
+    // Closing the main window ends the program, whatever other window is still open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&main, &TMainForm::Closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    // A logout, a shutdown or Ctrl+C closes as the window's close button does.
+    SignalCloser closeSignals;
+    QObject::connect(&closeSignals, &SignalCloser::Requested, &main, [&main] {
+        for (int i = 0; i < 16; ++i) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                break;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+        main.close();
+    });
+
     if (demo) {
-        // Below the main window where the screen has room, else at its right edge.
-        QWidget* log = demo->Log();
-        const QRect screen = main.screen()->availableGeometry();
-        QPoint at = main.frameGeometry().bottomLeft() + QPoint(0, 4);
-        if (at.y() + log->height() > screen.bottom())
-            at = QPoint(screen.right() - log->width(), screen.top());
-        log->move(at);
-        log->show();
+        main.SetDemoText(QStringLiteral("<V2>Привет, Ornivel! <P2><d0><C1>Демо-табло"));
+        auto* dock = new QDockWidget(demo->Log()->windowTitle(), &main);
+        dock->setObjectName(QStringLiteral("DemoLog"));
+        dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        dock->setWidget(demo->Log());
+        main.addDockWidget(Qt::BottomDockWidgetArea, dock);
     }
+    main.show();
     return app.exec() == 0 ? main.ExitCode() : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // The command line is read before the toolkit needs a display, so that --version and a
+    // refusal work without one; the toolkit's own options are refused only when it has not
+    // taken them.
+    QStringList raw;
+    for (int i = 0; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    const ProgramOptions early = ParseProgramOptions(raw, true);
+    if (!early.error.isEmpty()) {
+        Refuse(early.error);
+        return 2;
+    }
+    if (early.help || early.version) {
+        std::fputs(qPrintable((early.help ? UsageText() : VersionText() + u'\n')), stdout);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ornivel"));
+    QApplication::setWindowIcon(ProgramIcon());
+    if (!InstallRussianTranslations(app))
+        std::fprintf(stderr,
+                     "ornivel: the toolkit's Russian texts are not in %s; standard dialogs "
+                     "will speak English\n",
+                     qPrintable(ToolkitTranslationsFolder()));
     ApplyDarkLook(app);
+    const ProgramOptions options = ParseProgramOptions(QApplication::arguments());
+    if (!options.error.isEmpty()) {
+        Refuse(options.error);
+        return 2;
+    }
     try {
-        return Run(app);
+        return Run(app, options);
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Ornivel"), QString::fromUtf8(e.what()));
         return 1;
