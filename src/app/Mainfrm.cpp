@@ -665,18 +665,12 @@ void TMainForm::ApplyStoredGeometry() {
                      ReadInteger(ini, s, QStringLiteral("Height"), height()));
     const QPoint at(ReadInteger(ini, s, QStringLiteral("Left"), x()),
                     ReadInteger(ini, s, QStringLiteral("Top"), y()));
-    // "Left" and "Top" are the frame's corner, "Width" and "Height" the window's inside; the
-    // whole frame is placed where it can be taken hold of.
-    const QMargins border(geometry().left() - frameGeometry().left(),
-                          geometry().top() - frameGeometry().top(),
-                          frameGeometry().right() - geometry().right(),
-                          frameGeometry().bottom() - geometry().bottom());
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens << screen->availableGeometry();
-    const QRect frame = PlaceOnScreens(QRect(at, size.grownBy(border)), screens);
-    resize(frame.size().shrunkBy(border).expandedTo(minimumSize()));
-    move(frame.topLeft());
+    const QRect placed = PlaceOnScreens(QRect(at, size), screens);
+    resize(placed.size().expandedTo(minimumSize()));
+    move(placed.topLeft());
 }
 
 void TMainForm::TimerShowFormTimer() {
@@ -775,15 +769,12 @@ void TMainForm::FormClose() {
     steps.StopPortWatcher = [this] { UpdatePort.stop(); };
     steps.SaveWorkspace = [this] { documents_->SaveWorkspace(setup_.documentsFolder); };
     steps.WriteGeometry = [&] {
-        // The frame's corner (where the next start moves it) and the inside's size, as the
-        // window stands when it is not maximised.
-        const QRect g = normalGeometry();
-        const QPoint corner = g.topLeft() - (geometry().topLeft() - frameGeometry().topLeft());
         const QString s = QStringLiteral("Windows");
+        const QRect g = normalGeometry();
         profile.WriteInteger(s, QStringLiteral("Width"), g.width());
         profile.WriteInteger(s, QStringLiteral("Height"), g.height());
-        profile.WriteInteger(s, QStringLiteral("Left"), corner.x());
-        profile.WriteInteger(s, QStringLiteral("Top"), corner.y());
+        profile.WriteInteger(s, QStringLiteral("Left"), g.x());
+        profile.WriteInteger(s, QStringLiteral("Top"), g.y());
     };
     steps.StartSwapper = [this] { StartSwapper(setup_.executablePath); };
     steps.StopLinkWorker = [this] { StopLinkWorker(); };

@@ -84,8 +84,14 @@ QToolButton* RibbonGroup::AddSmallButton(QAction* action) {
     b->setAutoRaise(true);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     smallColumn_->addWidget(b);
+    smallButtons_.append(b);
     ++smallInColumn_;
     return b;
+}
+
+void RibbonGroup::SetCompact(bool compact) {
+    for (QToolButton* b : smallButtons_)
+        b->setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
 }
 
 void RibbonGroup::AddControl(QWidget* control, const QString& caption, QWidget* beside) {
@@ -228,6 +234,31 @@ void Ribbon::ShowGroupsOfActiveTab() {
         stripLayout_->insertWidget(at++, g);
         g->show();
     }
+    FitGroups();
+}
+
+void Ribbon::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitGroups();
+}
+
+void Ribbon::FitGroups() {
+    const int active = ActiveIndex();
+    if (active < 0 || active >= tabs_.size())
+        return;
+    const auto needed = [&] {
+        const QMargins m = stripLayout_->contentsMargins();
+        int sum = m.left() + m.right() + (strip_->width() - strip_->contentsRect().width());
+        for (RibbonGroup* g : tabs_[active].groups)
+            if (g->IsShown())
+                sum += g->sizeHint().width();
+        return sum;
+    };
+    for (RibbonGroup* g : allGroups_)
+        g->SetCompact(false);
+    if (needed() > width())
+        for (RibbonGroup* g : allGroups_)
+            g->SetCompact(true);
 }
 
 } // namespace ornivel

@@ -33,6 +33,10 @@ public:
     // widget beside it (the value it shows).
     void AddControl(QWidget* control, const QString& caption = {}, QWidget* beside = nullptr);
 
+    // Compact: the small buttons show their icon only (their caption stays in the tooltip), as
+    // a ribbon does when the window is too narrow for every caption.
+    void SetCompact(bool compact);
+
     // Whether the group stands on the ribbon at all; a hidden group is skipped on every tab.
     void SetShown(bool shown);
     bool IsShown() const { return shown_; }
@@ -46,6 +50,7 @@ protected:
 private:
     QBoxLayout* items_;
     QBoxLayout* smallColumn_ = nullptr;
+    QList<QToolButton*> smallButtons_;
     int smallInColumn_ = 0;
     QString caption_;
     bool shown_ = true;
@@ -72,6 +77,9 @@ public:
     int IndexOf(const QString& name) const;
     void SetActiveIndex(int index);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 Q_SIGNALS:
     // After the active tab changed (also when removing the active tab made another active).
     void TabChanged();
@@ -82,6 +90,8 @@ private:
         QList<RibbonGroup*> groups;
     };
     void ShowGroupsOfActiveTab();
+    // Small buttons lose their captions when the active tab's groups do not fit otherwise.
+    void FitGroups();
 
     QToolBar* quickAccess_;
     QTabBar* tabBar_;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -78,11 +79,17 @@ TSPort::TSPort(PortNames portNames, QWidget* parent)
         Edits[i] = new QLineEdit(QString::fromLatin1(defaults[i]), GroupBox1);
         Edits[i]->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
         label->setBuddy(Edits[i]);
-        // Three rows of two label-field pairs: t1 to t3 on the left, t4, t5 and stop bits right.
+        // Wide enough for the largest time-out, ten digits.
+        const QFontMetrics digits(Edits[i]->font());
+        Edits[i]->setMinimumWidth(digits.horizontalAdvance(QStringLiteral("0000000000")) + 16);
+        // Three rows of two label-field-unit triples: t1 to t3 on the left, t4, t5 and stop
+        // bits right.
         const int row = i % 3;
-        const int column = (i / 3) * 2;
+        const int column = (i / 3) * 3;
         timeouts->addWidget(label, row, column);
         timeouts->addWidget(Edits[i], row, column + 1);
+        if (field != PortField::StopBit)
+            timeouts->addWidget(new QLabel(QStringLiteral("мс"), GroupBox1), row, column + 2);
     }
 
     IsRadioCh = new QCheckBox(QStringLiteral("Радиоканал"), this);
