@@ -350,7 +350,7 @@ void TMainForm::EditCommand(void (QTextEdit::*operation)()) {
 
 QString TMainForm::TabCaptionOf(const TTablo& tablo) {
     const QString& name = tablo.Fields().Name;
-    return name.trimmed().isEmpty() ? QStringLiteral("Табло %1").arg(tablo.Number() + 1) : name;
+    return name.trimmed().isEmpty() ? QStringLiteral("Табло %1").arg(tablo.Number()) : name;
 }
 
 void TMainForm::ShowEmptyAreaHint() {

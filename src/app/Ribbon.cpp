@@ -15,6 +15,7 @@ namespace {
 constexpr int kLargeIcon = 32;
 constexpr int kSmallIcon = 16;
 constexpr int kGroupHeight = 96;
+constexpr int kMostCompact = 2;
 
 // A tab bar takes "&" for a mnemonic; doubled, it shows as typed.
 QString ShownCaption(QString caption) {
@@ -65,6 +66,7 @@ QToolButton* RibbonGroup::AddLargeButton(QAction* action) {
     b->setAutoRaise(true);
     b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     items_->addWidget(b);
+    largeButtons_.append(b);
     smallColumn_ = nullptr;
     return b;
 }
@@ -89,9 +91,15 @@ QToolButton* RibbonGroup::AddSmallButton(QAction* action) {
     return b;
 }
 
-void RibbonGroup::SetCompact(bool compact) {
+void RibbonGroup::SetCompact(int level) {
     for (QToolButton* b : smallButtons_)
-        b->setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+        b->setToolButtonStyle(level >= 1 ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    for (QToolButton* b : largeButtons_)
+        b->setToolButtonStyle(level >= 2 ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+    // The layouts measure again at once, so the ribbon can weigh the next level.
+    for (QLayout* l : findChildren<QLayout*>())
+        l->invalidate();
+    layout()->invalidate();
 }
 
 void RibbonGroup::AddControl(QWidget* control, const QString& caption, QWidget* beside) {
@@ -140,6 +148,14 @@ Ribbon::Ribbon(QWidget* parent)
     tabBar_ = new QTabBar(this);
     tabBar_->setDrawBase(false);
     tabBar_->setExpanding(false);
+    // The bar's own scroll arrows, shown when the tabs do not fit, speak Russian as well.
+    const QList<QToolButton*> arrows = tabBar_->findChildren<QToolButton*>();
+    for (QToolButton* arrow : arrows) {
+        const bool left = arrow->arrowType() == Qt::LeftArrow;
+        arrow->setAccessibleName(left ? QStringLiteral("Прокрутить влево")
+                                      : QStringLiteral("Прокрутить вправо"));
+        arrow->setToolTip(arrow->accessibleName());
+    }
     top->addWidget(tabBar_, 1);
     outer->addLayout(top);
 
@@ -254,11 +270,14 @@ void Ribbon::FitGroups() {
                 sum += g->sizeHint().width();
         return sum;
     };
-    for (RibbonGroup* g : allGroups_)
-        g->SetCompact(false);
-    if (needed() > width())
+    // Level 0: every caption; 1: small buttons by icon; 2: large buttons by icon too. The
+    // captions left stand whole, and every button keeps its name in its tooltip.
+    for (int level = 0; level <= kMostCompact; ++level) {
         for (RibbonGroup* g : allGroups_)
-            g->SetCompact(true);
+            g->SetCompact(level);
+        if (needed() <= width())
+            break;
+    }
 }
 
 } // namespace ornivel

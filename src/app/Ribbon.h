@@ -33,9 +33,10 @@ public:
     // widget beside it (the value it shows).
     void AddControl(QWidget* control, const QString& caption = {}, QWidget* beside = nullptr);
 
-    // Compact: the small buttons show their icon only (their caption stays in the tooltip), as
-    // a ribbon does when the window is too narrow for every caption.
-    void SetCompact(bool compact);
+    // How compact the group stands, as a ribbon does when the window is too narrow for every
+    // caption: 0 every caption shown; 1 small buttons by their icon only; 2 large buttons too.
+    // A button's caption stays in its tooltip.
+    void SetCompact(int level);
 
     // Whether the group stands on the ribbon at all; a hidden group is skipped on every tab.
     void SetShown(bool shown);
@@ -51,6 +52,7 @@ private:
     QBoxLayout* items_;
     QBoxLayout* smallColumn_ = nullptr;
     QList<QToolButton*> smallButtons_;
+    QList<QToolButton*> largeButtons_;
     int smallInColumn_ = 0;
     QString caption_;
     bool shown_ = true;

@@ -1,6 +1,9 @@
 #include "app/SignalCloser.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -75,5 +78,20 @@ SignalCloser::~SignalCloser() = default;
 void SignalCloser::Drain() {}
 
 #endif
+
+void SignalCloser::CloseOnRequest(QWidget* window) {
+    connect(this, &SignalCloser::Requested, window, [window] {
+        for (int i = 0; i < 16; ++i) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == window)
+                break;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+        window->close();
+    });
+}
 
 } // namespace ornivel

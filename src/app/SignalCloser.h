@@ -7,6 +7,7 @@
 #include <QObject>
 
 class QSocketNotifier;
+class QWidget;
 
 namespace ornivel {
 
@@ -15,6 +16,10 @@ class SignalCloser : public QObject {
 public:
     explicit SignalCloser(QObject* parent = nullptr);
     ~SignalCloser() override; // puts the previous handlers back
+
+    // Each request closes window as its close button does, after refusing any modal dialog
+    // that stands in the way.
+    void CloseOnRequest(QWidget* window);
 
     // Whether the handlers are in place.
     bool IsActive() const { return notifier_ != nullptr; }

@@ -94,18 +94,7 @@ int Run(QApplication& app, const ProgramOptions& options) {
                      Qt::QueuedConnection);
     // A logout, a shutdown or Ctrl+C closes as the window's close button does.
     SignalCloser closeSignals;
-    QObject::connect(&closeSignals, &SignalCloser::Requested, &main, [&main] {
-        for (int i = 0; i < 16; ++i) {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                break;
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        }
-        main.close();
-    });
+    closeSignals.CloseOnRequest(&main);
 
     if (demo) {
         main.SetDemoText(QStringLiteral("<V2>Привет, Ornivel! <P2><d0><C1>Демо-табло"));

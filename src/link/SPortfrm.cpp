@@ -82,6 +82,17 @@ TSPort::TSPort(PortNames portNames, QWidget* parent)
         // Wide enough for the largest time-out, ten digits.
         const QFontMetrics digits(Edits[i]->font());
         Edits[i]->setMinimumWidth(digits.horizontalAdvance(QStringLiteral("0000000000")) + 16);
+        // The time-outs keep the serial driver's names; the tooltip says what each one is.
+        static const char* const kMeaning[] = {
+            "Наибольшая пауза между двумя принимаемыми байтами, мс",
+            "Постоянная часть времени ожидания при чтении, мс",
+            "Постоянная часть времени ожидания при записи, мс",
+            "Добавка ко времени ожидания при чтении на каждый байт, мс",
+            "Добавка ко времени ожидания при записи на каждый байт, мс",
+            "Число стоповых битов: 1, 1.5 или 2",
+        };
+        label->setToolTip(QString::fromUtf8(kMeaning[i]));
+        Edits[i]->setToolTip(label->toolTip());
         // Three rows of two label-field-unit triples: t1 to t3 on the left, t4, t5 and stop
         // bits right.
         const int row = i % 3;
