@@ -195,7 +195,8 @@ private:
     bool AskBlueTooth(const TabloFields& now, const TabloFields& before) const;
     void SetBlueToothRequest(bool raise) { flags_.IsSendBlueTooth = raise; }
     void StartAutosend(const QString& path);
-    // A send or read-back request, unless it has nothing to work on (then says so).
+    // Raises a request to the active tab's boards, unless it has nothing to work on (then
+    // says so at once).
     void RaiseRequest(BoardRequest request, std::atomic<bool>& flag);
     void ShowEmptyAreaHint();
     void ApplyStoredGeometry();
