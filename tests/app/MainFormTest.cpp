@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -689,4 +690,37 @@ TEST(WatchedPortList, ReadsThePortsOnlyAfterTheFolderChangedAndAnnouncesTheNewDe
     EXPECT_EQ(sink.text, QStringLiteral("Добавлено: Устройство ") + devices.filePath("ttyUSB1") +
                              QStringLiteral(". Порт ttyUSB1."));
     EXPECT_EQ(watcher.NewPort, QStringLiteral("ttyUSB1"));
+}
+
+// The program's own command line, run as an operator or a package check would run it: without
+// a display.
+TEST(ProgramCommandLine, VersionAndRefusalsNeedNoDisplay) {
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* out;    // start of stdout
+        const char* errHas; // part of stderr
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, "ornivel 1.108\n", ""},
+        {{"--help"}, 0, "usage: ornivel", ""},
+        {{"--profil", "/tmp"}, 2, "", "unknown option: --profil"},
+        {{"--profile"}, 2, "", "usage: ornivel"},
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const Case& c : cases) {
+        QProcess ornivel;
+        ornivel.setProcessEnvironment(env);
+        ornivel.start(QStringLiteral(ORNIVEL_PROGRAM), c.args);
+        ASSERT_TRUE(ornivel.waitForFinished(10000)) << qPrintable(c.args.join(' '));
+        EXPECT_EQ(ornivel.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(ornivel.exitCode(), c.exitCode) << qPrintable(c.args.join(' '));
+        EXPECT_TRUE(ornivel.readAllStandardOutput().startsWith(c.out))
+            << qPrintable(c.args.join(' '));
+        EXPECT_TRUE(ornivel.readAllStandardError().contains(c.errHas))
+            << qPrintable(c.args.join(' '));
+    }
 }
