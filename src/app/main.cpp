@@ -7,8 +7,10 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "app/Aboutfrm.h"
@@ -48,6 +50,12 @@ int Run(QApplication& app, const ProgramOptions& options) {
     const ProfileLocation location = ProfileLocation::ForThisProgram(profileDir);
     const RunningLock running(QCoreApplication::applicationFilePath());
     const ProfileFile profile(location.SettingsFile());
+    // A logout, a shutdown or Ctrl+C: before the main window exists the start just stops
+    // (nothing has changed yet); after, the main window closes as its close button does.
+    SignalCloser closeSignals;
+    bool stopRequested = false;
+    QObject::connect(&closeSignals, &SignalCloser::Requested, &app,
+                     [&stopRequested] { stopRequested = true; });
 
     // Splash first; the dialogs that live for the whole run are made while it shows. They go
     // to the main window once it exists: it owns them, and they stand over it.
@@ -58,19 +66,21 @@ int Run(QApplication& app, const ProgramOptions& options) {
     QApplication::processEvents();
     SystemSerialPorts systemPorts;
     WatchedPortList ports(systemPorts);
-    auto* portSettings = new TSPort([&ports] {
+    auto portSettings = std::make_unique<TSPort>([&ports] {
         QStringList names;
         for (const SerialPortEntry& p : ports.Ports())
             names << p.portName;
         return names;
     });
-    auto* addTablo = new TAddTabloForm(ports);
-    auto* progress = new TProgressForm;
-    auto* portChooser = new TPortShowForm;
-    auto* about = new TAboutForm;
-    while (!splash.TimerFired())
+    auto addTablo = std::make_unique<TAddTabloForm>(ports);
+    auto progress = std::make_unique<TProgressForm>();
+    auto portChooser = std::make_unique<TPortShowForm>();
+    auto about = std::make_unique<TAboutForm>();
+    while (!splash.TimerFired() && !stopRequested)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     splash.hide();
+    if (stopRequested)
+        return 0;
 
     MainFormSetup setup;
     setup.settingsFile = location.SettingsFile();
@@ -78,22 +88,21 @@ int Run(QApplication& app, const ProgramOptions& options) {
     setup.executablePath = QCoreApplication::applicationFilePath();
     setup.arguments = options.rest;
     setup.ports = &ports;
-    setup.portSettings = portSettings;
-    setup.addTabloForm = addTablo;
-    setup.portChooser = portChooser;
-    setup.progressForm = progress;
-    setup.aboutForm = about;
+    setup.portSettings = portSettings.get();
+    setup.addTabloForm = addTablo.get();
+    setup.portChooser = portChooser.get();
+    setup.progressForm = progress.get();
+    setup.aboutForm = about.get();
     TMainForm main(setup);
-    for (QWidget* dialog :
-         std::initializer_list<QWidget*>{portSettings, addTablo, progress, portChooser, about})
+    for (QWidget* dialog : std::initializer_list<QWidget*>{portSettings.release(),
+                                                           addTablo.release(), progress.release(),
+                                                           portChooser.release(), about.release()})
         dialog->setParent(&main, dialog->windowFlags());
 
     // Closing the main window ends the program, whatever other window is still open.
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&main, &TMainForm::Closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    // A logout, a shutdown or Ctrl+C closes as the window's close button does.
-    SignalCloser closeSignals;
     closeSignals.CloseOnRequest(&main);
 
     if (demo) {
@@ -105,6 +114,8 @@ int Run(QApplication& app, const ProgramOptions& options) {
         main.addDockWidget(Qt::BottomDockWidgetArea, dock);
     }
     main.show();
+    if (stopRequested) // arrived while the main window was being made
+        QTimer::singleShot(0, &main, &QWidget::close);
     return app.exec() == 0 ? main.ExitCode() : 1;
 }
 
