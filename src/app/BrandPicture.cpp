@@ -7,7 +7,7 @@
 
 namespace ornivel {
 
-QPixmap BrandPicture(QSize size) {
+QPixmap BrandPicture(QSize size, double logoTop) {
     QPixmap pm(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -31,9 +31,9 @@ QPixmap BrandPicture(QSize size) {
         m.setPen(Qt::white);
         m.drawText(mask.rect(), Qt::AlignCenter, QStringLiteral("Ornivel"));
     }
-    const double pitch = size.width() * 0.9 / kCols;
+    const double pitch = qMin(size.width() * 0.9 / kCols, size.height() * 0.4 / kRows);
     const double left = (size.width() - pitch * kCols) / 2;
-    const double top = size.height() * 0.22;
+    const double top = size.height() * logoTop;
     p.setPen(Qt::NoPen);
     for (int y = 0; y < kRows; ++y)
         for (int x = 0; x < kCols; ++x) {

@@ -6,6 +6,7 @@
 
 namespace ornivel {
 
-QPixmap BrandPicture(QSize size);
+// logoTop: where the lit name begins, as a share of the height.
+QPixmap BrandPicture(QSize size, double logoTop = 0.22);
 
 } // namespace ornivel

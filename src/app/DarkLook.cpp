@@ -1,13 +1,68 @@
 #include "app/DarkLook.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace ornivel {
+namespace {
+
+// Fusion with check boxes and radio buttons drawn to be seen on a dark face: a light rim on
+// every box and circle, and a bold mark in the highlight colour when checked.
+class DarkStyle final : public QProxyStyle {
+public:
+    DarkStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool enabled = option->state & State_Enabled;
+        const bool on = option->state & State_On;
+        const bool partial = option->state & State_NoChange;
+        const QPalette& pal = option->palette;
+        const QColor rim = enabled ? QColor(0xB8, 0xB8, 0xB8) : QColor(0x70, 0x70, 0x70);
+        const QColor mark = enabled ? pal.color(QPalette::Highlight).lighter(150) : rim;
+        QRectF r = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+        const double side = qMin(r.width(), r.height());
+        r = QRectF(r.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen((option->state & State_HasFocus) ? mark : rim, 1.5));
+        painter->setBrush(pal.color(QPalette::Base));
+        if (element == PE_IndicatorRadioButton) {
+            painter->drawEllipse(r);
+            if (on) {
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(mark);
+                painter->drawEllipse(r.center(), side * 0.27, side * 0.27);
+            }
+        } else {
+            painter->drawRoundedRect(r, 2, 2);
+            painter->setPen(QPen(mark, side * 0.16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            if (on) {
+                painter->drawPolyline(QPolygonF{r.topLeft() + QPointF(side * 0.22, side * 0.52),
+                                                r.topLeft() + QPointF(side * 0.42, side * 0.72),
+                                                r.topLeft() + QPointF(side * 0.78, side * 0.28)});
+            } else if (partial) {
+                painter->drawLine(r.topLeft() + QPointF(side * 0.25, side * 0.5),
+                                  r.topLeft() + QPointF(side * 0.75, side * 0.5));
+            }
+        }
+        painter->restore();
+    }
+};
+
+} // namespace
 
 void ApplyDarkLook(QApplication& app) {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new DarkStyle);
     QPalette p;
     const QColor window(0x2B, 0x2B, 0x2B);
     const QColor base(0x1E, 0x1E, 0x1E);

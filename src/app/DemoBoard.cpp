@@ -13,16 +13,19 @@ namespace ornivel {
 
 DemoBoard::DemoBoard()
     : board_(std::make_unique<SimulatedBoard>())
-    , log_(std::make_unique<QPlainTextEdit>()) {
+    , log_(new QPlainTextEdit) {
     log_->setReadOnly(true);
     log_->setWindowTitle(QStringLiteral("Демо-табло: принятые кадры"));
-    log_->resize(640, 220);
+    log_->setMinimumHeight(90);
     log_->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
-    QObject::connect(board_.get(), &SimulatedBoard::Report, log_.get(),
-                     [log = log_.get()](const QString& line) { log->appendPlainText(line); });
+    QObject::connect(board_.get(), &SimulatedBoard::Report, log_,
+                     [log = log_.data()](const QString& line) { log->appendPlainText(line); });
 }
 
-DemoBoard::~DemoBoard() = default;
+DemoBoard::~DemoBoard() {
+    if (log_ && !log_->parent())
+        delete log_;
+}
 
 void DemoBoard::Start() {
     if (!dir_.isValid())

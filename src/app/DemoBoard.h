@@ -1,14 +1,14 @@
 #pragma once
 // Demo mode: a simulated board inside the program, on a free loopback port, with a temporary
 // profile that holds one board reaching it (a running string 16 dots high, 128 wide), and a
-// small window that shows every frame the board receives. UI thread only.
+// panel that shows every frame the board receives. UI thread only.
 
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
-
-class QPlainTextEdit;
 
 namespace ornivel {
 
@@ -22,13 +22,13 @@ public:
     // Starts the board and writes the profile; throws std::runtime_error when it cannot.
     void Start();
     QString ProfileDir() const { return dir_.path(); }
-    // The window listing what the board receives.
-    QPlainTextEdit* Log() const { return log_.get(); }
+    // The panel listing what the board receives. Whoever takes it into a window owns it then.
+    QPlainTextEdit* Log() const { return log_; }
 
 private:
     QTemporaryDir dir_;
     std::unique_ptr<SimulatedBoard> board_;
-    std::unique_ptr<QPlainTextEdit> log_;
+    QPointer<QPlainTextEdit> log_; // deleted here only while no window has taken it
 };
 
 } // namespace ornivel

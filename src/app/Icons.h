@@ -28,5 +28,7 @@ enum class IconKind {
 };
 
 QIcon CommandIcon(IconKind kind);
+// The program's own icon, for its windows and the task bar.
+QIcon ProgramIcon();
 
 } // namespace ornivel

@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -15,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -29,6 +32,7 @@
 #include "app/Icons.h"
 #include "app/Progressfrm.h"
 #include "app/Ribbon.h"
+#include "app/WindowPlacement.h"
 #include "emulator/EmulatorOpening.h"
 #include "emulator/Emulatorfrm.h"
 #include "emulator/Stringemu16.h"
@@ -51,13 +55,19 @@
 namespace ornivel {
 namespace {
 
+// A command with its hint; the tooltip names its keys, so they can be learnt from the ribbon.
 QAction* MakeAction(QObject* owner, const QString& caption, IconKind icon, const QString& hint = {},
-                    const QKeySequence& shortcut = {}) {
+                    const QList<QKeySequence>& shortcuts = {}) {
     auto* a = new QAction(CommandIcon(icon), caption, owner);
-    a->setToolTip(hint.isEmpty() ? caption : hint);
-    a->setStatusTip(hint.isEmpty() ? caption : hint);
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
+    const QString text = hint.isEmpty() ? caption : hint;
+    QStringList keys;
+    for (const QKeySequence& k : shortcuts)
+        keys << k.toString(QKeySequence::NativeText);
+    a->setToolTip(keys.isEmpty()
+                      ? text
+                      : text + QStringLiteral(" (") + keys.join(QStringLiteral(", ")) + u')');
+    a->setStatusTip(text);
+    a->setShortcuts(shortcuts);
     return a;
 }
 
@@ -86,12 +96,21 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
     layout->addWidget(DocumentArea, 1);
     setCentralWidget(central);
 
+    EmptyAreaAddTablo = new QToolButton(DocumentArea);
+    EmptyAreaAddTablo->setDefaultAction(AddTabloSetting);
+    EmptyAreaAddTablo->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    EmptyAreaAddTablo->setIconSize(QSize(48, 48));
+    EmptyAreaAddTablo->setText(QStringLiteral("Добавить табло"));
+    EmptyAreaAddTablo->setAutoRaise(true);
+    DocumentArea->installEventFilter(this);
+
     documents_ = std::make_unique<DocumentStore>(*this, this);
     update_ = std::make_unique<UpdateController>(*this, setup.executablePath, setup.settingsFile);
 
     connect(dxRibbon1, &Ribbon::TabChanged, this, &TMainForm::dxRibbon1TabChanged);
     const int activePage = tablos_.LoadTablos();
     dxRibbon1->SetActiveIndex(activePage);
+    ShowEmptyAreaHint();
 
     UpdatePort.setInterval(1000);
     connect(&UpdatePort, &QTimer::timeout, this, &TMainForm::UpdatePortTimer);
@@ -133,21 +152,24 @@ void TMainForm::BuildActions() {
     dxBarButton33 = MakeAction(this, QStringLiteral("Проверить обновление"), IconKind::CheckUpdate);
     dxBarButton34 = MakeAction(this, QStringLiteral("О программе"), IconKind::About);
     FileNew1 = MakeAction(this, QStringLiteral("Создать"), IconKind::NewDocument, {},
-                          QKeySequence(Qt::CTRL | Qt::Key_N));
+                          {QKeySequence(Qt::CTRL | Qt::Key_N)});
     FileOpen1 = MakeAction(this, QStringLiteral("Открыть"), IconKind::OpenDocument, {},
-                           QKeySequence(Qt::CTRL | Qt::Key_O));
+                           {QKeySequence(Qt::CTRL | Qt::Key_O)});
     FileSave1 = MakeAction(this, QStringLiteral("Сохранить"), IconKind::SaveDocument, {},
-                           QKeySequence(Qt::CTRL | Qt::Key_S));
+                           {QKeySequence(Qt::CTRL | Qt::Key_S)});
     FileSaveAs1 = MakeAction(this, QStringLiteral("Сохранить как..."), IconKind::SaveDocument);
     EditCut1 = MakeAction(this, QStringLiteral("Вырезать"), IconKind::Cut, {},
-                          QKeySequence(Qt::CTRL | Qt::Key_X));
+                          {QKeySequence(Qt::CTRL | Qt::Key_X)});
     EditCopy1 = MakeAction(this, QStringLiteral("Копировать"), IconKind::Copy, {},
-                           QKeySequence(Qt::CTRL | Qt::Key_C));
+                           {QKeySequence(Qt::CTRL | Qt::Key_C)});
     EditPaste1 = MakeAction(this, QStringLiteral("Вставить"), IconKind::Paste, {},
-                            QKeySequence(Qt::CTRL | Qt::Key_V));
-    SendData = MakeAction(this, QStringLiteral("Отправить в табло"), IconKind::SendToBoard);
-    GetData = MakeAction(this, QStringLiteral("Получить из табло"), IconKind::ReadFromBoard);
-    SendTime = MakeAction(this, QStringLiteral("Отправить время"), IconKind::SendTime);
+                            {QKeySequence(Qt::CTRL | Qt::Key_V)});
+    SendData = MakeAction(this, QStringLiteral("Отправить в табло"), IconKind::SendToBoard, {},
+                          {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return)});
+    GetData = MakeAction(this, QStringLiteral("Получить из табло"), IconKind::ReadFromBoard, {},
+                         {QKeySequence(Qt::Key_F6)});
+    SendTime = MakeAction(this, QStringLiteral("Отправить время"), IconKind::SendTime, {},
+                          {QKeySequence(Qt::Key_F7)});
     dxBarLargeButton5 =
         MakeAction(this, QStringLiteral("Настройка табло"), IconKind::BoardSettings);
     dxBarLargeButton6 = MakeAction(this, QStringLiteral("Запустить"), IconKind::RunEmulator);
@@ -187,16 +209,9 @@ void TMainForm::BuildActions() {
     on(dxBarLargeButton6, [this] { dxBarLargeButton6Click(); });
     on(ActSettingPort,
        [this] { setup_.portSettings->SetupPort(LinkWorker(), ProfileFile(setup_.settingsFile)); });
-    on(SendData, [this] {
-        // Characters the board cannot show would not reach it as written: the operator decides.
-        const TStringFrm* editor = ActiveDocumentWindow();
-        const QString question = editor ? UnshowableQuestion(editor->Text()) : QString();
-        if (question.isEmpty() ||
-            QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes)
-            flags_.IsSendData = true;
-    });
-    on(GetData, [this] { flags_.IsGetData = true; });
-    on(SendTime, [this] { flags_.IsSendTime = true; });
+    on(SendData, [this] { RaiseRequest(BoardRequest::Send, flags_.IsSendData); });
+    on(GetData, [this] { RaiseRequest(BoardRequest::ReadBack, flags_.IsGetData); });
+    on(SendTime, [this] { RaiseRequest(BoardRequest::SendTime, flags_.IsSendTime); });
     connect(ActExit, &QAction::triggered, this, &QWidget::close);
 }
 
@@ -231,9 +246,20 @@ void TMainForm::BuildRibbon() {
     EdtBrigth->setTickInterval(10);
     EdtBrigth->setTickPosition(QSlider::TicksBelow);
     EdtBrigth->setValue(250);
-    EdtBrigth->setMinimumWidth(140);
-    connect(EdtBrigth, &QSlider::valueChanged, this, [this] { flags_.IsSendBright = true; });
-    GroupTransfer->AddControl(EdtBrigth, QStringLiteral("Яркость"));
+    EdtBrigth->setMinimumWidth(110);
+    EdtBrigth->setAccessibleName(QStringLiteral("Яркость"));
+    BrightnessValue = new QLabel;
+    BrightnessValue->setAlignment(Qt::AlignCenter);
+    const auto showBrightness = [this] {
+        BrightnessValue->setText(QString::number(EdtBrigth->value()));
+        EdtBrigth->setToolTip(QStringLiteral("Яркость: ") + BrightnessValue->text());
+    };
+    showBrightness();
+    connect(EdtBrigth, &QSlider::valueChanged, this, [this, showBrightness] {
+        showBrightness();
+        flags_.IsSendBright = true;
+    });
+    GroupTransfer->AddControl(EdtBrigth, QStringLiteral("Яркость"), BrightnessValue);
 
     GroupConnection = new RibbonGroup(QStringLiteral("Подключение табло"), this);
     Adres = new QComboBox;
@@ -269,7 +295,11 @@ void TMainForm::BuildStatusBar() {
     PortsBar->addAction(dxBarButton32);
     PortsBar->addAction(dxBarButton28);
     StatusTipPanel = new QLabel(this);
+    auto* separator = new QFrame(this);
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
     statusBar()->addWidget(StatusPanel0);
+    statusBar()->addWidget(separator);
     statusBar()->addWidget(StatusPanel1, 1);
     statusBar()->addPermanentWidget(StatusTipPanel);
     statusBar()->addPermanentWidget(PortsBar);
@@ -322,12 +352,53 @@ void TMainForm::EditCommand(void (QTextEdit::*operation)()) {
 
 // ---- Boards --------------------------------------------------------------------------------
 
+QString TMainForm::TabCaptionOf(const TTablo& tablo) {
+    const QString& name = tablo.Fields().Name;
+    return name.trimmed().isEmpty() ? QStringLiteral("Табло %1").arg(tablo.Number()) : name;
+}
+
+void TMainForm::ShowEmptyAreaHint() {
+    const bool none = tablos_.Tablos().empty();
+    EmptyAreaAddTablo->setVisible(none);
+    if (none) {
+        EmptyAreaAddTablo->adjustSize();
+        const QRect area = DocumentArea->rect();
+        EmptyAreaAddTablo->move(area.center() - EmptyAreaAddTablo->rect().center());
+        EmptyAreaAddTablo->raise();
+    }
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DocumentArea && event->type() == QEvent::Resize)
+        ShowEmptyAreaHint();
+    return TFormPort::eventFilter(watched, event);
+}
+
+void TMainForm::RaiseRequest(BoardRequest request, std::atomic<bool>& flag) {
+    const QString tab = ActiveTabName();
+    const QString refusal = RequestRefusal(request, int(tablos_.TargetsOfTab(tab).size()),
+                                           ActiveDocumentWindow() != nullptr);
+    if (!refusal.isEmpty()) {
+        ShowMessage(refusal);
+        return;
+    }
+    // Characters the board cannot show would not reach it as written: the operator decides.
+    if (request == BoardRequest::Send) {
+        const QString question = UnshowableQuestion(ActiveDocumentWindow()->Text());
+        if (!question.isEmpty() &&
+            QMessageBox::question(this, windowTitle(), question) != QMessageBox::Yes)
+            return;
+    }
+    flag = true;
+}
+
 void TMainForm::AddTabloTab(TTablo& tablo) {
     dxRibbon1->AddTab(
-        TabloTabName(tablo.Number()), tablo.Fields().Name,
+        TabloTabName(tablo.Number()), TabCaptionOf(tablo),
         {GroupFile, GroupClipboard, GroupTransfer, GroupConnection, GroupEmulator, GroupWindow});
     GroupConnection->SetShown(true);
     GroupEmulator->SetShown(true);
+    ShowEmptyAreaHint();
 }
 
 TabloFields TMainForm::FieldsFromDialog(const TabloFields& keep) const {
@@ -421,7 +492,7 @@ void TMainForm::dxBarLargeButton5Click() {
     const TabloFields before = tablo.Fields();
     const TabloFields f = FieldsFromDialog(before);
     tablo.SetName(f.Name);
-    dxRibbon1->SetTabCaption(tab, f.Name);
+    dxRibbon1->SetTabCaption(tab, TabCaptionOf(tablo));
     tablo.SetType(f.Type);
     tablo.SetMode(f.Mode);
     tablo.SetIPAdress(f.IPAdress);
@@ -461,6 +532,7 @@ void TMainForm::dxBarButton26Click() {
         GroupConnection->SetShown(false);
         GroupEmulator->SetShown(false);
     }
+    ShowEmptyAreaHint();
 }
 
 void TMainForm::dxRibbon1TabChanged() {
@@ -592,14 +664,24 @@ void TMainForm::FormShow() {
         StartAutosend(args.value(1));
         return;
     }
+    ApplyStoredGeometry();
+    TimerShowForm.start();
+}
+
+void TMainForm::ApplyStoredGeometry() {
     const ProfileFile profile(setup_.settingsFile);
     const IniDocument ini = profile.Load();
     const QString s = QStringLiteral("Windows");
-    resize(ReadInteger(ini, s, QStringLiteral("Width"), width()), height());
-    resize(width(), ReadInteger(ini, s, QStringLiteral("Height"), height()));
-    move(ReadInteger(ini, s, QStringLiteral("Left"), x()), y());
-    move(x(), ReadInteger(ini, s, QStringLiteral("Top"), y()));
-    TimerShowForm.start();
+    const QSize size(ReadInteger(ini, s, QStringLiteral("Width"), width()),
+                     ReadInteger(ini, s, QStringLiteral("Height"), height()));
+    const QPoint at(ReadInteger(ini, s, QStringLiteral("Left"), x()),
+                    ReadInteger(ini, s, QStringLiteral("Top"), y()));
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    const QRect placed = PlaceOnScreens(QRect(at, size), screens);
+    resize(placed.size().expandedTo(minimumSize()));
+    move(placed.topLeft());
 }
 
 void TMainForm::TimerShowFormTimer() {
@@ -647,13 +729,10 @@ void TMainForm::ShowStatus(const QString& text) {
 
 void TMainForm::ShowProgress(const DispatchProgress& progress) {
     StatusPanel0->setText(DispatchProgressText(progress));
-    if (autosend_ && progress.outcome != BoardOutcome::Serving) {
-        if (progress.outcome != BoardOutcome::Done)
-            exitCode_ = 1;
-        // Later, not inside this step: the worker waits for the step, the close for the worker.
-        if (--autosendPending_ == 0)
-            QTimer::singleShot(0, this, &QWidget::close);
-    }
+    // Later, not inside this step: the worker waits for the step, the close for the worker.
+    if (progress.outcome != BoardOutcome::Serving &&
+        autosend_.BoardFinished(progress.outcome == BoardOutcome::Done))
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TMainForm::ShowSummary(const QString& text) {
@@ -669,28 +748,29 @@ MessageSink* TMainForm::EditorSink(QObject* editorWindow) {
 }
 
 void TMainForm::StartAutosend(const QString& path) {
-    autosend_ = true;
-    exitCode_ = 1;
+    QString openError;
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        std::fprintf(stderr, "ornivel autosend: no such file: %s\n", qPrintable(path));
-        QTimer::singleShot(0, this, &QWidget::close);
-        return;
+        openError = QStringLiteral("no such file: ") + path;
+    } else {
+        try {
+            documents_->OpenDocument(path);
+        } catch (const std::exception& e) {
+            openError = QString::fromUtf8(e.what());
+        }
     }
-    try {
-        documents_->OpenDocument(path);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "ornivel autosend: %s\n", e.what());
-        QTimer::singleShot(0, this, &QWidget::close);
+    switch (
+        autosend_.Begin(openError.isEmpty(), int(tablos_.TargetsOfTab(ActiveTabName()).size()))) {
+    case AutosendRun::Start::Send:
+        flags_.IsSendData = true;
         return;
-    }
-    autosendPending_ = int(tablos_.TargetsOfTab(ActiveTabName()).size());
-    if (autosendPending_ == 0) {
+    case AutosendRun::Start::NoFile:
+        std::fprintf(stderr, "ornivel autosend: %s\n", qPrintable(openError));
+        break;
+    case AutosendRun::Start::NoBoard:
         std::fprintf(stderr, "ornivel autosend: the active tab has no board\n");
-        QTimer::singleShot(0, this, &QWidget::close);
-        return;
+        break;
     }
-    exitCode_ = 0;
-    flags_.IsSendData = true;
+    QTimer::singleShot(0, this, &QWidget::close);
 }
 
 bool TMainForm::event(QEvent* event) {
@@ -703,37 +783,37 @@ bool TMainForm::event(QEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    event->accept();
     if (!closing_) {
         closing_ = true;
         FormClose();
+        Q_EMIT Closed();
     }
-    event->accept();
 }
 
 void TMainForm::FormClose() {
-    if (autosend_) {
-        // An autosend run leaves the stored tab, documents and geometry as they were.
-        StopLinkWorker();
-        return;
-    }
     ProfileFile profile(setup_.settingsFile);
-    Guarded([&] {
+    CloseSteps steps;
+    steps.WriteActivePage = [&] {
         profile.WriteInteger(QStringLiteral("Setting"), QStringLiteral("ActivePage"),
                              dxRibbon1->ActiveIndex());
-    });
-    UpdatePort.stop();
-    Guarded([&] { documents_->SaveWorkspace(setup_.documentsFolder); });
-    Guarded([&] {
+    };
+    steps.StopPortWatcher = [this] { UpdatePort.stop(); };
+    steps.SaveWorkspace = [this] { documents_->SaveWorkspace(setup_.documentsFolder); };
+    steps.WriteGeometry = [&] {
         const QString s = QStringLiteral("Windows");
         const QRect g = normalGeometry();
         profile.WriteInteger(s, QStringLiteral("Width"), g.width());
         profile.WriteInteger(s, QStringLiteral("Height"), g.height());
         profile.WriteInteger(s, QStringLiteral("Left"), g.x());
         profile.WriteInteger(s, QStringLiteral("Top"), g.y());
-    });
-    if (update_->UpdateReady())
+    };
+    steps.StartSwapper = [this] {
         StartSwapper(setup_.executablePath, QCoreApplication::arguments().mid(1));
-    StopLinkWorker();
+    };
+    steps.StopLinkWorker = [this] { StopLinkWorker(); };
+    RunClose(autosend_.Active(), update_->UpdateReady(), steps,
+             [this](const QString& text) { ReportError(text); });
 }
 
 } // namespace ornivel

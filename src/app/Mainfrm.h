@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/Mainformport.h"
+#include "app/RunOrder.h"
 #include "link/DispatchHost.h"
 #include "link/RequestFlags.h"
 #include "messages/DocumentStore.h"
@@ -24,6 +25,7 @@ class QMenu;
 class QSlider;
 class QTextEdit;
 class QToolBar;
+class QToolButton;
 
 namespace ornivel {
 
@@ -112,8 +114,16 @@ public:
     // Demo mode: a first document with this message when the workspace brings none back.
     void SetDemoText(const QString& tagged) { demoText_ = tagged; }
     // The program's exit code: 0, or 1 when an autosend did not reach every board.
-    int ExitCode() const { return exitCode_; }
+    int ExitCode() const { return autosend_.ExitCode(); }
 
+    // A board's tab caption: its name as typed, or "Табло N" when it has none.
+    static QString TabCaptionOf(const TTablo& tablo);
+
+Q_SIGNALS:
+    // The window has closed and its close steps have run; the program ends here.
+    void Closed();
+
+public:
     Ribbon* dxRibbon1;
     QMdiArea* DocumentArea;
     QSlider* EdtBrigth;
@@ -121,6 +131,8 @@ public:
     QLabel* StatusPanel0;
     QLabel* StatusPanel1;
     QLabel* StatusTipPanel; // the status tips of commands, beside the panels, never over them
+    QLabel* BrightnessValue;
+    QToolButton* EmptyAreaAddTablo; // "Добавить табло" in the empty area while there is no board
     QToolBar* PortsBar;
     QMenu* ApplicationMenu;
 
@@ -161,6 +173,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildActions();
@@ -185,6 +198,11 @@ private:
     bool AskBlueTooth(const TabloFields& now, const TabloFields& before) const;
     void SetBlueToothRequest(bool raise) { flags_.IsSendBlueTooth = raise; }
     void StartAutosend(const QString& path);
+    // Raises a request to the active tab's boards, unless it has nothing to work on (then
+    // says so at once).
+    void RaiseRequest(BoardRequest request, std::atomic<bool>& flag);
+    void ShowEmptyAreaHint();
+    void ApplyStoredGeometry();
 
     MainFormSetup setup_;
     RequestFlags flags_;
@@ -196,10 +214,8 @@ private:
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<MessageSink> editorSink_;
     // Autosend: boards still to be served; the close then keeps the stored workspace.
-    bool autosend_ = false;
-    int autosendPending_ = 0;
+    AutosendRun autosend_;
     QString demoText_;
-    int exitCode_ = 0;
     bool shownOnce_ = false;
     bool closing_ = false;
 };

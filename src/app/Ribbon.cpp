@@ -15,6 +15,12 @@ namespace {
 constexpr int kLargeIcon = 32;
 constexpr int kSmallIcon = 16;
 constexpr int kGroupHeight = 96;
+constexpr int kMostCompact = 2;
+
+// A tab bar takes "&" for a mnemonic; doubled, it shows as typed.
+QString ShownCaption(QString caption) {
+    return caption.replace(u'&', QStringLiteral("&&"));
+}
 
 } // namespace
 
@@ -60,6 +66,7 @@ QToolButton* RibbonGroup::AddLargeButton(QAction* action) {
     b->setAutoRaise(true);
     b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     items_->addWidget(b);
+    largeButtons_.append(b);
     smallColumn_ = nullptr;
     return b;
 }
@@ -79,18 +86,42 @@ QToolButton* RibbonGroup::AddSmallButton(QAction* action) {
     b->setAutoRaise(true);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     smallColumn_->addWidget(b);
+    smallButtons_.append(b);
     ++smallInColumn_;
     return b;
 }
 
-void RibbonGroup::AddControl(QWidget* control, const QString& caption) {
+void RibbonGroup::SetCompact(int level) {
+    for (QToolButton* b : smallButtons_)
+        b->setToolButtonStyle(level >= 1 ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    for (QToolButton* b : largeButtons_)
+        b->setToolButtonStyle(level >= 2 ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+    // The layouts measure again at once, so the ribbon can weigh the next level.
+    for (QLayout* l : findChildren<QLayout*>())
+        l->invalidate();
+    layout()->invalidate();
+}
+
+void RibbonGroup::AddControl(QWidget* control, const QString& caption, QWidget* beside) {
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     column->setAlignment(Qt::AlignVCenter);
-    if (!caption.isEmpty())
-        column->addWidget(new QLabel(caption, this));
+    if (!caption.isEmpty()) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(control);
+        column->addWidget(label);
+    }
     control->setParent(this);
-    column->addWidget(control);
+    if (beside) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(4);
+        beside->setParent(this);
+        row->addWidget(control, 1);
+        row->addWidget(beside);
+        column->addLayout(row);
+    } else {
+        column->addWidget(control);
+    }
     items_->addLayout(column);
     smallColumn_ = nullptr;
 }
@@ -117,6 +148,14 @@ Ribbon::Ribbon(QWidget* parent)
     tabBar_ = new QTabBar(this);
     tabBar_->setDrawBase(false);
     tabBar_->setExpanding(false);
+    // The bar's own scroll arrows, shown when the tabs do not fit, speak Russian as well.
+    const QList<QToolButton*> arrows = tabBar_->findChildren<QToolButton*>();
+    for (QToolButton* arrow : arrows) {
+        const bool left = arrow->arrowType() == Qt::LeftArrow;
+        arrow->setAccessibleName(left ? QStringLiteral("Прокрутить влево")
+                                      : QStringLiteral("Прокрутить вправо"));
+        arrow->setToolTip(arrow->accessibleName());
+    }
     top->addWidget(tabBar_, 1);
     outer->addLayout(top);
 
@@ -147,7 +186,7 @@ void Ribbon::AddTab(const QString& name, const QString& caption,
             connect(g, &RibbonGroup::ShownChanged, this, &Ribbon::ShowGroupsOfActiveTab);
         }
     const QSignalBlocker block(tabBar_);
-    tabBar_->addTab(caption);
+    tabBar_->addTab(ShownCaption(caption));
     if (tabBar_->count() == 1)
         ShowGroupsOfActiveTab();
 }
@@ -162,7 +201,7 @@ void Ribbon::RemoveTab(const QString& name) {
 
 void Ribbon::SetTabCaption(const QString& name, const QString& caption) {
     if (const int index = IndexOf(name); index >= 0)
-        tabBar_->setTabText(index, caption);
+        tabBar_->setTabText(index, ShownCaption(caption));
 }
 
 int Ribbon::TabCount() const {
@@ -181,7 +220,7 @@ QString Ribbon::TabName(int index) const {
 }
 
 QString Ribbon::TabCaption(int index) const {
-    return tabBar_->tabText(index);
+    return tabBar_->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
 int Ribbon::IndexOf(const QString& name) const {
@@ -210,6 +249,34 @@ void Ribbon::ShowGroupsOfActiveTab() {
             continue;
         stripLayout_->insertWidget(at++, g);
         g->show();
+    }
+    FitGroups();
+}
+
+void Ribbon::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitGroups();
+}
+
+void Ribbon::FitGroups() {
+    const int active = ActiveIndex();
+    if (active < 0 || active >= tabs_.size())
+        return;
+    const auto needed = [&] {
+        const QMargins m = stripLayout_->contentsMargins();
+        int sum = m.left() + m.right() + (strip_->width() - strip_->contentsRect().width());
+        for (RibbonGroup* g : tabs_[active].groups)
+            if (g->IsShown())
+                sum += g->sizeHint().width();
+        return sum;
+    };
+    // Level 0: every caption; 1: small buttons by icon; 2: large buttons by icon too. The
+    // captions left stand whole, and every button keeps its name in its tooltip.
+    for (int level = 0; level <= kMostCompact; ++level) {
+        for (RibbonGroup* g : allGroups_)
+            g->SetCompact(level);
+        if (needed() <= width())
+            break;
     }
 }
 

@@ -29,8 +29,14 @@ public:
     QToolButton* AddLargeButton(QAction* action);
     // A column of up to three small buttons: icon beside the caption.
     QToolButton* AddSmallButton(QAction* action);
-    // Any other control (track bar, list) with an optional caption above it.
-    void AddControl(QWidget* control, const QString& caption = {});
+    // Any other control (track bar, list) with an optional caption above it and an optional
+    // widget beside it (the value it shows).
+    void AddControl(QWidget* control, const QString& caption = {}, QWidget* beside = nullptr);
+
+    // How compact the group stands, as a ribbon does when the window is too narrow for every
+    // caption: 0 every caption shown; 1 small buttons by their icon only; 2 large buttons too.
+    // A button's caption stays in its tooltip.
+    void SetCompact(int level);
 
     // Whether the group stands on the ribbon at all; a hidden group is skipped on every tab.
     void SetShown(bool shown);
@@ -45,6 +51,8 @@ protected:
 private:
     QBoxLayout* items_;
     QBoxLayout* smallColumn_ = nullptr;
+    QList<QToolButton*> smallButtons_;
+    QList<QToolButton*> largeButtons_;
     int smallInColumn_ = 0;
     QString caption_;
     bool shown_ = true;
@@ -60,6 +68,7 @@ public:
     // Appends a tab after the last one. Does not make it active (unless it is the first).
     void AddTab(const QString& name, const QString& caption, const QList<RibbonGroup*>& groups);
     void RemoveTab(const QString& name);
+    // Captions are shown as typed ("&" is no mnemonic here).
     void SetTabCaption(const QString& name, const QString& caption);
 
     int TabCount() const;
@@ -69,6 +78,9 @@ public:
     QString TabCaption(int index) const;
     int IndexOf(const QString& name) const;
     void SetActiveIndex(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 Q_SIGNALS:
     // After the active tab changed (also when removing the active tab made another active).
@@ -80,6 +92,8 @@ private:
         QList<RibbonGroup*> groups;
     };
     void ShowGroupsOfActiveTab();
+    // Small buttons lose their captions when the active tab's groups do not fit otherwise.
+    void FitGroups();
 
     QToolBar* quickAccess_;
     QTabBar* tabBar_;

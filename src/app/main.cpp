@@ -1,21 +1,27 @@
 // Ornivel: the desktop program.
-//   ornivel [--profile DIR] [--demo] [autosend FILE]
+//   ornivel [--profile DIR | --profile=DIR] [--demo] [autosend FILE]
+//   ornivel --version | --help
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "app/Aboutfrm.h"
 #include "app/DarkLook.h"
 #include "app/DemoBoard.h"
+#include "app/Icons.h"
 #include "app/Mainfrm.h"
+#include "app/ProgramOptions.h"
 #include "app/Progressfrm.h"
+#include "app/RussianTranslations.h"
+#include "app/SignalCloser.h"
 #include "app/Spalshfrm.h"
 #include "link/SPortfrm.h"
 #include "registry/Addtablofrm.h"
@@ -29,27 +35,11 @@ using namespace ornivel;
 
 namespace {
 
-struct Options {
-    QString profileDir;
-    bool demo = false;
-    QStringList rest; // the arguments the main window reads ("autosend" FILE)
-};
-
-Options ParseOptions(const QStringList& args) {
-    Options o;
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        if (args[i] == u"--demo")
-            o.demo = true;
-        else if (args[i] == u"--profile" && i + 1 < args.size())
-            o.profileDir = args[++i];
-        else
-            o.rest << args[i];
-    }
-    return o;
+void Refuse(const QString& why) {
+    std::fprintf(stderr, "ornivel: %s\n%s", qPrintable(why), qPrintable(UsageText()));
 }
 
-int Run(QApplication& app) {
-    const Options options = ParseOptions(QApplication::arguments());
+int Run(QApplication& app, const ProgramOptions& options) {
     std::optional<DemoBoard> demo;
     QString profileDir = options.profileDir;
     if (options.demo) {
@@ -60,27 +50,37 @@ int Run(QApplication& app) {
     const ProfileLocation location = ProfileLocation::ForThisProgram(profileDir);
     const RunningLock running(QCoreApplication::applicationFilePath());
     const ProfileFile profile(location.SettingsFile());
+    // A logout, a shutdown or Ctrl+C: before the main window exists the start just stops
+    // (nothing has changed yet); after, the main window closes as its close button does.
+    SignalCloser closeSignals;
+    bool stopRequested = false;
+    QObject::connect(&closeSignals, &SignalCloser::Requested, &app,
+                     [&stopRequested] { stopRequested = true; });
 
-    // Splash first; the dialogs that live for the whole run are made while it shows.
+    // Splash first; the dialogs that live for the whole run are made while it shows. They go
+    // to the main window once it exists: it owns them, and they stand over it.
     TSplashForm splash(
         QUrl(profile.ReadString(QStringLiteral("Setting"), QStringLiteral("MakerUrl"),
                                 QStringLiteral("http://ornivel.example"))));
     splash.show();
     QApplication::processEvents();
-    SystemSerialPorts ports;
-    TSPort portSettings([&ports] {
+    SystemSerialPorts systemPorts;
+    WatchedPortList ports(systemPorts);
+    auto portSettings = std::make_unique<TSPort>([&ports] {
         QStringList names;
         for (const SerialPortEntry& p : ports.Ports())
             names << p.portName;
         return names;
     });
-    TAddTabloForm addTablo(ports);
-    TProgressForm progress;
-    TPortShowForm portChooser;
-    TAboutForm about;
-    while (!splash.TimerFired())
+    auto addTablo = std::make_unique<TAddTabloForm>(ports);
+    auto progress = std::make_unique<TProgressForm>();
+    auto portChooser = std::make_unique<TPortShowForm>();
+    auto about = std::make_unique<TAboutForm>();
+    while (!splash.TimerFired() && !stopRequested)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     splash.hide();
+    if (stopRequested)
+        return 0;
 
     MainFormSetup setup;
     setup.settingsFile = location.SettingsFile();
@@ -88,36 +88,72 @@ int Run(QApplication& app) {
     setup.executablePath = QCoreApplication::applicationFilePath();
     setup.arguments = options.rest;
     setup.ports = &ports;
-    setup.portSettings = &portSettings;
-    setup.addTabloForm = &addTablo;
-    setup.portChooser = &portChooser;
-    setup.progressForm = &progress;
-    setup.aboutForm = &about;
+    setup.portSettings = portSettings.get();
+    setup.addTabloForm = addTablo.get();
+    setup.portChooser = portChooser.get();
+    setup.progressForm = progress.get();
+    setup.aboutForm = about.get();
     TMainForm main(setup);
-    if (demo)
-        main.SetDemoText(QStringLiteral("<V2>Привет, Ornivel! <P2><d0><C1>Демо-табло"));
-    main.show();
+    for (QWidget* dialog : std::initializer_list<QWidget*>{portSettings.release(),
+                                                           addTablo.release(), progress.release(),
+                                                           portChooser.release(), about.release()})
+        dialog->setParent(&main, dialog->windowFlags());
+
+    // Closing the main window ends the program, whatever other window is still open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&main, &TMainForm::Closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    closeSignals.CloseOnRequest(&main);
+
     if (demo) {
-        // Below the main window where the screen has room, else at its right edge.
-        QWidget* log = demo->Log();
-        const QRect screen = main.screen()->availableGeometry();
-        QPoint at = main.frameGeometry().bottomLeft() + QPoint(0, 4);
-        if (at.y() + log->height() > screen.bottom())
-            at = QPoint(screen.right() - log->width(), screen.top());
-        log->move(at);
-        log->show();
+        main.SetDemoText(QStringLiteral("<V2>Привет, Ornivel! <P2><d0><C1>Демо-табло"));
+        auto* dock = new QDockWidget(demo->Log()->windowTitle(), &main);
+        dock->setObjectName(QStringLiteral("DemoLog"));
+        dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        dock->setWidget(demo->Log());
+        main.addDockWidget(Qt::BottomDockWidgetArea, dock);
     }
+    main.show();
+    if (stopRequested) // arrived while the main window was being made
+        QTimer::singleShot(0, &main, &QWidget::close);
     return app.exec() == 0 ? main.ExitCode() : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // The command line is read before the toolkit needs a display, so that --version and a
+    // refusal work without one; the toolkit's own options are refused only when it has not
+    // taken them.
+    QStringList raw;
+    for (int i = 0; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    const ProgramOptions early = ParseProgramOptions(raw, true);
+    if (!early.error.isEmpty()) {
+        Refuse(early.error);
+        return 2;
+    }
+    if (early.help || early.version) {
+        std::fputs(qPrintable((early.help ? UsageText() : VersionText() + u'\n')), stdout);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ornivel"));
+    QApplication::setWindowIcon(ProgramIcon());
+    if (!InstallRussianTranslations(app))
+        std::fprintf(stderr,
+                     "ornivel: the toolkit's Russian texts are not in %s; standard dialogs "
+                     "will speak English\n",
+                     qPrintable(ToolkitTranslationsFolder()));
     ApplyDarkLook(app);
+    const ProgramOptions options = ParseProgramOptions(QApplication::arguments());
+    if (!options.error.isEmpty()) {
+        Refuse(options.error);
+        return 2;
+    }
     try {
-        return Run(app);
+        return Run(app, options);
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Ornivel"), QString::fromUtf8(e.what()));
         return 1;

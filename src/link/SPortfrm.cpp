@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -78,11 +79,28 @@ TSPort::TSPort(PortNames portNames, QWidget* parent)
         Edits[i] = new QLineEdit(QString::fromLatin1(defaults[i]), GroupBox1);
         Edits[i]->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
         label->setBuddy(Edits[i]);
-        // Three rows of two label-field pairs: t1 to t3 on the left, t4, t5 and stop bits right.
+        // Wide enough for the largest time-out, ten digits.
+        const QFontMetrics digits(Edits[i]->font());
+        Edits[i]->setMinimumWidth(digits.horizontalAdvance(QStringLiteral("0000000000")) + 16);
+        // The time-outs keep the serial driver's names; the tooltip says what each one is.
+        static const char* const kMeaning[] = {
+            "Наибольшая пауза между двумя принимаемыми байтами, мс",
+            "Постоянная часть времени ожидания при чтении, мс",
+            "Постоянная часть времени ожидания при записи, мс",
+            "Добавка ко времени ожидания при чтении на каждый байт, мс",
+            "Добавка ко времени ожидания при записи на каждый байт, мс",
+            "Число стоповых битов: 1, 1.5 или 2",
+        };
+        label->setToolTip(QString::fromUtf8(kMeaning[i]));
+        Edits[i]->setToolTip(label->toolTip());
+        // Three rows of two label-field-unit triples: t1 to t3 on the left, t4, t5 and stop
+        // bits right.
         const int row = i % 3;
-        const int column = (i / 3) * 2;
+        const int column = (i / 3) * 3;
         timeouts->addWidget(label, row, column);
         timeouts->addWidget(Edits[i], row, column + 1);
+        if (field != PortField::StopBit)
+            timeouts->addWidget(new QLabel(QStringLiteral("мс"), GroupBox1), row, column + 2);
     }
 
     IsRadioCh = new QCheckBox(QStringLiteral("Радиоканал"), this);

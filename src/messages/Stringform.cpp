@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTreeWidget>
 
@@ -81,6 +82,14 @@ TStringFrm::TStringFrm(const QString& tabName, QWidget* parent)
     connect(treeViewEff_, &QTreeWidget::itemDoubleClicked, this, &TStringFrm::TreeViewEffDblClick);
     connect(treeViewEff16_, &QTreeWidget::itemDoubleClicked, this,
             &TStringFrm::TreeViewEff16DblClick);
+    // Enter and Space insert the selected entry too, so the palette works from the keyboard.
+    for (auto [tree, insert] : {std::pair{treeViewEff_, &TStringFrm::TreeViewEffDblClick},
+                                std::pair{treeViewEff16_, &TStringFrm::TreeViewEff16DblClick}})
+        for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            auto* shortcut = new QShortcut(QKeySequence(key), tree);
+            shortcut->setContext(Qt::WidgetShortcut);
+            connect(shortcut, &QShortcut::activated, this, insert);
+        }
 }
 
 Qt::WindowFlags TStringFrm::SubWindowFlags() {

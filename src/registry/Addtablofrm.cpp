@@ -8,14 +8,41 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 
 #include "registry/PortComboBox.h"
 #include "registry/Tabloclass.h"
 
 namespace ornivel {
+namespace {
+
+// An eye, struck through while the password is shown (a click masks it again).
+QIcon EyeIcon(bool shown) {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0xE0, 0xE0, 0xE0);
+    p.setPen(QPen(ink, 2.5));
+    QPainterPath lids;
+    lids.moveTo(3, 16);
+    lids.quadTo(16, 3, 29, 16);
+    lids.quadTo(16, 29, 3, 16);
+    p.drawPath(lids);
+    p.setBrush(ink);
+    p.drawEllipse(QPointF(16, 16), 4.5, 4.5);
+    if (shown) {
+        p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(6, 26), QPointF(26, 6));
+    }
+    p.end();
+    return QIcon(pm);
+}
+
+} // namespace
 
 TAddTabloForm::TAddTabloForm(const SerialPortList& ports, QWidget* parent)
     : QDialog(parent) {
@@ -47,14 +74,21 @@ TAddTabloForm::TAddTabloForm(const SerialPortList& ports, QWidget* parent)
     edtPassBlueTooth->setMaxLength(kMaxBlueToothText);
     // The password is masked on screen; the eye button shows it while the operator wants.
     edtPassBlueTooth->setEchoMode(QLineEdit::Password);
-    QAction* reveal = edtPassBlueTooth->addAction(
-        style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    QAction* reveal = edtPassBlueTooth->addAction(EyeIcon(false), QLineEdit::TrailingPosition);
     reveal->setCheckable(true);
     reveal->setToolTip(QStringLiteral("Показать пароль на экране"));
-    connect(reveal, &QAction::toggled, this, [this](bool on) {
+    connect(reveal, &QAction::toggled, this, [this, reveal](bool on) {
         edtPassBlueTooth->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+        reveal->setIcon(EyeIcon(on));
+        reveal->setToolTip(on ? QStringLiteral("Скрыть пароль")
+                              : QStringLiteral("Показать пароль на экране"));
     });
+    // Each opening starts masked again.
+    connect(this, &QDialog::finished, reveal, [reveal] { reveal->setChecked(false); });
     edtIsVisibleb = new QCheckBox(QStringLiteral("Показывать пароль"));
+    edtIsVisibleb->setToolTip(
+        QStringLiteral("Настройка модуля BlueTooth табло: виден ли пароль при подключении к "
+                       "табло. На экран этой программы не влияет."));
     edtIsVisibleb->setChecked(initial.IsVisibleb);
     cxButton1 = new QPushButton(QStringLiteral("Добавить"));
     cxButton1->setDefault(true);

@@ -4,20 +4,32 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -25,12 +37,15 @@
 #include "app/Aboutfrm.h"
 #include "app/Progressfrm.h"
 #include "app/Ribbon.h"
+#include "app/RussianTranslations.h"
+#include "app/SignalCloser.h"
 #include "link/SPortfrm.h"
 #include "messages/BoardText.h"
 #include "messages/MessageEdit.h"
 #include "messages/Stringform.h"
 #include "messages/TaggedText.h"
 #include "registry/Addtablofrm.h"
+#include "registry/PortWatcher.h"
 #include "registry/Portshowfrm.h"
 #include "registry/SerialPortList.h"
 
@@ -407,4 +422,322 @@ TEST_F(MainFormTest, AutosendOfAMissingFileSendsNothingAndFails) {
     form->show();
     EXPECT_TRUE(WaitUntil([&] { return !form->isVisible(); }));
     EXPECT_EQ(form->ExitCode(), 1);
+}
+
+// ---- The operator's window ------------------------------------------------------------------
+
+namespace {
+
+// Every text a window shows an operator: titles, captions, tooltips, list items, menu entries.
+QStringList ShownTexts(QWidget* root) {
+    QStringList texts{root->windowTitle()};
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        texts << w->toolTip() << w->accessibleName();
+        for (QAction* a : w->actions())
+            texts << a->text() << a->toolTip();
+        if (auto* l = qobject_cast<QLabel*>(w))
+            texts << l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            texts << b->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            texts << g->title();
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            texts << e->placeholderText();
+        else if (auto* t = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < t->count(); ++i)
+                texts << t->tabText(i) << t->tabToolTip(i);
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < c->count(); ++i)
+                texts << c->itemText(i);
+        else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                texts << (*it)->text(0);
+            texts << tree->headerItem()->text(0);
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            if (QAbstractItemModel* m = view->model())
+                for (int c = 0; c < m->columnCount(); ++c)
+                    texts << m->headerData(c, Qt::Horizontal).toString();
+        }
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// English words among the texts: runs of two or more Latin letters that are not names the
+// program keeps as they are (its own name, protocol and port names, key names as printed on the
+// keys, the serial driver's names of the time-outs, the editor's effect codes in angle
+// brackets, folder paths).
+QString EnglishWords(const QStringList& texts) {
+    static const QStringList kept{"Ornivel",
+                                  "IP",
+                                  "TCP",
+                                  "COM",
+                                  "BlueTooth",
+                                  "NONAME",
+                                  "Ctrl",
+                                  "Shift",
+                                  "Alt",
+                                  "Return",
+                                  "Enter",
+                                  "ReadIntervalTimeout",
+                                  "ReadTotalTimeoutConstant",
+                                  "WriteTotalTimeoutConstant",
+                                  "ReadTotalTimeoutMultiplier",
+                                  "WriteTotalTimeoutMultiplier"};
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    static const QRegularExpression code(QStringLiteral("<[^>]*>"));
+    QStringList english;
+    for (QString text : texts) {
+        if (text.startsWith(u'/'))
+            continue;
+        text.remove(code);
+        for (auto it = word.globalMatch(text); it.hasNext();) {
+            const QString w = it.next().captured();
+            if (!kept.contains(w))
+                english << w + QStringLiteral(" in \"") + text + u'"';
+        }
+    }
+    return english.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+TEST_F(MainFormTest, EveryWindowSpeaksRussian) {
+    ASSERT_TRUE(InstallRussianTranslations(*QCoreApplication::instance()))
+        << "the toolkit's Russian catalogue is missing from "
+        << qPrintable(ToolkitTranslationsFolder());
+    AddBoard(QStringLiteral("Вход"), true, 1);
+    form->dxRibbon1->SetActiveIndex(1);
+    TStringFrm& document = form->Documents().FileNew1Execute();
+    document.ShowPalette16();
+    std::unique_ptr<QMenu> editMenu(document.RichEdit1()->createStandardContextMenu());
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Удаление табло"),
+                         QStringLiteral("Вы действительно хотите удалить табло?"),
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QFileDialog files(nullptr, QStringLiteral("Открыть"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    QLineEdit lineEdit;
+    std::unique_ptr<QMenu> lineMenu(lineEdit.createStandardContextMenu());
+
+    const std::pair<const char*, QWidget*> windows[] = {
+        {"main window", form.get()},
+        {"about", about.get()},
+        {"progress", progress.get()},
+        {"port chooser", chooser.get()},
+        {"port settings", portSettings.get()},
+        {"add board", addTablo.get()},
+        {"document", &document},
+        {"editor menu", editMenu.get()},
+        {"field menu", lineMenu.get()},
+        {"question", &question},
+        {"file dialog", &files},
+    };
+    for (const auto& [name, window] : windows) {
+        const QStringList texts = ShownTexts(window);
+        EXPECT_FALSE(texts.isEmpty()) << name;
+        EXPECT_EQ(EnglishWords(texts).toStdString(), "") << name;
+    }
+    EXPECT_EQ(question.button(QMessageBox::Yes)->text(), QStringLiteral("&Да"));
+}
+
+TEST_F(MainFormTest, RibbonCaptionsStayWholeAtTheSmallestSize) {
+    AddBoard(QStringLiteral("Вход"), true, 1);
+    form->show();
+    form->resize(form->minimumSize());
+    ASSERT_EQ(form->size(), QSize(750, 450));
+    for (int tab = 0; tab < form->dxRibbon1->TabCount(); ++tab) {
+        form->dxRibbon1->SetActiveIndex(tab);
+        QApplication::processEvents();
+        const int ribbonWidth = form->dxRibbon1->width();
+        for (QWidget* w : form->dxRibbon1->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->isWindow())
+                continue;
+            const QRect at(w->mapTo(form->dxRibbon1, QPoint(0, 0)), w->size());
+            EXPECT_LE(at.right(), ribbonWidth) << qPrintable(w->objectName()) << " on tab " << tab;
+            QString text;
+            if (auto* b = qobject_cast<QToolButton*>(w))
+                text = b->toolButtonStyle() == Qt::ToolButtonIconOnly ? QString() : b->text();
+            else if (auto* l = qobject_cast<QLabel*>(w))
+                text = l->text();
+            if (text.isEmpty())
+                continue;
+            for (const QString& line : text.split(u'\n'))
+                EXPECT_LE(w->fontMetrics().horizontalAdvance(line), w->contentsRect().width())
+                    << qPrintable(line) << " on tab " << tab;
+        }
+        EXPECT_GE(form->EdtBrigth->width(), form->EdtBrigth->minimumWidth());
+    }
+}
+
+TEST_F(MainFormTest, PaletteEntriesGoInWithEnterAndSpace) {
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        TStringFrm& document = form->Documents().FileNew1Execute();
+        form->show();
+        QTreeWidget* palette = document.TreeViewEff();
+        QTreeWidgetItem* entry = palette->topLevelItem(0)->child(0);
+        palette->setCurrentItem(entry);
+        palette->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(palette, Qt::Key(key));
+        const Message text = document.Text();
+        ASSERT_EQ(text.size(), 1) << "key " << key;
+        EXPECT_TRUE(text[0].effect);
+        EXPECT_EQ(text[0].Code(), entry->data(0, Qt::UserRole).toUInt());
+        document.parentWidget()->close();
+    }
+}
+
+TEST_F(MainFormTest, RequestsWithNothingToServeSayWhyAndRaiseNothing) {
+    QString said;
+    AnswerMessageBox(QMessageBox::Ok, &said);
+    form->SendData->trigger();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Нет ни одного табло"))) << qPrintable(said);
+    EXPECT_FALSE(form->Flags().IsSendData);
+
+    AddBoard(QStringLiteral("Вход"), true, 1);
+    AnswerMessageBox(QMessageBox::Ok, &said);
+    form->SendData->trigger();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Нет сообщения"))) << qPrintable(said);
+    EXPECT_FALSE(form->Flags().IsSendData);
+
+    EXPECT_TRUE(form->SendData->toolTip().contains(QStringLiteral("F5")));
+    EXPECT_TRUE(form->GetData->toolTip().contains(QStringLiteral("F6")));
+    EXPECT_TRUE(form->SendTime->toolTip().contains(QStringLiteral("F7")));
+    EXPECT_EQ(form->EdtBrigth->accessibleName(), QStringLiteral("Яркость"));
+    form->EdtBrigth->setValue(120);
+    EXPECT_EQ(form->BrightnessValue->text(), QStringLiteral("120"));
+}
+
+TEST_F(MainFormTest, TabCaptionsShowNamesAsTypedAndNameTheNameless) {
+    form->show();
+    EXPECT_TRUE(form->EmptyAreaAddTablo->isVisible()) << "the first start shows how to add one";
+    AddBoard(QStringLiteral("Семь & Ко"), true, 0);
+    AddBoard(QString(), true, 0);
+    EXPECT_FALSE(form->EmptyAreaAddTablo->isVisible());
+    auto* bar = form->dxRibbon1->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->tabText(1), QStringLiteral("Семь && Ко")) << "no mnemonic eats the '&'";
+    EXPECT_EQ(form->dxRibbon1->TabCaption(1), QStringLiteral("Семь & Ко"));
+    EXPECT_EQ(form->dxRibbon1->TabCaption(2), QStringLiteral("Табло 1"));
+}
+
+TEST_F(MainFormTest, TermSignalClosesAsTheCloseButtonDoes) {
+    SignalCloser closer;
+    ASSERT_TRUE(closer.IsActive());
+    closer.CloseOnRequest(form.get());
+    bool closed = false;
+    QObject::connect(form.get(), &TMainForm::Closed, [&] { closed = true; });
+    form->show();
+    QApplication::processEvents();
+    form->resize(820, 520);
+    form->Documents().FileNew1Execute();
+    ::raise(SIGTERM);
+    EXPECT_TRUE(WaitUntil([&] { return closed; }));
+    EXPECT_TRUE(QFile::exists(dir.filePath("Childs/lst.dat")));
+    EXPECT_TRUE(Settings().contains("[Windows]\r\nWidth=820\r\nHeight=520"));
+}
+
+TEST_F(MainFormTest, AStoredPlaceOffEveryScreenIsBroughtBack) {
+    QFile ini(dir.filePath("ornivel.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Windows]\r\nWidth=800\r\nHeight=500\r\nLeft=-9000\r\nTop=7000\r\n");
+    ini.close();
+    form->show();
+    QApplication::processEvents();
+    const QRect screen = form->screen()->availableGeometry();
+    const QRect seen = form->frameGeometry().intersected(screen);
+    EXPECT_GE(seen.width(), 700) << form->x() << "," << form->y();
+    EXPECT_GE(seen.height(), 400) << form->x() << "," << form->y();
+    EXPECT_EQ(form->size(), QSize(800, 500));
+}
+
+// A folder standing for the system's device folder: every file in it is one port.
+class FolderPorts : public SerialPortList {
+public:
+    explicit FolderPorts(QString folder)
+        : folder_(std::move(folder)) {}
+    QList<SerialPortEntry> Ports() const override {
+        ++reads;
+        QList<SerialPortEntry> out;
+        for (const QString& name : QDir(folder_).entryList(QDir::Files, QDir::Name))
+            out.append({folder_ + u'/' + name, name});
+        return out;
+    }
+    QStringList DeviceFolders() const override { return {folder_}; }
+    mutable int reads = 0;
+
+private:
+    QString folder_;
+};
+
+class RecordingSink : public StatusSink {
+public:
+    void SetStatusText(const QString& t) override { text = t; }
+    void SetPortButtonsVisible(bool v) override { buttons = v; }
+    QString text;
+    bool buttons = false;
+};
+
+TEST(WatchedPortList, ReadsThePortsOnlyAfterTheFolderChangedAndAnnouncesTheNewDevice) {
+    QTemporaryDir devices;
+    const auto plug = [&](const char* name) {
+        QFile f(devices.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    plug("ttyUSB0");
+    FolderPorts system(devices.path());
+    WatchedPortList ports(system);
+    RecordingSink sink;
+    PortWatcher watcher(sink);
+    for (int tick = 0; tick < 5; ++tick) {
+        watcher.UpdatePortTimer(ports.Ports());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(system.reads, 1) << "a quiet folder is not read again";
+    EXPECT_TRUE(sink.text.isEmpty());
+
+    // A second adapter: a different node, whatever serial number it reports.
+    plug("ttyUSB1");
+    EXPECT_TRUE(WaitUntil([&] {
+        watcher.UpdatePortTimer(ports.Ports());
+        return sink.buttons;
+    }));
+    EXPECT_EQ(sink.text, QStringLiteral("Добавлено: Устройство ") + devices.filePath("ttyUSB1") +
+                             QStringLiteral(". Порт ttyUSB1."));
+    EXPECT_EQ(watcher.NewPort, QStringLiteral("ttyUSB1"));
+}
+
+// The program's own command line, run as an operator or a package check would run it: without
+// a display.
+TEST(ProgramCommandLine, VersionAndRefusalsNeedNoDisplay) {
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* out;    // start of stdout
+        const char* errHas; // part of stderr
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, "ornivel 1.108\n", ""},
+        {{"--help"}, 0, "usage: ornivel", ""},
+        {{"--profil", "/tmp"}, 2, "", "unknown option: --profil"},
+        {{"--profile"}, 2, "", "usage: ornivel"},
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const Case& c : cases) {
+        QProcess ornivel;
+        ornivel.setProcessEnvironment(env);
+        ornivel.start(QStringLiteral(ORNIVEL_PROGRAM), c.args);
+        ASSERT_TRUE(ornivel.waitForFinished(10000)) << qPrintable(c.args.join(' '));
+        EXPECT_EQ(ornivel.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(ornivel.exitCode(), c.exitCode) << qPrintable(c.args.join(' '));
+        EXPECT_TRUE(ornivel.readAllStandardOutput().startsWith(c.out))
+            << qPrintable(c.args.join(' '));
+        EXPECT_TRUE(ornivel.readAllStandardError().contains(c.errHas))
+            << qPrintable(c.args.join(' '));
+    }
 }

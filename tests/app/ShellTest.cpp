@@ -1,0 +1,217 @@
+// The shell's window-free rules: the command line, where a stored window goes, the course of an
+// autosend run, the order of the close, and when a request is refused before any connection.
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <stdexcept>
+
+#include "app/ProgramOptions.h"
+#include "app/RunOrder.h"
+#include "app/WindowPlacement.h"
+
+using namespace ornivel;
+
+namespace {
+
+struct OptionsCase {
+    const char* name;
+    QStringList args; // after the program's name
+    bool toolkitPending;
+    QString profile;
+    bool demo;
+    bool version;
+    QStringList rest;
+    bool refused;
+};
+
+class ProgramOptionsTest : public ::testing::TestWithParam<OptionsCase> {};
+
+TEST_P(ProgramOptionsTest, ReadsOrRefusesTheCommandLine) {
+    const OptionsCase& c = GetParam();
+    const ProgramOptions o =
+        ParseProgramOptions(QStringList{QStringLiteral("ornivel")} + c.args, c.toolkitPending);
+    EXPECT_EQ(!o.error.isEmpty(), c.refused) << qPrintable(o.error);
+    if (c.refused)
+        return;
+    EXPECT_EQ(o.profileDir, c.profile);
+    EXPECT_EQ(o.demo, c.demo);
+    EXPECT_EQ(o.version, c.version);
+    EXPECT_EQ(o.rest, c.rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramOptionsTest,
+    ::testing::Values(
+        OptionsCase{"None", {}, false, {}, false, false, {}, false},
+        OptionsCase{"ProfileSpaced", {"--profile", "/p"}, false, "/p", false, false, {}, false},
+        OptionsCase{"ProfileJoined", {"--profile=/p q"}, false, "/p q", false, false, {}, false},
+        OptionsCase{"ProfileWithoutFolder", {"--profile"}, false, {}, false, false, {}, true},
+        OptionsCase{"ProfileEmptyJoined", {"--profile="}, false, {}, false, false, {}, true},
+        OptionsCase{"Autosend",
+                    {"--demo", "autosend", "/m.rtf"},
+                    false,
+                    {},
+                    true,
+                    false,
+                    {"autosend", "/m.rtf"},
+                    false},
+        OptionsCase{
+            "OtherWordsStayForTheWindow", {"x", "y"}, false, {}, false, false, {"x", "y"}, false},
+        OptionsCase{"FileAfterDoubleDash",
+                    {"autosend", "--", "-m.rtf"},
+                    false,
+                    {},
+                    false,
+                    false,
+                    {"autosend", "-m.rtf"},
+                    false},
+        OptionsCase{"Version", {"--version"}, false, {}, false, true, {}, false},
+        OptionsCase{"Misspelt", {"--profil", "/p"}, false, {}, false, false, {}, true},
+        OptionsCase{"MisspeltBeforeTheToolkit", {"--demoo"}, true, {}, false, false, {}, true},
+        OptionsCase{
+            "SingleDashLeftToTheToolkit", {"-style", "x"}, true, {}, false, false, {"x"}, false},
+        OptionsCase{
+            "SingleDashTheToolkitDidNotTake", {"-profile"}, false, {}, false, false, {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramOptions, VersionNamesTheProgramAndItsNumber) {
+    EXPECT_EQ(VersionText(), QStringLiteral("ornivel 1.108"));
+    EXPECT_TRUE(UsageText().startsWith(QStringLiteral("usage: ornivel")));
+}
+
+struct PlacementCase {
+    const char* name;
+    QRect stored;
+    QList<QRect> screens;
+    QRect expected;
+};
+
+class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PlacementTest, StoredFrameEndsWhereItCanBeTakenHoldOf) {
+    EXPECT_EQ(PlaceOnScreens(GetParam().stored, GetParam().screens), GetParam().expected);
+}
+
+const QRect kLeft(0, 0, 1600, 1000);
+const QRect kRight(1600, 0, 1280, 1024);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlacementTest,
+    ::testing::Values(
+        PlacementCase{"Inside", {100, 100, 750, 450}, {kLeft}, {100, 100, 750, 450}},
+        PlacementCase{
+            "PartlyOffButHoldable", {1200, 800, 750, 450}, {kLeft}, {1200, 800, 750, 450}},
+        // The case: 88 by 22 pixels of it on the screen.
+        PlacementCase{"CornerOnly", {1512, 978, 750, 450}, {kLeft}, {850, 550, 750, 450}},
+        PlacementCase{"FarLeftAbove", {-5000, -3000, 800, 500}, {kLeft}, {0, 0, 800, 500}},
+        PlacementCase{"LargerThanTheScreen", {9000, 0, 2000, 1200}, {kLeft}, {0, 0, 1600, 1000}},
+        PlacementCase{
+            "ToTheNearestOfTwo", {4000, 100, 750, 450}, {kLeft, kRight}, {2130, 100, 750, 450}},
+        PlacementCase{
+            "OnTheSecondScreen", {2000, 300, 750, 450}, {kLeft, kRight}, {2000, 300, 750, 450}},
+        PlacementCase{"ScreenUnplugged", {2000, 300, 750, 450}, {kLeft}, {850, 300, 750, 450}},
+        PlacementCase{"NoScreens", {-5000, 0, 750, 450}, {}, {-5000, 0, 750, 450}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AutosendRun, EndsAfterTheLastBoardWithZeroOnlyWhenEveryBoardTookIt) {
+    struct Case {
+        bool exists;
+        int boards;
+        std::vector<bool> served; // outcome of each board, in order
+        AutosendRun::Start start;
+        int closesAfter; // index of the outcome after which the window closes; -1: never
+        int exitCode;
+    };
+    const Case cases[] = {
+        {true, 2, {true, true}, AutosendRun::Start::Send, 1, 0},
+        {true, 3, {true, false, true}, AutosendRun::Start::Send, 2, 1},
+        {true, 1, {false}, AutosendRun::Start::Send, 0, 1},
+        {false, 2, {}, AutosendRun::Start::NoFile, -1, 1},
+        {true, 0, {}, AutosendRun::Start::NoBoard, -1, 1},
+    };
+    for (const Case& c : cases) {
+        AutosendRun run;
+        EXPECT_FALSE(run.Active());
+        EXPECT_EQ(run.Begin(c.exists, c.boards), c.start);
+        EXPECT_TRUE(run.Active());
+        int closed = -1;
+        for (std::size_t i = 0; i < c.served.size(); ++i)
+            if (run.BoardFinished(c.served[i])) {
+                EXPECT_EQ(closed, -1) << "closes once";
+                closed = int(i);
+            }
+        EXPECT_EQ(closed, c.closesAfter);
+        EXPECT_EQ(run.ExitCode(), c.exitCode);
+        EXPECT_FALSE(run.BoardFinished(true)) << "a stray report after the end closes nothing";
+    }
+}
+
+TEST(RunClose, RunsTheStepsInOrderAndStopsTheWorkerLastEvenAfterAFailure) {
+    struct Case {
+        bool autosend;
+        bool updateReady;
+        const char* failing;
+        QStringList order;
+        QStringList reported;
+    };
+    const Case cases[] = {
+        {false, false, "", {"page", "watcher", "workspace", "geometry", "worker"}, {}},
+        {false, true, "", {"page", "watcher", "workspace", "geometry", "swapper", "worker"}, {}},
+        {true, true, "", {"watcher", "worker"}, {}},
+        {false,
+         false,
+         "workspace",
+         {"page", "watcher", "workspace", "geometry", "worker"},
+         {"workspace failed"}},
+    };
+    for (const Case& c : cases) {
+        QStringList order;
+        QStringList reported;
+        const auto step = [&](const char* name) {
+            return [&order, &c, name] {
+                order << QString::fromLatin1(name);
+                if (qstrcmp(c.failing, name) == 0)
+                    throw std::runtime_error(std::string(name) + " failed");
+            };
+        };
+        CloseSteps steps;
+        steps.WriteActivePage = step("page");
+        steps.StopPortWatcher = step("watcher");
+        steps.SaveWorkspace = step("workspace");
+        steps.WriteGeometry = step("geometry");
+        steps.StartSwapper = step("swapper");
+        steps.StopLinkWorker = step("worker");
+        RunClose(c.autosend, c.updateReady, steps, [&](const QString& t) { reported << t; });
+        EXPECT_EQ(order, c.order);
+        EXPECT_EQ(reported, c.reported);
+    }
+}
+
+TEST(RequestRefusal, SaysWhatIsMissingBeforeAnythingIsConnected) {
+    struct Case {
+        BoardRequest request;
+        int boards;
+        bool document;
+        const char* startsWith; // nullptr: served
+    };
+    const Case cases[] = {
+        {BoardRequest::Send, 0, true, "Нет ни одного табло"},
+        {BoardRequest::Send, 3, false, "Нет сообщения"},
+        {BoardRequest::Send, 1, true, nullptr},
+        {BoardRequest::ReadBack, 1, false, "Некуда принять"},
+        {BoardRequest::ReadBack, 0, false, "Нет ни одного табло"},
+        {BoardRequest::SendTime, 1, false, nullptr},
+        {BoardRequest::SendTime, 0, true, "Нет ни одного табло"},
+    };
+    for (const Case& c : cases) {
+        const QString why = RequestRefusal(c.request, c.boards, c.document);
+        if (c.startsWith)
+            EXPECT_TRUE(why.startsWith(QString::fromUtf8(c.startsWith))) << qPrintable(why);
+        else
+            EXPECT_TRUE(why.isEmpty()) << qPrintable(why);
+    }
+}
+
+} // namespace
