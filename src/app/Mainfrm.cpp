@@ -37,11 +37,13 @@
 #include "link/Usercport.h"
 #include "messages/MessageEdit.h"
 #include "messages/TaggedText.h"
+#include "profile/WindowPlacement.h"
 #include "registry/Addtablofrm.h"
 #include "registry/PortAssign.h"
 #include "registry/PortComboBox.h"
 #include "registry/Portshowfrm.h"
 #include "registry/SerialPortList.h"
+#include "registry/TabloForm.h"
 #include "selfupdate/ProgramVersion.h"
 #include "selfupdate/SwapperLaunch.h"
 #include "selfupdate/UpdateController.h"
@@ -319,75 +321,13 @@ void TMainForm::AddTabloTab(TTablo& tablo) {
     GroupEmulator->SetShown(true);
 }
 
-TabloFields TMainForm::FieldsFromDialog(const TabloFields& keep) const {
-    const TAddTabloForm& d = *setup_.addTabloForm;
-    bool widthOk = false;
-    bool linesOk = false;
-    TabloFields f = keep;
-    f.Width = d.edtWidth->text().trimmed().toInt(&widthOk);
-    f.CountString = d.edtCountString->text().trimmed().toInt(&linesOk);
-    if (!widthOk)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value")
-                                     .arg(d.edtWidth->text())
-                                     .toStdString());
-    if (!linesOk)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value")
-                                     .arg(d.edtCountString->text())
-                                     .toStdString());
-    f.Name = d.edtName->text();
-    f.Type = d.edtType->currentIndex();
-    f.Mode = d.edtMode1->isChecked() ? kModeTcp : kModeSerial;
-    f.IPAdress = d.edtIPAdress->text();
-    f.ComPort = d.edtComPort->currentText();
-    f.IsUseModem = d.edtIsUseModem->isChecked();
-    f.NumberPhone = d.edtNumberPhone->text();
-    f.Height = d.edtHeight->currentIndex();
-    f.IsUseRadio = d.EdtIsUseRadio->isChecked();
-    f.IsBlueTooth = d.edtIsBlueTooth->isChecked();
-    f.NameBlueTooth = d.edtNameBlueTooth->text();
-    f.PassBlueTooth = d.edtPassBlueTooth->text();
-    f.IsVisibleb = d.edtIsVisibleb->isChecked();
-    return f;
-}
-
-void TMainForm::FillDialog(const TabloFields& f) {
-    TAddTabloForm& d = *setup_.addTabloForm;
-    d.edtName->setText(f.Name);
-    d.edtType->setCurrentIndex(f.Type);
-    (f.Mode == kModeTcp ? d.edtMode1 : d.edtMode2)->setChecked(true);
-    d.edtIPAdress->setText(f.IPAdress);
-    d.edtComPort->setEditText(f.ComPort);
-    d.edtIsUseModem->setChecked(f.IsUseModem);
-    d.edtNumberPhone->setText(f.NumberPhone);
-    d.edtWidth->setText(QString::number(f.Width));
-    d.edtHeight->setCurrentIndex(f.Height);
-    d.edtCountString->setText(QString::number(f.CountString));
-    d.EdtIsUseRadio->setChecked(f.IsUseRadio);
-    d.edtIsBlueTooth->setChecked(f.IsBlueTooth);
-    d.edtNameBlueTooth->setText(f.NameBlueTooth);
-    d.edtPassBlueTooth->setText(f.PassBlueTooth);
-    d.edtIsVisibleb->setChecked(f.IsVisibleb);
-}
-
-bool TMainForm::AskBlueTooth(const TabloFields& now, const TabloFields& before) const {
-    return now.IsBlueTooth &&
-           (now.NameBlueTooth != before.NameBlueTooth ||
-            now.PassBlueTooth != before.PassBlueTooth || now.IsVisibleb != before.IsVisibleb);
-}
-
 void TMainForm::AddTabloSettingExecute() {
     TAddTabloForm& d = *setup_.addTabloForm;
     d.setWindowTitle(QStringLiteral("Добавление табло"));
     d.cxButton1->setText(QStringLiteral("Добавить"));
     if (d.exec() != QDialog::Accepted)
         return;
-    const TabloFields fields = FieldsFromDialog(TabloFields::AddDefaults());
-    // A new board's module holds the factory name and password with the flag cleared.
-    TabloFields unchanged = TabloFields::AddDefaults();
-    unchanged.IsVisibleb = false;
-    const bool blueTooth = AskBlueTooth(fields, unchanged);
-    tablos_.AddTablo(fields);
-    SetBlueToothRequest(blueTooth);
+    SetBlueToothRequest(AddTabloFromForm(tablos_, d.Fields()));
 }
 
 void TMainForm::dxBarLargeButton5Click() {
@@ -400,32 +340,15 @@ void TMainForm::dxBarLargeButton5Click() {
         return;
     TTablo& tablo = *tablos_.Tablos()[std::size_t(index)];
     TAddTabloForm& d = *setup_.addTabloForm;
-    FillDialog(tablo.Fields());
+    d.SetInput(TabloFormOf(tablo.Fields()));
     d.cxButton1->setText(QStringLiteral("Сохранить"));
     d.setWindowTitle(QStringLiteral("Настройка табло"));
     const bool confirmed = d.exec() == QDialog::Accepted;
     d.cxButton1->setText(QStringLiteral("Добавить"));
     if (!confirmed)
         return;
-    const TabloFields before = tablo.Fields();
-    const TabloFields f = FieldsFromDialog(before);
-    tablo.SetName(f.Name);
-    dxRibbon1->SetTabCaption(tab, f.Name);
-    tablo.SetType(f.Type);
-    tablo.SetMode(f.Mode);
-    tablo.SetIPAdress(f.IPAdress);
-    tablo.SetComPort(f.ComPort);
-    tablo.SetIsUseModem(f.IsUseModem);
-    tablo.SetNumberPhone(f.NumberPhone);
-    tablo.SetWidth(f.Width);
-    tablo.SetHeight(f.Height);
-    tablo.SetCountString(f.CountString);
-    tablo.SetIsUseRadio(f.IsUseRadio);
-    const bool blueTooth = AskBlueTooth(f, before);
-    tablo.SetIsBlueTooth(f.IsBlueTooth);
-    tablo.SetNameBlueTooth(f.NameBlueTooth);
-    tablo.SetPassBlueTooth(f.PassBlueTooth);
-    tablo.SetIsVisibleb(f.IsVisibleb);
+    const bool blueTooth = SetupTabloFromForm(tablo, d.Fields());
+    dxRibbon1->SetTabCaption(tab, d.Fields().Name);
     SetBlueToothRequest(blueTooth);
 }
 
@@ -581,13 +504,12 @@ void TMainForm::FormShow() {
         StartAutosend(args.value(1));
         return;
     }
-    const ProfileFile profile(setup_.settingsFile);
-    const IniDocument ini = profile.Load();
-    const QString s = QStringLiteral("Windows");
-    resize(ReadInteger(ini, s, QStringLiteral("Width"), width()), height());
-    resize(width(), ReadInteger(ini, s, QStringLiteral("Height"), height()));
-    move(ReadInteger(ini, s, QStringLiteral("Left"), x()), y());
-    move(x(), ReadInteger(ini, s, QStringLiteral("Top"), y()));
+    Guarded([&] {
+        const WindowPlacement p = ReadWindowPlacement(ProfileFile(setup_.settingsFile).Load(),
+                                                      {width(), height(), x(), y()});
+        resize(p.Width, p.Height);
+        move(p.Left, p.Top);
+    });
     TimerShowForm.start();
 }
 
@@ -687,20 +609,17 @@ void TMainForm::FormClose() {
         return;
     }
     ProfileFile profile(setup_.settingsFile);
-    Guarded([&] {
-        profile.WriteInteger(QStringLiteral("Setting"), QStringLiteral("ActivePage"),
-                             dxRibbon1->ActiveIndex());
-    });
+    // A settings file set aside at start-up has been reported then; it is not written.
+    const bool keepProfile = !profile.IsSetAside();
+    if (keepProfile)
+        Guarded([&] { SaveActivePage(profile, dxRibbon1->ActiveIndex()); });
     UpdatePort.stop();
     Guarded([&] { documents_->SaveWorkspace(setup_.documentsFolder); });
-    Guarded([&] {
-        const QString s = QStringLiteral("Windows");
-        const QRect g = normalGeometry();
-        profile.WriteInteger(s, QStringLiteral("Width"), g.width());
-        profile.WriteInteger(s, QStringLiteral("Height"), g.height());
-        profile.WriteInteger(s, QStringLiteral("Left"), g.x());
-        profile.WriteInteger(s, QStringLiteral("Top"), g.y());
-    });
+    if (keepProfile)
+        Guarded([&] {
+            const QRect g = normalGeometry();
+            SaveWindowPlacement(profile, {g.width(), g.height(), g.x(), g.y()});
+        });
     if (update_->UpdateReady())
         StartSwapper(setup_.executablePath);
     StopLinkWorker();

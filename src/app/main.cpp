@@ -18,10 +18,10 @@
 #include "app/Progressfrm.h"
 #include "app/Spalshfrm.h"
 #include "link/SPortfrm.h"
+#include "profile/ProfileFile.h"
+#include "profile/ProfileLocation.h"
 #include "registry/Addtablofrm.h"
 #include "registry/Portshowfrm.h"
-#include "registry/ProfileFile.h"
-#include "registry/ProfileLocation.h"
 #include "registry/SerialPortList.h"
 #include "selfupdate/RunningLock.h"
 
@@ -60,6 +60,18 @@ int Run(QApplication& app) {
     const ProfileLocation location = ProfileLocation::ForThisProgram(profileDir);
     const RunningLock running(QCoreApplication::applicationFilePath());
     const ProfileFile profile(location.SettingsFile());
+    // A settings file that exists but cannot be read is not taken for an empty one: the
+    // operator is told, and this run shows none of its boards and never writes over it.
+    try {
+        profile.Load();
+    } catch (const ProfileReadError& e) {
+        ProfileFile::SetAside(profile.Path(), e.Reason());
+        QMessageBox::critical(
+            nullptr, QStringLiteral("Ornivel"),
+            QStringLiteral("Не удаётся прочитать файл настроек %1: %2.\n\nПрограмма работает "
+                           "без списка табло и не будет изменять этот файл.")
+                .arg(profile.Path(), e.Reason()));
+    }
 
     // Splash first; the dialogs that live for the whole run are made while it shows.
     TSplashForm splash(

@@ -3,6 +3,7 @@
 #include "cli/BoardTargets.h"
 #include "cli/MessageInput.h"
 #include "cli/ProfileOption.h"
+#include "cli/TcpAddress.h"
 #include "link/ConnectTablo.h"
 #include "link/Cport.h"
 #include "link/ServiceFrames.h"
@@ -110,7 +111,6 @@ Message ReadMessageArgument(const QCommandLineParser& p) {
 struct ResolvedTarget {
     LinkTarget target;
     QString settingsPath;             // the profile's settings file
-    std::optional<int> tcpPort;       // given with the host
     std::optional<BoardTarget> board; // --board or --all: the board record
 };
 
@@ -123,45 +123,24 @@ std::vector<ResolvedTarget> ResolveTargets(const QCommandLineParser& p, const Ta
     if (p.isSet(o.radio) && !p.isSet(o.serial))
         throw UsageError(QStringLiteral("--radio goes with --serial"));
     ResolvedTarget r;
-    r.settingsPath = ProfileOf(p).SettingsFile();
+    r.settingsPath = ProfileOf(p, ProfileUse::Read).SettingsFile();
     if (o.boards.IsSet(p)) {
         std::vector<ResolvedTarget> boards;
         for (const BoardTarget& b : BoardTargetsOf(p, o.boards, r.settingsPath))
-            boards.push_back({b.Link(), r.settingsPath, std::nullopt, b});
+            boards.push_back({b.Link(), r.settingsPath, b});
         return boards;
     }
     if (p.isSet(o.serial)) {
-        r.target = {p.value(o.serial), LinkTarget::kSerialMode, p.isSet(o.radio), {}};
+        r.target = {p.value(o.serial), LinkTarget::kSerialMode, p.isSet(o.radio), {}, {}};
         return {r};
     }
-    QString host = p.value(o.tcp);
-    QString port;
-    if (host.startsWith(u'[')) { // [IPv6]:port
-        const qsizetype close = host.indexOf(u']');
-        if (close < 0)
-            throw UsageError(QStringLiteral("--tcp: missing ] after the address"));
-        if (host.size() > close + 1) {
-            if (host[close + 1] != u':')
-                throw UsageError(QStringLiteral("--tcp: expected :PORT after the address"));
-            port = host.mid(close + 2);
-        }
-        host = host.mid(1, close - 1);
-    } else if (host.count(u':') == 1) {
-        port = host.section(u':', 1);
-        host = host.section(u':', 0, 0);
-    }
-    if (host.isEmpty())
-        throw UsageError(QStringLiteral("--tcp needs a host"));
-    if (!port.isNull())
-        r.tcpPort = Bounded(port, QStringLiteral("the TCP port"), 1, 65535);
-    r.target = {{}, LinkTarget::kTcpMode, false, host};
+    const TcpAddress tcp = ParseTcpAddress(p.value(o.tcp));
+    r.target = {{}, LinkTarget::kTcpMode, false, tcp.host, tcp.port};
     return {r};
 }
 
 std::unique_ptr<th> Connect(const ResolvedTarget& r) {
     auto channel = std::make_unique<th>(kLinkSection, r.settingsPath);
-    if (r.tcpPort)
-        channel->Settings().TCPPort = *r.tcpPort;
     if (!ConnectTablo(*channel, r.target))
         throw Failure(QStringLiteral("cannot reach the board: %1").arg(channel->LastError()));
     return channel;

@@ -1,6 +1,6 @@
 #include "link/Cport.h"
 
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
 
 #include <optional>
 
@@ -68,8 +68,8 @@ bool th::OpenComPort() {
 
 bool th::ConnectTcp() {
     backends_.serial->Close();
-    const TcpEndpoint at{settings_.TCPIP, settings_.TCPPort, settings_.TCPConnectTimeout,
-                         settings_.TCPReadTimeout};
+    const TcpEndpoint at{settings_.TCPIP, settings_.boardTCPPort.value_or(settings_.TCPPort),
+                         settings_.TCPConnectTimeout, settings_.TCPReadTimeout};
     // A live connection is kept only while it goes where the settings say.
     if (backends_.tcp->IsOpen() && at == tcpEndpoint_)
         return true;

@@ -7,7 +7,7 @@
 #include "link/TextFrames.h"
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

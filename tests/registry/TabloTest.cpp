@@ -22,6 +22,11 @@ protected:
     void MakeReadOnly() {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     }
+    static void Set(TTablo& t, const std::function<void(TabloFields&)>& change) {
+        TabloFields f = t.Fields();
+        change(f);
+        t.Change(f);
+    }
     std::vector<int> Numbers(const TabloList& list) const {
         std::vector<int> out;
         for (const auto& t : list.Tablos())
@@ -96,10 +101,7 @@ TEST_F(TabloTest, HandWrittenFileLoadsInFileOrderAndWritesNothing) {
     Put(kHandWritten);
     MakeReadOnly(); // any write while loading would throw
     std::vector<int> registered;
-    TabloList list(profile, [&](TTablo& t) {
-        EXPECT_TRUE(t.WriteThrough());
-        registered.push_back(t.Number());
-    });
+    TabloList list(profile, [&](TTablo& t) { registered.push_back(t.Number()); });
     EXPECT_EQ(list.LoadTablos(), 2);
     EXPECT_EQ(registered, (std::vector<int>{7, 3}));
     EXPECT_EQ(Numbers(list), registered);
@@ -126,11 +128,12 @@ TEST_F(TabloTest, WritesAfterLoadingChangeOneKeyAndKeepUnknownSections) {
     TabloList list(profile);
     list.LoadTablos();
     TTablo& seven = *list.Tablos()[0];
-    seven.SetWidth(96);
+    Set(seven, [](TabloFields& f) { f.Width = 96; });
     QByteArray expected = kHandWritten;
     expected.replace("Width=$A0", "Width=96");
     EXPECT_EQ(Bytes(), expected);
-    list.Tablos()[1]->SetIsUseRadio(true); // a new key goes after the section's last key
+    // A new key goes after the section's last key.
+    Set(*list.Tablos()[1], [](TabloFields& f) { f.IsUseRadio = true; });
     expected.replace("Name=Lobby\r\n", "Name=Lobby\r\nIsUseRadio=1\r\n");
     EXPECT_EQ(Bytes(), expected);
     EXPECT_EQ(list.AddTablo(TabloFields::AddDefaults()).Number(), 8);
@@ -176,25 +179,40 @@ TEST_F(TabloTest, MissingOrBadKeysTakeTheLoaderDefaults) {
     }
 }
 
-TEST_F(TabloTest, SetterWritesBeforeItStoresAndKeepsTheOldValueWhenRefused) {
+TEST_F(TabloTest, ChangeWritesInOneGoBeforeItStoresAndKeepsTheOldFieldsWhenRefused) {
     Put("[TBL0]\r\nName=A\r\n");
     TabloList list(profile);
     list.LoadTablos();
     TTablo& t = *list.Tablos()[0];
-    t.SetName(QStringLiteral("Касса"));
-    EXPECT_EQ(Bytes(), "[TBL0]\r\nName=" + kKassa + "\r\n");
+    Set(t, [](TabloFields& f) {
+        f.Name = QStringLiteral("Касса");
+        f.Height = kHeight16;
+        f.TCPPort = 47100;
+    });
+    EXPECT_EQ(Bytes(), "[TBL0]\r\nName=" + kKassa + "\r\nHeight=1\r\nTCPPort=47100\r\n");
     MakeReadOnly();
-    EXPECT_THROW(t.SetName(QStringLiteral("B")), ProfileWriteError);
-    EXPECT_THROW(t.SetHeight(kHeight16), ProfileWriteError);
+    EXPECT_THROW(Set(t, [](TabloFields& f) { f.Name = QStringLiteral("B"); }), ProfileWriteError);
     EXPECT_EQ(t.Fields().Name, QStringLiteral("Касса"));
-    EXPECT_EQ(t.Fields().Height, kHeight8);
-    t.SetWriteThrough(false);
-    t.SetHeight(kHeight16);
-    EXPECT_EQ(t.Fields().Height, kHeight16);
-    EXPECT_EQ(Bytes(), "[TBL0]\r\nName=" + kKassa + "\r\n");
+    EXPECT_EQ(Bytes(), "[TBL0]\r\nName=" + kKassa + "\r\nHeight=1\r\nTCPPort=47100\r\n");
+    // Back to the common port: the key goes.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    Set(t, [](TabloFields& f) { f.TCPPort.reset(); });
+    EXPECT_EQ(Bytes(), "[TBL0]\r\nName=" + kKassa + "\r\nHeight=1\r\n");
 }
 
-TEST_F(TabloTest, RefusedAddRegistersNothingAndUsesUpItsNumber) {
+TEST_F(TabloTest, ChangeOfABoardDeletedElsewhereWritesItWhole) {
+    Put("[TBL0]\r\nName=A\r\n");
+    TabloList list(profile);
+    list.LoadTablos();
+    Put("");
+    Set(*list.Tablos()[0], [](TabloFields& f) { f.Width = 64; });
+    TabloList again(profile);
+    again.LoadTablos();
+    ASSERT_EQ(again.Tablos().size(), 1u);
+    EXPECT_EQ(again.Tablos()[0]->Fields(), list.Tablos()[0]->Fields());
+}
+
+TEST_F(TabloTest, RefusedAddRegistersNothingAndKeepsItsNumber) {
     Put("[TBL0]\r\nName=A\r\n");
     MakeReadOnly();
     int registered = 0;
@@ -203,7 +221,7 @@ TEST_F(TabloTest, RefusedAddRegistersNothingAndUsesUpItsNumber) {
     EXPECT_THROW(list.AddTablo(TabloFields::AddDefaults()), ProfileWriteError);
     EXPECT_EQ(registered, 1);
     EXPECT_EQ(list.Tablos().size(), 1u);
-    EXPECT_EQ(list.MaxTabloNumber(), 1);
+    EXPECT_EQ(list.MaxTabloNumber(), 0);
     EXPECT_EQ(Bytes(), "[TBL0]\r\nName=A\r\n");
 }
 
@@ -235,7 +253,7 @@ TEST_F(TabloTest, SectionsThatAreNotBoardsStayUntouched) {
     };
     const Case cases[] = {
         {"TBL", std::nullopt},   {"TBLx", std::nullopt},           {"TBL 5", std::nullopt},
-        {"TBL5a", std::nullopt}, {"XTBL5", std::nullopt},          {"tbl5", std::nullopt},
+        {"TBL5a", std::nullopt}, {"XTBL5", std::nullopt},          {"tbl5", 5},
         {"TBL+5", std::nullopt}, {"TBL99999999999", std::nullopt}, {"TBL05", 5},
         {"TBL-2", -2},
     };
@@ -248,13 +266,13 @@ TEST_F(TabloTest, SectionsThatAreNotBoardsStayUntouched) {
         if (c.number)
             expected.push_back(*c.number);
         ASSERT_EQ(Numbers(list), expected) << c.section;
-        list.Tablos()[0]->SetName(QStringLiteral("B"));
+        Set(*list.Tablos()[0], [](TabloFields& f) { f.Name = QStringLiteral("B"); });
         list.AddTablo(TabloFields::AddDefaults());
         EXPECT_TRUE(Bytes().contains("[TBL1]\r\nName=B\r\n" + odd)) << c.section;
         if (!c.number)
             continue;
         // A board keeps writing to the section it came from.
-        list.Tablos()[1]->SetWidth(9);
+        Set(*list.Tablos()[1], [](TabloFields& f) { f.Width = 9; });
         EXPECT_TRUE(Bytes().contains("[" + QByteArray(c.section) + "]\r\nName=odd\r\nWidth=9\r\n"))
             << c.section;
         ASSERT_TRUE(list.DeleteTablo(*c.number));
@@ -270,7 +288,7 @@ TEST_F(TabloTest, ASecondSectionForANumberIsNotLoadedAndSurvives) {
     list.LoadTablos();
     ASSERT_EQ(Numbers(list), (std::vector<int>{3}));
     EXPECT_EQ(list.Tablos()[0]->Fields().Name, QStringLiteral("first"));
-    list.Tablos()[0]->SetName(QStringLiteral("FIRST"));
+    Set(*list.Tablos()[0], [](TabloFields& f) { f.Name = QStringLiteral("FIRST"); });
     EXPECT_EQ(Bytes(), QByteArray(text).replace("Name=first", "Name=FIRST"));
 }
 

@@ -14,7 +14,7 @@
 
 #include "FakeUpdateUi.h"
 #include "HttpTestServer.h"
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
 #include "selfupdate/RunningLock.h"
 #include "selfupdate/Signature.h"
 #include "selfupdate/SwapperLaunch.h"

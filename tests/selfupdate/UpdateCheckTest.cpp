@@ -12,7 +12,7 @@
 
 #include "FakeUpdateUi.h"
 #include "HttpTestServer.h"
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
 #include "selfupdate/Signature.h"
 #include "selfupdate/UpdateController.h"
 #include "selfupdate/UpdateSettings.h"

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
 #include "selfupdate/ExclusiveFile.h"
 #include "selfupdate/RunningLock.h"
 #include "selfupdate/Signature.h"
