@@ -43,6 +43,8 @@ public:
     FileLock(const ProfileFile& profile, bool exclusive, std::chrono::milliseconds wait) {
         const QByteArray lockPath = QFile::encodeName(profile.LockPath());
         fd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0 && !exclusive && errno == ENOENT)
+            return; // no folder, so no file to read: nothing to lock
         if (fd_ < 0 && !exclusive && (errno == EACCES || errno == EROFS)) {
             // A reader in a folder it cannot write: take the lock file if another user made
             // it, else read without one (the rename of a writer is atomic all the same).
@@ -138,7 +140,7 @@ void ProfileFile::Edit(const std::function<void(IniDocument&)>& edit) {
         lock.emplace(*this, true, lockWait_);
         doc = ReadDocument(path_);
     } catch (const ProfileReadError& e) {
-        throw ProfileWriteError(path_, QString::fromUtf8(e.what()));
+        throw ProfileWriteError(path_, e.Reason());
     }
     const QFileInfo info(path_);
     if (info.exists()) {

@@ -15,20 +15,23 @@
 
 namespace ornivel {
 
+// The kinds of field a record may have. An optional number is written only when it has a value;
+// without one its key is removed. A record of fewer kinds names them as its Field.
 template <typename Record>
+using AnyProfileField =
+    std::variant<QString Record::*, int Record::*, bool Record::*, std::optional<int> Record::*>;
+
+template <typename Record, typename Field = AnyProfileField<Record>>
 struct ProfileKey {
-    // An optional number is written only when it has a value; without one its key is removed.
-    using Field = std::variant<QString Record::*, int Record::*, bool Record::*,
-                               std::optional<int> Record::*>;
     const char* name;
     Field field;
 };
 
-template <typename Record>
+template <typename Record, typename Field = AnyProfileField<Record>>
 Record ReadRecord(const IniDocument& doc, const QString& section, const Record& defaults,
-                  std::span<const ProfileKey<Record>> keys) {
+                  std::span<const ProfileKey<Record, Field>> keys) {
     Record r = defaults;
-    for (const ProfileKey<Record>& k : keys) {
+    for (const ProfileKey<Record, Field>& k : keys) {
         const QString key = QLatin1String(k.name);
         std::visit(
             [&](auto member) {
@@ -51,10 +54,10 @@ Record ReadRecord(const IniDocument& doc, const QString& section, const Record& 
 
 // Writes the record's keys in table order; with before, only the fields that differ from it, so
 // that a change made by another program to a field this one left alone survives.
-template <typename Record>
+template <typename Record, typename Field = AnyProfileField<Record>>
 void WriteRecord(IniDocument& doc, const QString& section, const Record& r,
-                 std::span<const ProfileKey<Record>> keys, const Record* before = nullptr) {
-    for (const ProfileKey<Record>& k : keys) {
+                 std::span<const ProfileKey<Record, Field>> keys, const Record* before = nullptr) {
+    for (const ProfileKey<Record, Field>& k : keys) {
         const QString key = QLatin1String(k.name);
         std::visit(
             [&](auto member) {

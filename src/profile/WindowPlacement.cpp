@@ -7,9 +7,11 @@ namespace {
 
 const QString kWindowsSection = QStringLiteral("Windows");
 
-std::span<const ProfileKey<WindowPlacement>> WindowKeys() {
+using WindowKey = ProfileKey<WindowPlacement, std::variant<int WindowPlacement::*>>;
+
+std::span<const WindowKey> WindowKeys() {
     using W = WindowPlacement;
-    static const ProfileKey<W> keys[] = {
+    static const WindowKey keys[] = {
         {"Width", &W::Width},
         {"Height", &W::Height},
         {"Left", &W::Left},

@@ -299,7 +299,7 @@ TEST_F(ChannelTest, OnlyOneKindOfConnectionIsOpenAtATime) {
 TEST_F(ChannelTest, ConnectTabloAppliesTheBoardsConnection) {
     channel->Settings().TCPPort = 4001;
     ASSERT_TRUE(ConnectTablo(*channel, {QStringLiteral("ttyS1"), LinkTarget::kTcpMode, false,
-                                        QStringLiteral("192.168.0.22")}));
+                                        QStringLiteral("192.168.0.22"), std::nullopt}));
     ASSERT_EQ(tcp->opens.size(), 1u);
     EXPECT_EQ(std::get<TcpEndpoint>(tcp->opens[0]).host, QStringLiteral("192.168.0.22"));
     EXPECT_EQ(std::get<TcpEndpoint>(tcp->opens[0]).port, 4001);
@@ -307,7 +307,7 @@ TEST_F(ChannelTest, ConnectTabloAppliesTheBoardsConnection) {
 
     serial->openSucceeds = false;
     EXPECT_FALSE(ConnectTablo(*channel, {QStringLiteral("ttyS1"), LinkTarget::kSerialMode, true,
-                                         QStringLiteral("192.168.0.22")}));
+                                         QStringLiteral("192.168.0.22"), std::nullopt}));
     ASSERT_EQ(serial->opens.size(), 1u);
     EXPECT_EQ(std::get<SerialEndpoint>(serial->opens[0]).portName, QStringLiteral("ttyS1"));
     EXPECT_EQ(std::get<SerialEndpoint>(serial->opens[0]).baudRate, 2400);

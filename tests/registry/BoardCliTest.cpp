@@ -2,6 +2,7 @@
 // boards for the link commands' --board and --all.
 #include "SimulatedBoardThread.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -10,10 +11,12 @@
 
 #include "link/ConnectTablo.h"
 #include "link/Cport.h"
+#include "link/ServiceFrames.h"
 #include "profile/ProfileFile.h"
 #include "support/FileBytes.h"
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -331,10 +334,11 @@ TEST_F(BoardCliTest, OwnTcpPortIsStoredListedAndDropped) {
         EXPECT_TRUE(line.contains(QString::fromUtf8(c.listed)))
             << name << ": " << line.toStdString();
         EXPECT_TRUE(line.endsWith(QStringLiteral("\t") + ports[i] + "\n")) << name;
-        if (c.stored)
+        if (c.stored) {
             EXPECT_TRUE(Bytes().contains(c.stored)) << name;
-        else
+        } else {
             EXPECT_FALSE(Bytes().contains("TCPPort")) << name;
+        }
     }
 }
 
@@ -353,21 +357,46 @@ TEST_F(BoardCliTest, SectionsInAnyCaseAndDuplicatesAreOneBoard) {
 }
 
 TEST_F(BoardCliTest, UnreadableSettingsFileIsAnErrorNeverAnEmptyList) {
-    Put("[TBL0]\r\nName=A\r\n");
-    QFile::setPermissions(path, QFile::WriteOwner);
-    if (QFile(path).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that ignore file permissions";
-    for (const QStringList& args :
-         {QStringList{"boards", "list"}, QStringList{"boards", "add"},
-          QStringList{"boards", "set", "0", "Name=B"}, QStringList{"boards", "delete", "0"},
-          QStringList{"send", "--board", "0", "--text", "x"}}) {
-        const CliRun r = Cli(args);
-        EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
-        EXPECT_TRUE(r.err.contains(path)) << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    struct Case {
+        const char* name;
+        std::function<bool()> make; // false: this form cannot be made here
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"NoReadPermission",
+         [&] {
+             Put("[TBL0]\r\nName=A\r\n");
+             QFile::setPermissions(path, QFile::WriteOwner);
+             return !QFile(path).open(QIODevice::ReadOnly); // root reads it all the same
+         },
+         [&] {
+             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+             EXPECT_EQ(Bytes(), "[TBL0]\r\nName=A\r\n");
+             QFile::remove(path);
+         }},
+        {"AFolderInItsPlace", [&] { return QDir().mkdir(path); }, [&] { QDir().rmdir(path); }},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        if (!c.make()) {
+            c.undo();
+            continue;
+        }
+        ++made;
+        for (const QStringList& args :
+             {QStringList{"boards", "list"}, QStringList{"boards", "add"},
+              QStringList{"boards", "set", "0", "Name=B"}, QStringList{"boards", "delete", "0"},
+              QStringList{"send", "--board", "0", "--text", "x"}}) {
+            const CliRun r = Cli(args);
+            const std::string name = c.name + (": " + args.join(' ').toStdString());
+            EXPECT_EQ(r.code, 1) << name;
+            EXPECT_TRUE(r.err.contains("Cannot read the settings file " + path))
+                << name << ": " << r.err.toStdString();
+            EXPECT_TRUE(r.out.isEmpty()) << name << ": " << r.out.toStdString();
+        }
+        c.undo();
     }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    EXPECT_EQ(Bytes(), QByteArray("[TBL0]\r\nName=A\r\n"));
+    EXPECT_GE(made, 1);
 }
 
 TEST_F(BoardCliTest, ReadOnlyCommandOnAMissingProfileFolderCreatesNothing) {
@@ -434,9 +463,11 @@ TEST_F(BoardCliTest, ConcurrentAddsGetDistinctNumbersAndKeepEveryKey) {
         EXPECT_EQ(f[8], QString::number(47100 + i)) << line.toStdString();
     }
     EXPECT_EQ(names.size(), std::size_t(kWriters));
-    for (const QByteArray& section : Bytes().split('['))
-        if (section.startsWith("TBL"))
+    for (const QByteArray& section : Bytes().split('[')) {
+        if (section.startsWith("TBL")) {
             EXPECT_EQ(section.count('\n'), 17) << section.constData(); // header + 16 keys
+        }
+    }
 }
 
 TEST_F(BoardCliTest, ConcurrentSetsOnDifferentBoardsLoseNothing) {
@@ -545,8 +576,9 @@ TEST(ConnectTabloTest, OwnPortHoldsForItsBoardOnly) {
     for (const auto& step : steps) {
         ASSERT_TRUE(ornivel::ConnectTablo(channel, *step.board))
             << channel.LastError().toStdString();
+        ornivel::SendBrightness(channel, 69);
         channel.ClosePort();
-        EXPECT_FALSE(step.reached->WaitForLine("closed").isEmpty());
+        EXPECT_EQ(step.reached->WaitForLine("brightness"), "brightness 10 11 45 10 10 10 FE");
     }
     EXPECT_EQ(channel.Settings().TCPPort, common.Port()) << "the common port was overwritten";
 }

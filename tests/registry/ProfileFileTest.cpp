@@ -220,14 +220,15 @@ TEST_F(ProfileFileTest, EveryFileFormIsKeptAsFound) {
         EXPECT_EQ(profile.ReadInteger("TBL0", "Width", 0), 96) << c.name;
         EXPECT_EQ(profile.ReadString("TBL0", "Name", {}), QStringLiteral("Касса")) << c.name;
         EXPECT_EQ(after.left(2), c.bytes.left(2)) << c.name << ": the form changed";
-        if (c.widthLine)
+        if (c.widthLine) {
             EXPECT_TRUE(after.contains(c.widthLine)) << c.name;
-        else
+        } else {
             EXPECT_TRUE(after.endsWith(QByteArray("W\0i\0d\0t\0h\0=\0"
                                                   "9\0"
                                                   "6\0\r\0\n\0",
-                                                  22)))
+                                                  20)))
                 << c.name;
+        }
     }
 }
 
