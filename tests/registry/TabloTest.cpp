@@ -1,5 +1,7 @@
 #include "registry/TabloList.h"
 
+#include "registry/TabloForm.h"
+
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -356,4 +358,100 @@ TEST_F(TabloTest, NextNumberSkipsBoardsAnotherProcessAddedAndNeverOverflows) {
     full.LoadTablos();
     EXPECT_THROW(full.AddTablo(TabloFields::AddDefaults()), std::overflow_error);
     EXPECT_EQ(Bytes(), last);
+}
+
+TEST(TabloForm, FieldChecksNameTheBadFieldInRussian) {
+    struct Case {
+        const char* name;
+        std::function<void(TabloFormInput&)> change;
+        std::optional<TabloFormField> bad; // none: accepted
+        const char* mention;               // in the message
+    };
+    const Case cases[] = {
+        {"Defaults", [](TabloFormInput&) {}, std::nullopt, ""},
+        {"NegativeWidth", [](TabloFormInput& in) { in.Width = " -5 "; }, std::nullopt, ""},
+        {"WidthNotANumber", [](TabloFormInput& in) { in.Width = "12abc"; }, TabloFormField::Width,
+         "«Разрешение по горизонтали»: «12abc»"},
+        {"WidthEmpty", [](TabloFormInput& in) { in.Width = ""; }, TabloFormField::Width,
+         "Разрешение по горизонтали"},
+        {"WidthHex", [](TabloFormInput& in) { in.Width = "0x40"; }, TabloFormField::Width, "0x40"},
+        {"LinesNotANumber", [](TabloFormInput& in) { in.CountString = "2.5"; },
+         TabloFormField::CountString, "«Количество строк»: «2.5»"},
+        {"PortEmptyIsTheCommonOne", [](TabloFormInput& in) { in.TCPPort = "  "; }, std::nullopt,
+         ""},
+        {"PortZero", [](TabloFormInput& in) { in.TCPPort = "0"; }, TabloFormField::TCPPort,
+         "«Порт»: «0»"},
+        {"PortTooBig", [](TabloFormInput& in) { in.TCPPort = "65536"; }, TabloFormField::TCPPort,
+         "от 1 до 65535"},
+        {"PortText", [](TabloFormInput& in) { in.TCPPort = "http"; }, TabloFormField::TCPPort,
+         "«Порт»: «http»"},
+        {"NameTooLong", [](TabloFormInput& in) { in.NameBlueTooth = QString(30, u'x'); },
+         TabloFormField::NameBlueTooth, "Имя устройства"},
+        {"PasswordTooLong", [](TabloFormInput& in) { in.PassBlueTooth = QString(30, u'1'); },
+         TabloFormField::PassBlueTooth, "Пароль"},
+    };
+    for (const Case& c : cases) {
+        TabloFormInput in = TabloFormOf(TabloFields::AddDefaults());
+        c.change(in);
+        const auto parsed = ParseTabloForm(in);
+        if (!c.bad) {
+            EXPECT_TRUE(std::holds_alternative<TabloFields>(parsed)) << c.name;
+            continue;
+        }
+        const auto* error = std::get_if<TabloFormError>(&parsed);
+        ASSERT_NE(error, nullptr) << c.name;
+        EXPECT_EQ(error->field, *c.bad) << c.name;
+        EXPECT_TRUE(error->message.contains(QString::fromUtf8(c.mention)))
+            << c.name << ": " << error->message.toStdString();
+    }
+}
+
+TEST(TabloForm, FieldsComeBackThroughTheDialogUnchanged) {
+    TabloFields f = TabloFields::LoadDefaults();
+    f.Name = QStringLiteral("Касса");
+    f.Mode = kModeTcp;
+    f.TCPPort = 47101;
+    f.Width = -3;
+    f.Height = kHeightNone;
+    f.IsBlueTooth = true;
+    const auto parsed = ParseTabloForm(TabloFormOf(f));
+    ASSERT_TRUE(std::holds_alternative<TabloFields>(parsed));
+    EXPECT_EQ(std::get<TabloFields>(parsed), f);
+}
+
+TEST(TabloForm, BlueToothRequestFollowsWhatTheModuleHolds) {
+    TabloFields factory = TabloFields::AddDefaults();
+    factory.IsVisibleb = false;
+    struct Case {
+        const char* name;
+        std::function<void(TabloFields&)> change;
+        bool ask;
+    };
+    const Case cases[] = {
+        {"NotInUse", [](TabloFields& f) { f.PassBlueTooth = "1"; }, false},
+        {"InUseUnchanged", [](TabloFields& f) { f.IsBlueTooth = true; }, false},
+        {"PasswordChanged",
+         [](TabloFields& f) {
+             f.IsBlueTooth = true;
+             f.PassBlueTooth = "1";
+         },
+         true},
+        {"NameCaseChanged",
+         [](TabloFields& f) {
+             f.IsBlueTooth = true;
+             f.NameBlueTooth = "zevr_str";
+         },
+         true},
+        {"ShowPasswordChecked",
+         [](TabloFields& f) {
+             f.IsBlueTooth = true;
+             f.IsVisibleb = true;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        TabloFields now = factory;
+        c.change(now);
+        EXPECT_EQ(BlueToothSettingsChanged(now, factory), c.ask) << c.name;
+    }
 }
