@@ -5,14 +5,14 @@
 namespace ornivel {
 
 UpdateSettings LoadUpdateSettings(const ProfileFile& settings) {
-    static const ProfileKey<UpdateSettings> keys[] = {
+    static const ProfileKey<UpdateSettings> table[] = {
         {kBaseUrlKey, &UpdateSettings::baseUrl},
         {kPublicKeyKey, &UpdateSettings::publicKey},
     };
     const UpdateSettings defaults{QString::fromLatin1(kDefaultBaseUrl),
                                   QString::fromLatin1(kMakerPublicKey)};
-    return ReadRecord<UpdateSettings>(settings.Load(), QString::fromLatin1(kUpdateSection),
-                                      defaults, keys);
+    const std::span<const ProfileKey<UpdateSettings>> keys(table);
+    return ReadRecord(settings.Load(), QString::fromLatin1(kUpdateSection), defaults, keys);
 }
 
 QUrl UpdateFileUrl(const QString& baseUrl, const char* path) {
