@@ -145,6 +145,6 @@ TEST(IniDocument, UnchangedTextComesBackByteForByteAndEditsKeepItsForm) {
     EXPECT_EQ(utf16.Value("s", "n"), QStringLiteral("Т"));
     utf16.SetValue("S", "K", "1");
     EXPECT_EQ(utf16.Serialize(), QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0N\0=\0\x22\x04\r\0\n\0K\0=\0"
-                                          "1\0\r\0\n\0",
-                                          32));
+                                            "1\0\r\0\n\0",
+                                            32));
 }
