@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "SimulatedBoard.h"
-#include "registry/ProfileLocation.h"
+#include "profile/ProfileLocation.h"
 #include "registry/TabloList.h"
 
 namespace ornivel {

@@ -43,11 +43,13 @@
 #include "messages/BoardText.h"
 #include "messages/MessageEdit.h"
 #include "messages/TaggedText.h"
+#include "profile/WindowPlacement.h"
 #include "registry/Addtablofrm.h"
 #include "registry/PortAssign.h"
 #include "registry/PortComboBox.h"
 #include "registry/Portshowfrm.h"
 #include "registry/SerialPortList.h"
+#include "registry/TabloForm.h"
 #include "selfupdate/ProgramVersion.h"
 #include "selfupdate/SwapperLaunch.h"
 #include "selfupdate/UpdateController.h"
@@ -401,75 +403,13 @@ void TMainForm::AddTabloTab(TTablo& tablo) {
     ShowEmptyAreaHint();
 }
 
-TabloFields TMainForm::FieldsFromDialog(const TabloFields& keep) const {
-    const TAddTabloForm& d = *setup_.addTabloForm;
-    bool widthOk = false;
-    bool linesOk = false;
-    TabloFields f = keep;
-    f.Width = d.edtWidth->text().trimmed().toInt(&widthOk);
-    f.CountString = d.edtCountString->text().trimmed().toInt(&linesOk);
-    if (!widthOk)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value")
-                                     .arg(d.edtWidth->text())
-                                     .toStdString());
-    if (!linesOk)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value")
-                                     .arg(d.edtCountString->text())
-                                     .toStdString());
-    f.Name = d.edtName->text();
-    f.Type = d.edtType->currentIndex();
-    f.Mode = d.edtMode1->isChecked() ? kModeTcp : kModeSerial;
-    f.IPAdress = d.edtIPAdress->text();
-    f.ComPort = d.edtComPort->currentText();
-    f.IsUseModem = d.edtIsUseModem->isChecked();
-    f.NumberPhone = d.edtNumberPhone->text();
-    f.Height = d.edtHeight->currentIndex();
-    f.IsUseRadio = d.EdtIsUseRadio->isChecked();
-    f.IsBlueTooth = d.edtIsBlueTooth->isChecked();
-    f.NameBlueTooth = d.edtNameBlueTooth->text();
-    f.PassBlueTooth = d.edtPassBlueTooth->text();
-    f.IsVisibleb = d.edtIsVisibleb->isChecked();
-    return f;
-}
-
-void TMainForm::FillDialog(const TabloFields& f) {
-    TAddTabloForm& d = *setup_.addTabloForm;
-    d.edtName->setText(f.Name);
-    d.edtType->setCurrentIndex(f.Type);
-    (f.Mode == kModeTcp ? d.edtMode1 : d.edtMode2)->setChecked(true);
-    d.edtIPAdress->setText(f.IPAdress);
-    d.edtComPort->setEditText(f.ComPort);
-    d.edtIsUseModem->setChecked(f.IsUseModem);
-    d.edtNumberPhone->setText(f.NumberPhone);
-    d.edtWidth->setText(QString::number(f.Width));
-    d.edtHeight->setCurrentIndex(f.Height);
-    d.edtCountString->setText(QString::number(f.CountString));
-    d.EdtIsUseRadio->setChecked(f.IsUseRadio);
-    d.edtIsBlueTooth->setChecked(f.IsBlueTooth);
-    d.edtNameBlueTooth->setText(f.NameBlueTooth);
-    d.edtPassBlueTooth->setText(f.PassBlueTooth);
-    d.edtIsVisibleb->setChecked(f.IsVisibleb);
-}
-
-bool TMainForm::AskBlueTooth(const TabloFields& now, const TabloFields& before) const {
-    return now.IsBlueTooth &&
-           (now.NameBlueTooth != before.NameBlueTooth ||
-            now.PassBlueTooth != before.PassBlueTooth || now.IsVisibleb != before.IsVisibleb);
-}
-
 void TMainForm::AddTabloSettingExecute() {
     TAddTabloForm& d = *setup_.addTabloForm;
     d.setWindowTitle(QStringLiteral("Добавление табло"));
     d.cxButton1->setText(QStringLiteral("Добавить"));
     if (d.exec() != QDialog::Accepted)
         return;
-    const TabloFields fields = FieldsFromDialog(TabloFields::AddDefaults());
-    // A new board's module holds the factory name and password with the flag cleared.
-    TabloFields unchanged = TabloFields::AddDefaults();
-    unchanged.IsVisibleb = false;
-    const bool blueTooth = AskBlueTooth(fields, unchanged);
-    tablos_.AddTablo(fields);
-    SetBlueToothRequest(blueTooth);
+    SetBlueToothRequest(AddTabloFromForm(tablos_, d.Fields()));
 }
 
 void TMainForm::dxBarLargeButton5Click() {
@@ -482,32 +422,15 @@ void TMainForm::dxBarLargeButton5Click() {
         return;
     TTablo& tablo = *tablos_.Tablos()[std::size_t(index)];
     TAddTabloForm& d = *setup_.addTabloForm;
-    FillDialog(tablo.Fields());
+    d.SetInput(TabloFormOf(tablo.Fields()));
     d.cxButton1->setText(QStringLiteral("Сохранить"));
     d.setWindowTitle(QStringLiteral("Настройка табло"));
     const bool confirmed = d.exec() == QDialog::Accepted;
     d.cxButton1->setText(QStringLiteral("Добавить"));
     if (!confirmed)
         return;
-    const TabloFields before = tablo.Fields();
-    const TabloFields f = FieldsFromDialog(before);
-    tablo.SetName(f.Name);
+    const bool blueTooth = SetupTabloFromForm(tablo, d.Fields());
     dxRibbon1->SetTabCaption(tab, TabCaptionOf(tablo));
-    tablo.SetType(f.Type);
-    tablo.SetMode(f.Mode);
-    tablo.SetIPAdress(f.IPAdress);
-    tablo.SetComPort(f.ComPort);
-    tablo.SetIsUseModem(f.IsUseModem);
-    tablo.SetNumberPhone(f.NumberPhone);
-    tablo.SetWidth(f.Width);
-    tablo.SetHeight(f.Height);
-    tablo.SetCountString(f.CountString);
-    tablo.SetIsUseRadio(f.IsUseRadio);
-    const bool blueTooth = AskBlueTooth(f, before);
-    tablo.SetIsBlueTooth(f.IsBlueTooth);
-    tablo.SetNameBlueTooth(f.NameBlueTooth);
-    tablo.SetPassBlueTooth(f.PassBlueTooth);
-    tablo.SetIsVisibleb(f.IsVisibleb);
     SetBlueToothRequest(blueTooth);
 }
 
@@ -669,19 +592,16 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::ApplyStoredGeometry() {
-    const ProfileFile profile(setup_.settingsFile);
-    const IniDocument ini = profile.Load();
-    const QString s = QStringLiteral("Windows");
-    const QSize size(ReadInteger(ini, s, QStringLiteral("Width"), width()),
-                     ReadInteger(ini, s, QStringLiteral("Height"), height()));
-    const QPoint at(ReadInteger(ini, s, QStringLiteral("Left"), x()),
-                    ReadInteger(ini, s, QStringLiteral("Top"), y()));
-    QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens << screen->availableGeometry();
-    const QRect placed = PlaceOnScreens(QRect(at, size), screens);
-    resize(placed.size().expandedTo(minimumSize()));
-    move(placed.topLeft());
+    Guarded([&] {
+        const WindowPlacement p = ReadWindowPlacement(ProfileFile(setup_.settingsFile).Load(),
+                                                      {width(), height(), x(), y()});
+        QList<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens << screen->availableGeometry();
+        const QRect placed = PlaceOnScreens(QRect(p.Left, p.Top, p.Width, p.Height), screens);
+        resize(placed.size().expandedTo(minimumSize()));
+        move(placed.topLeft());
+    });
 }
 
 void TMainForm::TimerShowFormTimer() {
@@ -793,21 +713,18 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::FormClose() {
     ProfileFile profile(setup_.settingsFile);
+    // A settings file set aside at start-up has been reported then; it is not written.
+    const bool keepProfile = !profile.IsSetAside();
     CloseSteps steps;
-    steps.WriteActivePage = [&] {
-        profile.WriteInteger(QStringLiteral("Setting"), QStringLiteral("ActivePage"),
-                             dxRibbon1->ActiveIndex());
-    };
+    if (keepProfile) {
+        steps.WriteActivePage = [&] { SaveActivePage(profile, dxRibbon1->ActiveIndex()); };
+        steps.WriteGeometry = [&] {
+            const QRect g = normalGeometry();
+            SaveWindowPlacement(profile, {g.width(), g.height(), g.x(), g.y()});
+        };
+    }
     steps.StopPortWatcher = [this] { UpdatePort.stop(); };
     steps.SaveWorkspace = [this] { documents_->SaveWorkspace(setup_.documentsFolder); };
-    steps.WriteGeometry = [&] {
-        const QString s = QStringLiteral("Windows");
-        const QRect g = normalGeometry();
-        profile.WriteInteger(s, QStringLiteral("Width"), g.width());
-        profile.WriteInteger(s, QStringLiteral("Height"), g.height());
-        profile.WriteInteger(s, QStringLiteral("Left"), g.x());
-        profile.WriteInteger(s, QStringLiteral("Top"), g.y());
-    };
     steps.StartSwapper = [this] {
         StartSwapper(setup_.executablePath, QCoreApplication::arguments().mid(1));
     };

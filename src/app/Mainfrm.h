@@ -193,9 +193,6 @@ private:
     void dxBarLargeButton6Click();
     void EditCommand(void (QTextEdit::*operation)());
     // Fills the board fields from the add/setup dialog; throws when width or lines is no number.
-    TabloFields FieldsFromDialog(const TabloFields& keep) const;
-    void FillDialog(const TabloFields& fields);
-    bool AskBlueTooth(const TabloFields& now, const TabloFields& before) const;
     void SetBlueToothRequest(bool raise) { flags_.IsSendBlueTooth = raise; }
     void StartAutosend(const QString& path);
     // Raises a request to the active tab's boards, unless it has nothing to work on (then

@@ -24,10 +24,10 @@
 #include "app/SignalCloser.h"
 #include "app/Spalshfrm.h"
 #include "link/SPortfrm.h"
+#include "profile/ProfileFile.h"
+#include "profile/ProfileLocation.h"
 #include "registry/Addtablofrm.h"
 #include "registry/Portshowfrm.h"
-#include "registry/ProfileFile.h"
-#include "registry/ProfileLocation.h"
 #include "registry/SerialPortList.h"
 #include "selfupdate/RunningLock.h"
 
@@ -50,6 +50,19 @@ int Run(QApplication& app, const ProgramOptions& options) {
     const ProfileLocation location = ProfileLocation::ForThisProgram(profileDir);
     const RunningLock running(QCoreApplication::applicationFilePath());
     const ProfileFile profile(location.SettingsFile());
+    // A settings file that exists but cannot be read is not taken for an empty one: the
+    // operator is told, and this run shows none of its boards and never writes over it.
+    try {
+        profile.Load();
+    } catch (const ProfileReadError& e) {
+        ProfileFile::SetAside(profile.Path(), e.Reason());
+        QMessageBox::critical(
+            nullptr, QStringLiteral("Ornivel"),
+            QStringLiteral("Не удаётся прочитать файл настроек %1: %2.\n\nПрограмма работает "
+                           "без списка табло и не будет изменять этот файл.")
+                .arg(profile.Path(), e.Reason()));
+    }
+
     // A logout, a shutdown or Ctrl+C: before the main window exists the start just stops
     // (nothing has changed yet); after, the main window closes as its close button does.
     SignalCloser closeSignals;

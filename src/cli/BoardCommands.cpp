@@ -7,13 +7,15 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
 
 #include "cli/ProfileOption.h"
-#include "registry/IniDocument.h"
+#include "cli/TcpAddress.h"
+#include "profile/IniDocument.h"
 #include "registry/TabloList.h"
 
 namespace ornivel::cli {
@@ -74,6 +76,15 @@ QString Password(const QString& what, const QString& text) {
     return BlueToothText(what, text == u"-" ? QTextStream(stdin).readLine() : text);
 }
 
+// --tcp HOST[:PORT]: reached over TCP at HOST, on its own port when one is given, else on the
+// common one.
+void SetTcp(TabloFields& f, const QString& text) {
+    const TcpAddress address = ParseTcpAddress(text);
+    f.Mode = kModeTcp;
+    f.IPAdress = address.host;
+    f.TCPPort = address.port;
+}
+
 int BoardNumber(const QString& text) {
     const std::optional<int> n = ParseBoardNumber(text);
     if (!n)
@@ -81,11 +92,14 @@ int BoardNumber(const QString& text) {
     return *n;
 }
 
-// Profile, board list and loaded boards for one command.
+// Profile, board list and loaded boards for one command. A command that only reads needs the
+// profile folder to be there; one that writes makes it.
 struct Session {
-    explicit Session(const QCommandLineParser& parser)
-        : location(ProfileOf(parser))
+    Session(const QCommandLineParser& parser, ProfileUse use)
+        : location(ProfileOf(parser, use))
         , list(ProfileFile(location.SettingsFile())) {
+        if (use == ProfileUse::Read && !QFileInfo(location.SettingsFolder()).isDir())
+            throw Failure(QStringLiteral("no settings file in %1").arg(location.SettingsFolder()));
         list.LoadTablos();
     }
     TTablo& Board(int number) {
@@ -100,6 +114,10 @@ struct Session {
     ProfileLocation location;
     TabloList list;
 };
+
+QString OwnPortText(const TabloFields& f) {
+    return f.TCPPort ? QString::number(*f.TCPPort) : QStringLiteral("-");
+}
 
 QString Connection(const TabloFields& f) {
     return f.Mode == kModeSerial ? QStringLiteral("serial:") + f.ComPort
@@ -137,27 +155,30 @@ int RunList(const QStringList& args) {
     if (!Parse(parser, args,
                QStringLiteral("One board a line, in list order, tab-separated: number, name, "
                               "type (running|text), connection (tcp:HOST|serial:PORT), height "
-                              "(8|16|none), width, lines, radio (radio|-).")))
+                              "(8|16|none), width, lines, radio (radio|-), the board's own TCP "
+                              "port (PORT|- for the common one).")))
         return kExitOk;
     if (!parser.positionalArguments().isEmpty())
         throw UsageError(
             QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
-    Session s(parser);
+    Session s(parser, ProfileUse::Read);
     QTextStream out(stdout);
     if (parser.isSet(json)) {
         QJsonArray boards;
         for (const auto& t : s.list.Tablos()) {
             const TabloFields& f = t->Fields();
-            boards.append(QJsonObject{{"Number", t->Number()},
-                                      {"Name", f.Name},
-                                      {"Type", f.Type},
-                                      {"Mode", f.Mode},
-                                      {"IPAdress", f.IPAdress},
-                                      {"ComPort", f.ComPort},
-                                      {"Height", f.Height},
-                                      {"Width", f.Width},
-                                      {"CountString", f.CountString},
-                                      {"IsUseRadio", f.IsUseRadio}});
+            boards.append(QJsonObject{
+                {"Number", t->Number()},
+                {"Name", f.Name},
+                {"Type", f.Type},
+                {"Mode", f.Mode},
+                {"IPAdress", f.IPAdress},
+                {"ComPort", f.ComPort},
+                {"Height", f.Height},
+                {"Width", f.Width},
+                {"CountString", f.CountString},
+                {"IsUseRadio", f.IsUseRadio},
+                {"TCPPort", f.TCPPort ? QJsonValue(*f.TCPPort) : QJsonValue(QJsonValue::Null)}});
         }
         out << QJsonDocument(boards).toJson(QJsonDocument::Compact) << '\n';
         return kExitOk;
@@ -171,7 +192,8 @@ int RunList(const QStringList& args) {
                            HeightText(f.Height),
                            QString::number(f.Width),
                            QString::number(f.CountString),
-                           f.IsUseRadio ? QStringLiteral("radio") : QStringLiteral("-")}
+                           f.IsUseRadio ? QStringLiteral("radio") : QStringLiteral("-"),
+                           OwnPortText(f)}
                    .join(u'\t')
             << '\n';
     }
@@ -188,7 +210,10 @@ int RunAdd(const QStringList& args) {
     };
     const auto name = opt("name", "Board name (default \"Табло 1\").", "N");
     const auto type = opt("type", "0 running string (default), 1 text screen.", "0|1");
-    const auto tcp = opt("tcp", "Reach the board over TCP at HOST.", "HOST");
+    const auto tcp = opt("tcp",
+                         "Reach the board over TCP at HOST, on its own PORT when given (else "
+                         "the common port of the settings).",
+                         "HOST[:PORT]");
     const auto serial = opt("serial", "Reach the board over the serial PORT (default).", "PORT");
     const auto radio = opt("radio", "The serial line runs through a radio modem.");
     const auto height = opt("height", "Height in dots (default: none chosen).", "8|16");
@@ -215,10 +240,8 @@ int RunAdd(const QStringList& args) {
         f.Name = parser.value(name);
     if (parser.isSet(type))
         f.Type = OneOf(QStringLiteral("--type"), parser.value(type), {0, 1});
-    if (parser.isSet(tcp)) {
-        f.Mode = kModeTcp;
-        f.IPAdress = parser.value(tcp);
-    }
+    if (parser.isSet(tcp))
+        SetTcp(f, parser.value(tcp));
     if (parser.isSet(serial))
         f.ComPort = parser.value(serial);
     f.IsUseRadio = parser.isSet(radio);
@@ -238,95 +261,106 @@ int RunAdd(const QStringList& args) {
     if (parser.isSet(btVisible))
         f.IsVisibleb = Flag(QStringLiteral("--bt-visible"), parser.value(btVisible));
 
-    Session s(parser);
+    Session s(parser, ProfileUse::Write);
     const TTablo& added = s.list.AddTablo(f);
     QTextStream(stdout) << added.Number() << '\n';
     return kExitOk;
 }
 
-// Checks one FIELD=VALUE of "boards set" and returns the setter call it stands for.
-std::function<void(TTablo&)> Assignment(const QString& text) {
-    using Setter = std::function<void(TTablo&)>;
+// The board's own TCP port: empty for none (the common port), else 1..65535.
+std::optional<int> OwnPort(const QString& what, const QString& text) {
+    if (text.isEmpty())
+        return std::nullopt;
+    const int v = WholeNumber(what, text);
+    if (v < 1 || v > kMaxTcpPort)
+        throw UsageError(
+            QStringLiteral("%1 must be empty or a port from 1 to %2").arg(what).arg(kMaxTcpPort));
+    return v;
+}
+
+using Change = std::function<void(TabloFields&)>;
+
+// Checks one FIELD=VALUE of "boards set" and returns the change it stands for. FIELD is a key of
+// the board's section, in any letter case; the value is checked by the field's kind and range.
+Change Assignment(const QString& text) {
     const qsizetype eq = text.indexOf(u'=');
     if (eq <= 0)
         throw UsageError(QStringLiteral("'%1' is not FIELD=VALUE").arg(text));
     const QString key = text.left(eq);
     const QString v = text.mid(eq + 1);
-    const auto is = [&](const char* name) {
-        return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-    };
-    if (is("PassBlueTooth")) {
-        const QString secret = Password(key, v);
-        return [secret](TTablo& t) { t.SetPassBlueTooth(secret); };
+    for (const ProfileKey<TabloFields>& k : TabloKeys()) {
+        if (key.compare(QLatin1String(k.name), Qt::CaseInsensitive) != 0)
+            continue;
+        using F = TabloFields;
+        return std::visit(
+            [&](auto member) -> Change {
+                using T = std::remove_cvref_t<decltype(std::declval<F&>().*member)>;
+                T value{};
+                if constexpr (std::is_same_v<T, QString>) {
+                    if (member == &F::PassBlueTooth)
+                        value = Password(key, v);
+                    else if (member == &F::NameBlueTooth)
+                        value = BlueToothText(key, v);
+                    else
+                        value = v;
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    value = Flag(key, v);
+                } else if constexpr (std::is_same_v<T, int>) {
+                    if (member == &F::Type)
+                        value = OneOf(key, v, {kTypeRunningString, kTypeTextScreen});
+                    else if (member == &F::Mode)
+                        value = OneOf(key, v, {kModeTcp, kModeSerial});
+                    else if (member == &F::Height)
+                        value = OneOf(key, v, {kHeightNone, kHeight8, kHeight16});
+                    else
+                        value = WholeNumber(key, v);
+                } else {
+                    value = OwnPort(key, v);
+                }
+                return [member, value](F& f) { f.*member = value; };
+            },
+            k.field);
     }
-    const auto textField = [&](void (TTablo::*set)(const QString&)) -> Setter {
-        return [set, v](TTablo& t) { (t.*set)(v); };
-    };
-    const auto numberField = [&](void (TTablo::*set)(int), int value) -> Setter {
-        return [set, value](TTablo& t) { (t.*set)(value); };
-    };
-    const auto flagField = [&](void (TTablo::*set)(bool)) -> Setter {
-        const bool value = Flag(key, v);
-        return [set, value](TTablo& t) { (t.*set)(value); };
-    };
-    if (is("Name"))
-        return textField(&TTablo::SetName);
-    if (is("Type"))
-        return numberField(&TTablo::SetType, OneOf(key, v, {kTypeRunningString, kTypeTextScreen}));
-    if (is("Mode"))
-        return numberField(&TTablo::SetMode, OneOf(key, v, {kModeTcp, kModeSerial}));
-    if (is("IPAdress"))
-        return textField(&TTablo::SetIPAdress);
-    if (is("ComPort"))
-        return textField(&TTablo::SetComPort);
-    if (is("IsUseModem"))
-        return flagField(&TTablo::SetIsUseModem);
-    if (is("NumberPhone"))
-        return textField(&TTablo::SetNumberPhone);
-    if (is("Width"))
-        return numberField(&TTablo::SetWidth, WholeNumber(key, v));
-    if (is("Height"))
-        return numberField(&TTablo::SetHeight, OneOf(key, v, {kHeightNone, kHeight8, kHeight16}));
-    if (is("CountString"))
-        return numberField(&TTablo::SetCountString, WholeNumber(key, v));
-    if (is("IsUseRadio"))
-        return flagField(&TTablo::SetIsUseRadio);
-    if (is("IsBlueTooth"))
-        return flagField(&TTablo::SetIsBlueTooth);
-    if (is("NameBlueTooth")) {
-        BlueToothText(key, v);
-        return textField(&TTablo::SetNameBlueTooth);
-    }
-    if (is("IsVisibleb"))
-        return flagField(&TTablo::SetIsVisibleb);
     throw UsageError(QStringLiteral("unknown field '%1'").arg(key));
 }
 
 int RunSet(const QStringList& args) {
     QCommandLineParser parser;
+    const QCommandLineOption tcp(QStringLiteral("tcp"),
+                                 QStringLiteral("Reach the board over TCP at HOST, on its own PORT "
+                                                "when given, else on the common port."),
+                                 QStringLiteral("HOST[:PORT]"));
+    parser.addOption(tcp);
     parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("Board number."));
     parser.addPositionalArgument(
         QStringLiteral("FIELD=VALUE"),
         QStringLiteral(
-            "Fields to set, each written at once, in the order given: Name, Type (0|1), "
+            "Fields to set, all written together, in the order given: Name, Type (0|1), "
             "Mode (1 TCP|2 serial), IPAdress, ComPort, IsUseModem, NumberPhone, "
             "Width, Height (-1|0 8 dots|1 16 dots), CountString, IsUseRadio, "
-            "IsBlueTooth, NameBlueTooth, PassBlueTooth (- reads it from stdin), IsVisibleb; flags "
-            "are 0|1."),
-        QStringLiteral("FIELD=VALUE..."));
+            "IsBlueTooth, NameBlueTooth, PassBlueTooth (- reads it from stdin), IsVisibleb, "
+            "TCPPort (empty: the common port); flags are 0|1."),
+        QStringLiteral("[FIELD=VALUE...]"));
     if (!Parse(parser, args, QStringLiteral("Changes fields of a board.")))
         return kExitOk;
     const QStringList pos = parser.positionalArguments();
-    if (pos.size() < 2)
-        throw UsageError(QStringLiteral("expected a board number and FIELD=VALUE"));
+    if (pos.isEmpty() || (pos.size() < 2 && !parser.isSet(tcp)))
+        throw UsageError(QStringLiteral("expected a board number and FIELD=VALUE or --tcp"));
     const int number = BoardNumber(pos[0]);
-    std::vector<std::function<void(TTablo&)>> changes;
+    std::vector<Change> changes;
+    if (parser.isSet(tcp)) {
+        const QString address = parser.value(tcp);
+        ParseTcpAddress(address); // a bad address is a usage error before anything is read
+        changes.push_back([address](TabloFields& f) { SetTcp(f, address); });
+    }
     for (const QString& a : pos.mid(1))
         changes.push_back(Assignment(a));
-    Session s(parser);
+    Session s(parser, ProfileUse::Write);
     TTablo& board = s.Board(number);
-    for (const auto& change : changes)
-        change(board);
+    TabloFields f = board.Fields();
+    for (const Change& change : changes)
+        change(f);
+    board.Change(f);
     return kExitOk;
 }
 
@@ -339,7 +373,7 @@ int RunDelete(const QStringList& args) {
     if (pos.size() != 1)
         throw UsageError(QStringLiteral("expected one board number"));
     const int number = BoardNumber(pos[0]);
-    Session s(parser);
+    Session s(parser, ProfileUse::Write);
     s.Board(number);
     s.list.DeleteTablo(number);
     return kExitOk;

@@ -3,6 +3,7 @@
 #include "cli/BoardTargets.h"
 #include "cli/MessageInput.h"
 #include "cli/ProfileOption.h"
+#include "cli/TcpAddress.h"
 #include "link/ConnectTablo.h"
 #include "link/Cport.h"
 #include "link/ServeBoard.h"
@@ -108,10 +109,9 @@ Message ReadMessageArgument(const QCommandLineParser& p) {
 }
 
 struct ResolvedTarget {
-    BoardTarget board;          // a board of the profile, or one made of --tcp or --serial
-    bool fromProfile = false;   // --board or --all
-    QString settingsPath;       // the profile's settings file
-    std::optional<int> tcpPort; // given with the host
+    BoardTarget board;        // a board of the profile, or one made of --tcp or --serial
+    bool fromProfile = false; // --board or --all
+    QString settingsPath;     // the profile's settings file
 };
 
 // Where the command's boards are and which settings the channel starts from.
@@ -123,11 +123,11 @@ std::vector<ResolvedTarget> ResolveTargets(const QCommandLineParser& p, const Ta
     if (p.isSet(o.radio) && !p.isSet(o.serial))
         throw UsageError(QStringLiteral("--radio goes with --serial"));
     ResolvedTarget r;
-    r.settingsPath = ProfileOf(p).SettingsFile();
+    r.settingsPath = ProfileOf(p, ProfileUse::Read).SettingsFile();
     if (o.boards.IsSet(p)) {
         std::vector<ResolvedTarget> boards;
         for (const BoardTarget& b : BoardTargetsOf(p, o.boards, r.settingsPath))
-            boards.push_back({b, true, r.settingsPath, std::nullopt});
+            boards.push_back({b, true, r.settingsPath});
         return boards;
     }
     if (p.isSet(o.serial)) {
@@ -136,28 +136,10 @@ std::vector<ResolvedTarget> ResolveTargets(const QCommandLineParser& p, const Ta
         r.board.fields.IsUseRadio = p.isSet(o.radio);
         return {r};
     }
-    QString host = p.value(o.tcp);
-    QString port;
-    if (host.startsWith(u'[')) { // [IPv6]:port
-        const qsizetype close = host.indexOf(u']');
-        if (close < 0)
-            throw UsageError(QStringLiteral("--tcp: missing ] after the address"));
-        if (host.size() > close + 1) {
-            if (host[close + 1] != u':')
-                throw UsageError(QStringLiteral("--tcp: expected :PORT after the address"));
-            port = host.mid(close + 2);
-        }
-        host = host.mid(1, close - 1);
-    } else if (host.count(u':') == 1) {
-        port = host.section(u':', 1);
-        host = host.section(u':', 0, 0);
-    }
-    if (host.isEmpty())
-        throw UsageError(QStringLiteral("--tcp needs a host"));
-    if (!port.isNull())
-        r.tcpPort = Bounded(port, QStringLiteral("the TCP port"), 1, 65535);
+    const TcpAddress tcp = ParseTcpAddress(p.value(o.tcp));
+    r.board.fields.TCPPort = tcp.port;
     r.board.fields.Mode = LinkTarget::kTcpMode;
-    r.board.fields.IPAdress = host;
+    r.board.fields.IPAdress = tcp.host;
     return {r};
 }
 
@@ -200,8 +182,6 @@ void ForEachTarget(const QCommandLineParser& p, const TargetOptions& o, Request 
     int failed = 0;
     for (const ResolvedTarget& r : targets) {
         th channel(kLinkSection, r.settingsPath);
-        if (r.tcpPort)
-            channel.Settings().TCPPort = *r.tcpPort;
         BoardTarget board = r.board;
         RequestInputs inputs;
         prepare(r.fromProfile, board, inputs);

@@ -12,9 +12,10 @@ QCommandLineOption ProfileOption() {
         QStringLiteral("DIR"));
 }
 
-ProfileLocation ProfileOf(const QCommandLineParser& parser) {
+ProfileLocation ProfileOf(const QCommandLineParser& parser, ProfileUse use) {
     try {
-        return ProfileLocation::ForThisProgram(parser.value(QStringLiteral("profile")));
+        return ProfileLocation::ForThisProgram(parser.value(QStringLiteral("profile")),
+                                               use == ProfileUse::Write);
     } catch (const std::runtime_error& e) {
         throw Failure(QString::fromUtf8(e.what()));
     }

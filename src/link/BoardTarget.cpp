@@ -5,7 +5,7 @@
 namespace ornivel {
 
 LinkTarget BoardTarget::Link() const {
-    return {fields.ComPort, fields.Mode, fields.IsUseRadio, fields.IPAdress};
+    return {fields.ComPort, fields.Mode, fields.IsUseRadio, fields.IPAdress, fields.TCPPort};
 }
 
 std::vector<BoardTarget> BoardTargetsOfTab(const TabloList& list, const QString& tabName) {

@@ -10,6 +10,7 @@ bool ConnectTablo(th& channel, const LinkTarget& board) {
     s.isUseComPort = board.Mode == LinkTarget::kSerialMode;
     s.isUseRadio = board.IsUseRadio;
     s.TCPIP = board.IPAdress;
+    s.boardTCPPort = board.TCPPort;
     return channel.OpenPort();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// Points the link channel at one board and opens it. The TCP port, the time-outs and the stop
-// bits stay those of the channel's own settings. Same thread rules as th.
+// Points the link channel at one board and opens it. The time-outs and the stop bits stay those
+// of the channel's own settings, and so does the TCP port unless the board has its own. Same
+// thread rules as th.
 
 #include <QString>
+
+#include <optional>
 
 namespace ornivel {
 
@@ -14,12 +17,14 @@ struct LinkTarget {
     int Mode = kSerialMode; // kTcpMode or kSerialMode
     bool IsUseRadio = false;
     QString IPAdress;
+    std::optional<int> TCPPort; // the board's own; none: the channel's common port
 
     static constexpr int kTcpMode = 1;
     static constexpr int kSerialMode = 2;
 };
 
-// Sets ComPort, isUseComPort (Mode 2), isUseRadio and the TCP host, then OpenPort.
+// Sets ComPort, isUseComPort (Mode 2), isUseRadio, the TCP host and the board's own TCP port,
+// then OpenPort.
 bool ConnectTablo(th& channel, const LinkTarget& board);
 
 } // namespace ornivel

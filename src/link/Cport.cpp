@@ -1,7 +1,7 @@
 #include "link/Cport.h"
 
 #include "link/TextFrames.h"
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -90,7 +90,7 @@ bool th::OpenComPort() {
 
 bool th::ConnectTcp() {
     backends_.serial->Close();
-    const TcpEndpoint at{settings_.TCPIP, settings_.TCPPort,
+    const TcpEndpoint at{settings_.TCPIP, settings_.boardTCPPort.value_or(settings_.TCPPort),
                          std::max(settings_.TCPConnectTimeout, 0), settings_.TCPReadTimeout};
     // A live connection is kept only while it goes where the settings say.
     if (backends_.tcp->IsOpen() && at == tcpEndpoint_)

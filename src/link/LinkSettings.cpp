@@ -1,6 +1,6 @@
 #include "link/LinkSettings.h"
 
-#include "registry/ProfileFile.h"
+#include "profile/ProfileRecord.h"
 
 #include <algorithm>
 #include <climits>
@@ -37,43 +37,38 @@ QString LinkSectionName(unsigned sectionNo) {
     return QStringLiteral("Param%1").arg(sectionNo);
 }
 
+namespace {
+
+// In the order the port settings dialog writes them.
+std::span<const ProfileKey<LinkSettings>> LinkKeys() {
+    using S = LinkSettings;
+    static const ProfileKey<S> keys[] = {
+        {"ComPort", &S::ComPort},
+        {"t1", &S::t1},
+        {"t2", &S::t2},
+        {"t3", &S::t3},
+        {"t4", &S::t4},
+        {"t5", &S::t5},
+        {"StopBit", &S::StopBit},
+        {"isUseComPort", &S::isUseComPort},
+        {"isUseRadio", &S::isUseRadio},
+        {"TCPIP", &S::TCPIP},
+        {"TCPPort", &S::TCPPort},
+        {"TCPReadTimeout", &S::TCPReadTimeout},
+        {"TCPConnectTimeout", &S::TCPConnectTimeout},
+    };
+    return keys;
+}
+
+} // namespace
+
 LinkSettings ReadLinkSettings(const IniDocument& doc, unsigned sectionNo) {
-    const QString section = LinkSectionName(sectionNo);
-    const LinkSettings def;
-    LinkSettings s;
-    s.ComPort = ReadString(doc, section, QStringLiteral("ComPort"), def.ComPort);
-    s.t1 = ReadInteger(doc, section, QStringLiteral("t1"), def.t1);
-    s.t2 = ReadInteger(doc, section, QStringLiteral("t2"), def.t2);
-    s.t3 = ReadInteger(doc, section, QStringLiteral("t3"), def.t3);
-    s.t4 = ReadInteger(doc, section, QStringLiteral("t4"), def.t4);
-    s.t5 = ReadInteger(doc, section, QStringLiteral("t5"), def.t5);
-    s.StopBit = ReadString(doc, section, QStringLiteral("StopBit"), def.StopBit);
-    s.isUseComPort = ReadBool(doc, section, QStringLiteral("isUseComPort"), def.isUseComPort);
-    s.isUseRadio = ReadBool(doc, section, QStringLiteral("isUseRadio"), def.isUseRadio);
-    s.TCPConnectTimeout =
-        ReadInteger(doc, section, QStringLiteral("TCPConnectTimeout"), def.TCPConnectTimeout);
-    s.TCPReadTimeout =
-        ReadInteger(doc, section, QStringLiteral("TCPReadTimeout"), def.TCPReadTimeout);
-    s.TCPIP = ReadString(doc, section, QStringLiteral("TCPIP"), def.TCPIP);
-    s.TCPPort = ReadInteger(doc, section, QStringLiteral("TCPPort"), def.TCPPort);
-    return s;
+    return ReadRecord(doc, LinkSectionName(sectionNo), LinkSettings{}, LinkKeys());
 }
 
 void WriteLinkSettings(ProfileFile& profile, unsigned sectionNo, const LinkSettings& s) {
-    const QString section = LinkSectionName(sectionNo);
-    profile.WriteString(section, QStringLiteral("ComPort"), s.ComPort);
-    profile.WriteInteger(section, QStringLiteral("t1"), s.t1);
-    profile.WriteInteger(section, QStringLiteral("t2"), s.t2);
-    profile.WriteInteger(section, QStringLiteral("t3"), s.t3);
-    profile.WriteInteger(section, QStringLiteral("t4"), s.t4);
-    profile.WriteInteger(section, QStringLiteral("t5"), s.t5);
-    profile.WriteString(section, QStringLiteral("StopBit"), s.StopBit);
-    profile.WriteBool(section, QStringLiteral("isUseComPort"), s.isUseComPort);
-    profile.WriteBool(section, QStringLiteral("isUseRadio"), s.isUseRadio);
-    profile.WriteString(section, QStringLiteral("TCPIP"), s.TCPIP);
-    profile.WriteInteger(section, QStringLiteral("TCPPort"), s.TCPPort);
-    profile.WriteInteger(section, QStringLiteral("TCPReadTimeout"), s.TCPReadTimeout);
-    profile.WriteInteger(section, QStringLiteral("TCPConnectTimeout"), s.TCPConnectTimeout);
+    profile.Edit(
+        [&](IniDocument& doc) { WriteRecord(doc, LinkSectionName(sectionNo), s, LinkKeys()); });
 }
 
 } // namespace ornivel

@@ -1,9 +1,12 @@
 #pragma once
 // The link channel's own settings: the section "Param" + n of the settings file (n = 1 for the
 // program's one channel), with the defaults that apply when a key is missing or unreadable.
-// Plain data; the functions open the settings file for each call (UI thread or the CLI).
+// Plain data; the functions open the settings file for each call (UI thread or the CLI). The
+// keys are named once, in the table both functions use.
 
 #include <QString>
+
+#include <optional>
 
 namespace ornivel {
 
@@ -25,7 +28,10 @@ struct LinkSettings {
     int TCPConnectTimeout = 500; // ms
     int TCPReadTimeout = 2000;   // ms
     QString TCPIP = QStringLiteral("127.0.0.1");
-    int TCPPort = 47009;
+    int TCPPort = 47009; // the common port of every board without its own
+    // The own TCP port of the board the channel is pointed at (ConnectTablo); none: TCPPort.
+    // Never stored.
+    std::optional<int> boardTCPPort;
 
     friend bool operator==(const LinkSettings&, const LinkSettings&) = default;
 };
@@ -54,7 +60,8 @@ SerialTimeouts SerialTimeoutsFor(const LinkSettings& settings);
 QString LinkSectionName(unsigned sectionNo);
 
 LinkSettings ReadLinkSettings(const IniDocument& doc, unsigned sectionNo);
-// Writes all thirteen keys of the section; throws ProfileWriteError when the file refuses.
+// Writes all thirteen keys of the section in one transaction; throws ProfileWriteError when the
+// file refuses, and then nothing is written.
 void WriteLinkSettings(ProfileFile& profile, unsigned sectionNo, const LinkSettings& settings);
 
 } // namespace ornivel

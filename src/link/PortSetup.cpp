@@ -2,7 +2,7 @@
 
 #include "link/Cport.h"
 #include "link/LinkTransport.h"
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
 
 #include <cassert>
 #include <climits>

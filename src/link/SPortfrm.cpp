@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 #include "link/Cport.h"
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
 
 namespace ornivel {
 namespace {

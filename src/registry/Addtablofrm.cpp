@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -55,6 +56,10 @@ TAddTabloForm::TAddTabloForm(const SerialPortList& ports, QWidget* parent)
     edtType->setCurrentIndex(initial.Type);
     edtMode1 = new QRadioButton(QStringLiteral("TCP/IP"));
     edtIPAdress = new QLineEdit(initial.IPAdress);
+    edtTCPPort = new QLineEdit;
+    edtTCPPort->setPlaceholderText(QStringLiteral("общий"));
+    edtTCPPort->setToolTip(
+        QStringLiteral("TCP-порт этого табло; пусто — общий порт из настроек порта"));
     edtMode2 = new QRadioButton(QStringLiteral("Порт COM"));
     (initial.Mode == kModeTcp ? edtMode1 : edtMode2)->setChecked(true);
     edtComPort = new PortComboBox(ports);
@@ -106,6 +111,7 @@ TAddTabloForm::TAddTabloForm(const SerialPortList& ports, QWidget* parent)
     grid->addWidget(edtMode1, row, 0);
     grid->addWidget(new QLabel(QStringLiteral("IP адрес")), row++, 1);
     addRow({}, edtIPAdress);
+    addRow(QStringLiteral("Порт"), edtTCPPort);
     grid->addWidget(edtMode2, row, 0);
     grid->addWidget(new QLabel(QStringLiteral("Имя порта")), row++, 1);
     addRow({}, edtComPort);
@@ -142,6 +148,75 @@ TAddTabloForm::TAddTabloForm(const SerialPortList& ports, QWidget* parent)
     edtTypeChange();
 }
 
+TabloFormInput TAddTabloForm::Input() const {
+    TabloFormInput in;
+    in.Name = edtName->text();
+    in.Type = edtType->currentIndex();
+    in.Tcp = edtMode1->isChecked();
+    in.IPAdress = edtIPAdress->text();
+    in.TCPPort = edtTCPPort->text();
+    in.ComPort = edtComPort->currentText();
+    in.IsUseModem = edtIsUseModem->isChecked();
+    in.IsUseRadio = EdtIsUseRadio->isChecked();
+    in.NumberPhone = edtNumberPhone->text();
+    in.Height = edtHeight->currentIndex();
+    in.Width = edtWidth->text();
+    in.CountString = edtCountString->text();
+    in.IsBlueTooth = edtIsBlueTooth->isChecked();
+    in.NameBlueTooth = edtNameBlueTooth->text();
+    in.PassBlueTooth = edtPassBlueTooth->text();
+    in.IsVisibleb = edtIsVisibleb->isChecked();
+    return in;
+}
+
+void TAddTabloForm::SetInput(const TabloFormInput& in) {
+    edtName->setText(in.Name);
+    edtType->setCurrentIndex(in.Type);
+    (in.Tcp ? edtMode1 : edtMode2)->setChecked(true);
+    edtIPAdress->setText(in.IPAdress);
+    edtTCPPort->setText(in.TCPPort);
+    edtComPort->setEditText(in.ComPort);
+    edtIsUseModem->setChecked(in.IsUseModem);
+    edtNumberPhone->setText(in.NumberPhone);
+    edtWidth->setText(in.Width);
+    edtHeight->setCurrentIndex(in.Height);
+    edtCountString->setText(in.CountString);
+    EdtIsUseRadio->setChecked(in.IsUseRadio);
+    edtIsBlueTooth->setChecked(in.IsBlueTooth);
+    edtNameBlueTooth->setText(in.NameBlueTooth);
+    edtPassBlueTooth->setText(in.PassBlueTooth);
+    edtIsVisibleb->setChecked(in.IsVisibleb);
+}
+
+QLineEdit* TAddTabloForm::FieldEdit(TabloFormField field) const {
+    switch (field) {
+    case TabloFormField::Width:
+        return edtWidth;
+    case TabloFormField::CountString:
+        return edtCountString;
+    case TabloFormField::TCPPort:
+        return edtTCPPort;
+    case TabloFormField::NameBlueTooth:
+        return edtNameBlueTooth;
+    case TabloFormField::PassBlueTooth:
+        return edtPassBlueTooth;
+    }
+    return edtName;
+}
+
+void TAddTabloForm::accept() {
+    auto parsed = ParseTabloForm(Input());
+    if (const auto* error = std::get_if<TabloFormError>(&parsed)) {
+        QMessageBox::warning(this, windowTitle(), error->message);
+        QLineEdit* edit = FieldEdit(error->field);
+        edit->setFocus();
+        edit->selectAll();
+        return;
+    }
+    fields_ = std::get<TabloFields>(std::move(parsed));
+    QDialog::accept();
+}
+
 void TAddTabloForm::showEvent(QShowEvent* event) {
     edtTypeChange();
     QDialog::showEvent(event);
@@ -157,6 +232,7 @@ void TAddTabloForm::edtMode1Click() {
     const bool tcp = edtMode1->isChecked();
     edtComPort->setEnabled(!tcp);
     edtIPAdress->setEnabled(tcp);
+    edtTCPPort->setEnabled(tcp);
     if (tcp) {
         edtIsUseModem->setChecked(false);
         EdtIsUseRadio->setChecked(false);

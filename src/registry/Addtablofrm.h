@@ -1,7 +1,11 @@
 #pragma once
 // The add/setup dialog of a board. Created once and reused: it keeps what it held when it was
 // last closed, except what the opening command sets. The enabling rules run on every change, so
-// the enabled states always follow the values. UI thread only.
+// the enabled states always follow the values. The confirm button closes the dialog only when
+// every field holds what it must; otherwise the dialog names the bad field in a message and
+// stays open with what the operator typed. UI thread only.
+
+#include "registry/TabloForm.h"
 
 #include <QDialog>
 
@@ -26,6 +30,7 @@ public:
     QComboBox* edtType;
     QRadioButton* edtMode1; // "TCP/IP"
     QLineEdit* edtIPAdress;
+    QLineEdit* edtTCPPort;  // the board's own TCP port; empty: the common one
     QRadioButton* edtMode2; // "Порт COM"
     PortComboBox* edtComPort;
     QCheckBox* edtIsUseModem;
@@ -41,6 +46,14 @@ public:
     QPushButton* cxButton1; // confirms; its caption is set by the opening command
     QPushButton* cxButton2; // "Отмена"
 
+    // What the dialog holds, field by field, and filling it.
+    TabloFormInput Input() const;
+    void SetInput(const TabloFormInput& input);
+    // The board's fields from the last confirmed use.
+    const TabloFields& Fields() const { return fields_; }
+
+    void accept() override;
+
     void edtTypeChange();
     void edtMode1Click();
     void edtIsUseModemPropertiesChange();
@@ -48,6 +61,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    QLineEdit* FieldEdit(TabloFormField field) const;
+
+    TabloFields fields_;
 };
 
 } // namespace ornivel

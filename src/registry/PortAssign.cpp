@@ -6,8 +6,10 @@ namespace ornivel {
 namespace {
 
 void GivePort(TTablo& board, const QString& port) {
-    board.SetComPort(port);
-    board.SetMode(kModeSerial);
+    TabloFields f = board.Fields();
+    f.ComPort = port;
+    f.Mode = kModeSerial;
+    board.Change(f);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // What the port watcher's two buttons do to the board list, and the lines the board chooser
-// shows, without a window. UI thread. The setters write through: a refused write of the settings
-// file throws ProfileWriteError (the port may then be stored and the connection kind not).
+// shows, without a window. UI thread. The port and the connection kind are written in one
+// transaction: a refused write of the settings file throws ProfileWriteError and changes neither.
 
 #include <QString>
 #include <QStringList>

@@ -3,19 +3,25 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace ornivel {
 namespace {
 
-// The number of a board section: the section name holds "TBL" (in capitals), and the
-// characters after its first three are a decimal number.
+const QString kSettingSection = QStringLiteral("Setting");
+const QString kActivePageKey = QStringLiteral("ActivePage");
+
+} // namespace
+
 std::optional<int> BoardNumberOfSection(const QString& section) {
-    if (!section.contains(QLatin1String("TBL"), Qt::CaseSensitive))
+    if (!section.startsWith(QLatin1String("TBL"), Qt::CaseInsensitive))
         return std::nullopt;
     return ParseBoardNumber(section.mid(3));
 }
 
-} // namespace
+void SaveActivePage(ProfileFile& profile, int index) {
+    profile.WriteInteger(kSettingSection, kActivePageKey, index);
+}
 
 std::optional<int> ParseBoardNumber(const QString& text) {
     const qsizetype digitsFrom = text.startsWith(u'-') ? 1 : 0;
@@ -49,64 +55,37 @@ void TabloList::Register(std::unique_ptr<TTablo> tablo) {
 
 int TabloList::LoadTablos() {
     const IniDocument doc = profile_.Load();
-    const TabloFields d = TabloFields::LoadDefaults();
+    const TabloFields defaults = TabloFields::LoadDefaults();
+    std::unordered_set<int> loaded;
     for (const QString& section : doc.Sections()) {
         const std::optional<int> number = BoardNumberOfSection(section);
         if (!number)
             continue;
         maxTabloNumber_ = std::max(maxTabloNumber_, *number);
         // The profile routines reach only the first of two sections for one number.
-        if (IndexOf(*number) >= 0)
+        if (!loaded.insert(*number).second)
             continue;
-        auto t = std::make_unique<TTablo>(*number, section, profile_);
-        t->SetWriteThrough(false);
-        t->SetName(ReadString(doc, section, "Name", d.Name));
-        t->SetType(ReadInteger(doc, section, "Type", d.Type));
-        t->SetMode(ReadInteger(doc, section, "Mode", d.Mode));
-        t->SetIPAdress(ReadString(doc, section, "IPAdress", d.IPAdress));
-        t->SetComPort(ReadString(doc, section, "ComPort", d.ComPort));
-        t->SetIsUseModem(ReadBool(doc, section, "IsUseModem", d.IsUseModem));
-        t->SetIsUseRadio(ReadBool(doc, section, "IsUseRadio", d.IsUseRadio));
-        t->SetNumberPhone(ReadString(doc, section, "NumberPhone", d.NumberPhone));
-        t->SetWidth(ReadInteger(doc, section, "Width", d.Width));
-        t->SetHeight(ReadInteger(doc, section, "Height", d.Height));
-        t->SetCountString(ReadInteger(doc, section, "CountString", d.CountString));
-        t->SetIsBlueTooth(ReadBool(doc, section, "IsBlueTooth", d.IsBlueTooth));
-        t->SetNameBlueTooth(ReadString(doc, section, "NameBlueTooth", d.NameBlueTooth));
-        t->SetPassBlueTooth(ReadString(doc, section, "PassBlueTooth", d.PassBlueTooth));
-        t->SetIsVisibleb(ReadBool(doc, section, "IsVisibleb", d.IsVisibleb));
-        t->SetWriteThrough(true);
-        Register(std::move(t));
+        Register(std::make_unique<TTablo>(*number, section, profile_,
+                                          ReadRecord(doc, section, defaults, TabloKeys())));
     }
-    const int activePage = ReadInteger(doc, "Setting", "ActivePage", 0);
+    const int activePage = ReadInteger(doc, kSettingSection, kActivePageKey, 0);
     return activePage >= 0 && activePage <= int(tablos_.size()) ? activePage : 0;
 }
 
 TTablo& TabloList::AddTablo(const TabloFields& f) {
-    int highest = maxTabloNumber_;
-    for (const QString& section : profile_.Load().Sections())
-        if (const std::optional<int> number = BoardNumberOfSection(section))
-            highest = std::max(highest, *number);
-    if (highest == std::numeric_limits<int>::max())
-        throw std::overflow_error("No board number is left for a new board");
-    maxTabloNumber_ = highest + 1;
-    auto t = std::make_unique<TTablo>(maxTabloNumber_, profile_);
-    t->SetName(f.Name);
-    t->SetType(f.Type);
-    t->SetMode(f.Mode);
-    t->SetIPAdress(f.IPAdress);
-    t->SetComPort(f.ComPort);
-    t->SetIsUseModem(f.IsUseModem);
-    t->SetNumberPhone(f.NumberPhone);
-    t->SetWidth(f.Width);
-    t->SetHeight(f.Height);
-    t->SetCountString(f.CountString);
-    t->SetIsUseRadio(f.IsUseRadio);
-    t->SetIsBlueTooth(f.IsBlueTooth);
-    t->SetNameBlueTooth(f.NameBlueTooth);
-    t->SetPassBlueTooth(f.PassBlueTooth);
-    t->SetIsVisibleb(f.IsVisibleb);
-    Register(std::move(t));
+    int number = 0;
+    profile_.Edit([&](IniDocument& doc) {
+        int highest = maxTabloNumber_;
+        for (const QString& section : doc.Sections())
+            if (const std::optional<int> n = BoardNumberOfSection(section))
+                highest = std::max(highest, *n);
+        if (highest == std::numeric_limits<int>::max())
+            throw std::overflow_error("No board number is left for a new board");
+        number = highest + 1;
+        WriteRecord(doc, TabloSection(number), f, TabloKeys());
+    });
+    maxTabloNumber_ = number;
+    Register(std::make_unique<TTablo>(number, TabloSection(number), profile_, f));
     return *tablos_.back();
 }
 

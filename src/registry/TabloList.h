@@ -4,7 +4,7 @@
 // tab stands for. Needs no window: a registration hook lets the main window build each board's
 // tab as the board joins the list. UI thread only.
 
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
 #include "registry/Tabloclass.h"
 
 #include <QString>
@@ -21,6 +21,11 @@ namespace ornivel {
 std::optional<int> ParseBoardNumber(const QString& text);
 // Name of the fixed first tab, which stands for every board.
 inline constexpr const char* kAllTabloTabName = "AllTablo";
+// The number of a board section: "TBL" in any letter case followed by a decimal number.
+std::optional<int> BoardNumberOfSection(const QString& section);
+// The stored index of the active ribbon tab ("ActivePage" of "Setting"): 0 the all-boards tab,
+// i the i-th board. One transaction.
+void SaveActivePage(ProfileFile& profile, int index);
 // "ID" followed by the board number in decimal.
 QString TabloTabName(int number);
 // The decimal number after the first two characters of a tab name; nullopt when there is none.
@@ -33,25 +38,25 @@ public:
 
     explicit TabloList(ProfileFile profile, RegisterHook addTabloTab = {});
 
-    // Loads every board section of the settings file, in file order; call once, on an empty
-    // list. A section is a board's when its name is "TBL" followed by a decimal number; any
+    // Loads every board section of the settings file, in file order, from one read; call once,
+    // on an empty list. A section is a board's when BoardNumberOfSection gives its number; any
     // other section, and a second section for a number already loaded, is left alone (kept in
     // the file, not loaded). Loading writes nothing. Returns the index of the tab to make
     // active: the stored "ActivePage" of "Setting" when a tab has it (0 the all-boards tab,
-    // i the i-th board), else 0.
+    // i the i-th board), else 0. Throws ProfileReadError when the file cannot be read.
     int LoadTablos();
 
-    // Adds a board with the next number, writing its fields in the add command's order, and
-    // registers it at the end of the list. The number is one above both MaxTabloNumber and the
-    // highest board section in the file now (another process may have added one). A refused
-    // write throws ProfileWriteError: the board is not registered, keys written before the
-    // failure stay written and its number is used up. Throws std::overflow_error when no
-    // number is left.
+    // Adds a board with the next number and registers it at the end of the list. One
+    // transaction chooses the number, one above both MaxTabloNumber and the highest board
+    // section in the file now (another process may have added one), and writes every key of
+    // the board in the add command's order. A refused write throws ProfileWriteError and
+    // changes nothing. Throws std::overflow_error when no number is left.
     TTablo& AddTablo(const TabloFields& fields);
 
-    // Erases the board's section from the file, then removes it from the list (MaxTabloNumber
-    // stays). Without such a board in the list, erases "TBL" + number all the same. Returns
-    // whether a board was removed; a refused write throws ProfileWriteError and keeps the board.
+    // Erases every section of the board from the file (any letter case, every copy), then
+    // removes it from the list (MaxTabloNumber stays). Without such a board in the list, erases
+    // "TBL" + number all the same. Returns whether a board was removed; a refused write throws
+    // ProfileWriteError and keeps the board.
     bool DeleteTablo(int number);
 
     // Position of the first board with that number, or -1; on success sets CurrentTablo.

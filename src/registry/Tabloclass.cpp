@@ -32,80 +32,46 @@ TabloFields TabloFields::AddDefaults() {
     return f;
 }
 
+std::span<const ProfileKey<TabloFields>> TabloKeys() {
+    using F = TabloFields;
+    static const ProfileKey<F> keys[] = {
+        {"Name", &F::Name},
+        {"Type", &F::Type},
+        {"Mode", &F::Mode},
+        {"IPAdress", &F::IPAdress},
+        {"ComPort", &F::ComPort},
+        {"IsUseModem", &F::IsUseModem},
+        {"NumberPhone", &F::NumberPhone},
+        {"Width", &F::Width},
+        {"Height", &F::Height},
+        {"CountString", &F::CountString},
+        {"IsUseRadio", &F::IsUseRadio},
+        {"IsBlueTooth", &F::IsBlueTooth},
+        {"NameBlueTooth", &F::NameBlueTooth},
+        {"PassBlueTooth", &F::PassBlueTooth},
+        {"IsVisibleb", &F::IsVisibleb},
+        {"TCPPort", &F::TCPPort},
+    };
+    return keys;
+}
+
 QString TabloSection(int number) {
     return QStringLiteral("TBL") + QString::number(number);
 }
 
-TTablo::TTablo(int number, ProfileFile profile)
-    : TTablo(number, TabloSection(number), std::move(profile)) {}
-
-TTablo::TTablo(int number, QString section, ProfileFile profile)
+TTablo::TTablo(int number, QString section, ProfileFile profile, TabloFields fields)
     : number_(number)
     , section_(std::move(section))
-    , profile_(std::move(profile)) {}
+    , profile_(std::move(profile))
+    , fields_(std::move(fields)) {}
 
-void TTablo::Store(const char* key, QString& field, const QString& value) {
-    if (writeThrough_)
-        profile_.WriteString(section_, QLatin1String(key), value);
-    field = value;
-}
-
-void TTablo::Store(const char* key, int& field, int value) {
-    if (writeThrough_)
-        profile_.WriteInteger(section_, QLatin1String(key), value);
-    field = value;
-}
-
-void TTablo::Store(const char* key, bool& field, bool value) {
-    if (writeThrough_)
-        profile_.WriteBool(section_, QLatin1String(key), value);
-    field = value;
-}
-
-void TTablo::SetName(const QString& value) {
-    Store("Name", fields_.Name, value);
-}
-void TTablo::SetType(int value) {
-    Store("Type", fields_.Type, value);
-}
-void TTablo::SetMode(int value) {
-    Store("Mode", fields_.Mode, value);
-}
-void TTablo::SetIPAdress(const QString& value) {
-    Store("IPAdress", fields_.IPAdress, value);
-}
-void TTablo::SetComPort(const QString& value) {
-    Store("ComPort", fields_.ComPort, value);
-}
-void TTablo::SetIsUseModem(bool value) {
-    Store("IsUseModem", fields_.IsUseModem, value);
-}
-void TTablo::SetNumberPhone(const QString& value) {
-    Store("NumberPhone", fields_.NumberPhone, value);
-}
-void TTablo::SetWidth(int value) {
-    Store("Width", fields_.Width, value);
-}
-void TTablo::SetHeight(int value) {
-    Store("Height", fields_.Height, value);
-}
-void TTablo::SetCountString(int value) {
-    Store("CountString", fields_.CountString, value);
-}
-void TTablo::SetIsUseRadio(bool value) {
-    Store("IsUseRadio", fields_.IsUseRadio, value);
-}
-void TTablo::SetIsBlueTooth(bool value) {
-    Store("IsBlueTooth", fields_.IsBlueTooth, value);
-}
-void TTablo::SetNameBlueTooth(const QString& value) {
-    Store("NameBlueTooth", fields_.NameBlueTooth, value);
-}
-void TTablo::SetPassBlueTooth(const QString& value) {
-    Store("PassBlueTooth", fields_.PassBlueTooth, value);
-}
-void TTablo::SetIsVisibleb(bool value) {
-    Store("IsVisibleb", fields_.IsVisibleb, value);
+void TTablo::Change(const TabloFields& now) {
+    profile_.Edit([&](IniDocument& doc) {
+        // A section another program has deleted meanwhile comes back whole, not cut short.
+        const bool present = doc.HasSection(section_);
+        WriteRecord(doc, section_, now, TabloKeys(), present ? &fields_ : nullptr);
+    });
+    fields_ = now;
 }
 
 } // namespace ornivel

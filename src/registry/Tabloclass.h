@@ -1,12 +1,16 @@
 #pragma once
-// One configured board (TTablo) and its section of the settings file. Every setter writes its
-// key to the settings file before it stores the value, while WriteThrough is set; a refused write
-// throws ProfileWriteError and the field keeps its old value. Only the UI thread creates,
+// One configured board (TTablo) and its section of the settings file. A change writes the keys
+// it changes to the settings file in one transaction before it stores the values; a refused
+// write throws ProfileWriteError and the board keeps its old fields. Only the UI thread creates,
 // changes and reads records; the link worker reads them through steps handed to that thread.
 
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
+#include "profile/ProfileRecord.h"
 
 #include <QString>
+
+#include <optional>
+#include <span>
 
 namespace ornivel {
 
@@ -36,6 +40,9 @@ struct TabloFields {
     QString NameBlueTooth;
     QString PassBlueTooth;
     bool IsVisibleb = false;
+    // The board's own TCP port (boards behind one router on forwarded ports); none: the common
+    // port of the link settings.
+    std::optional<int> TCPPort;
 
     // What the loader takes for a key that is missing or not a whole number. A missing
     // "Height" reads as 8 dots, the height every reader falls back to.
@@ -46,49 +53,29 @@ struct TabloFields {
     bool operator==(const TabloFields&) const = default;
 };
 
+// The keys of a board's section, in the order a new board writes them.
+std::span<const ProfileKey<TabloFields>> TabloKeys();
+
 // "TBL" followed by the board number in decimal.
 QString TabloSection(int number);
 
 class TTablo {
 public:
-    // Writes to the section "TBL" + number.
-    TTablo(int number, ProfileFile profile);
-    // Writes to the given section: the one the board was loaded from.
-    TTablo(int number, QString section, ProfileFile profile);
+    // The board stored in the given section: the one it was loaded from or added as.
+    TTablo(int number, QString section, ProfileFile profile, TabloFields fields);
 
     int Number() const { return number_; }
     const QString& Section() const { return section_; }
     const TabloFields& Fields() const { return fields_; }
 
-    bool WriteThrough() const { return writeThrough_; }
-    void SetWriteThrough(bool on) { writeThrough_ = on; }
-
-    void SetName(const QString& value);
-    void SetType(int value);
-    void SetMode(int value);
-    void SetIPAdress(const QString& value);
-    void SetComPort(const QString& value);
-    void SetIsUseModem(bool value);
-    void SetNumberPhone(const QString& value);
-    void SetWidth(int value);
-    void SetHeight(int value);
-    void SetCountString(int value);
-    void SetIsUseRadio(bool value);
-    void SetIsBlueTooth(bool value);
-    void SetNameBlueTooth(const QString& value);
-    void SetPassBlueTooth(const QString& value);
-    void SetIsVisibleb(bool value);
+    // Writes the fields that differ from the board's in one transaction, then takes them.
+    void Change(const TabloFields& now);
 
 private:
-    void Store(const char* key, QString& field, const QString& value);
-    void Store(const char* key, int& field, int value);
-    void Store(const char* key, bool& field, bool value);
-
     int number_;
     QString section_;
     ProfileFile profile_;
     TabloFields fields_;
-    bool writeThrough_ = true;
 };
 
 } // namespace ornivel

@@ -1,6 +1,6 @@
 #include "selfupdate/UpdateController.h"
 
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
 #include "selfupdate/UpdateUi.h"
 
 namespace ornivel {

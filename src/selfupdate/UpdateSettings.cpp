@@ -1,17 +1,19 @@
 #include "selfupdate/UpdateSettings.h"
 
-#include "registry/ProfileFile.h"
+#include "profile/ProfileRecord.h"
 #include "selfupdate/WebAddress.h"
 
 namespace ornivel {
 
 UpdateSettings LoadUpdateSettings(const ProfileFile& settings) {
-    const IniDocument doc = settings.Load();
-    const QString section = QString::fromLatin1(kUpdateSection);
-    return {ReadString(doc, section, QString::fromLatin1(kBaseUrlKey),
-                       QString::fromLatin1(kDefaultBaseUrl)),
-            ReadString(doc, section, QString::fromLatin1(kPublicKeyKey),
-                       QString::fromLatin1(kMakerPublicKey))};
+    static const ProfileKey<UpdateSettings> table[] = {
+        {kBaseUrlKey, &UpdateSettings::baseUrl},
+        {kPublicKeyKey, &UpdateSettings::publicKey},
+    };
+    const UpdateSettings defaults{QString::fromLatin1(kDefaultBaseUrl),
+                                  QString::fromLatin1(kMakerPublicKey)};
+    const std::span<const ProfileKey<UpdateSettings>> keys(table);
+    return ReadRecord(settings.Load(), QString::fromLatin1(kUpdateSection), defaults, keys);
 }
 
 QUrl UpdateFileUrl(const QString& baseUrl, const char* path) {

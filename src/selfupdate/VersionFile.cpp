@@ -3,7 +3,7 @@
 #include <QStringDecoder>
 
 #include "messages/CodePage.h"
-#include "registry/IniDocument.h"
+#include "profile/IniDocument.h"
 
 namespace ornivel {
 namespace {

@@ -184,11 +184,26 @@ TEST_F(MainFormTest, AddedBoardsGetTabsAndSectionsAndSurviveARestart) {
     EXPECT_EQ(form->Tablos().MaxTabloNumber(), 1);
 }
 
-TEST_F(MainFormTest, AWidthThatIsNoNumberAddsNothing) {
+TEST_F(MainFormTest, AWidthThatIsNoNumberKeepsTheDialogOpenAndAddsNothing) {
     QString error;
-    AnswerMessageBox(QMessageBox::Ok, &error);
+    QString widthAfterTheMessage;
+    OnNextModal(
+        [&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            error = box->text();
+            box->button(QMessageBox::Ok)->click();
+            OnNextModal([&](QWidget*) {
+                widthAfterTheMessage = addTablo->edtWidth->text();
+                addTablo->cxButton2->click();
+            });
+        },
+        true);
     AddBoard(QStringLiteral("A"), true, 0, QStringLiteral("12x"));
-    EXPECT_TRUE(error.contains(QStringLiteral("12x"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("12x")) &&
+                error.contains(QStringLiteral("Разрешение по горизонтали")))
+        << error.toStdString();
+    EXPECT_EQ(widthAfterTheMessage, QStringLiteral("12x"));
     EXPECT_EQ(form->dxRibbon1->TabCount(), 1);
     EXPECT_FALSE(Settings().contains("TBL"));
     AddBoard(QStringLiteral("B"), true, 0);

@@ -7,7 +7,7 @@
 #include "link/TextFrames.h"
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -304,7 +304,7 @@ TEST_F(ChannelTest, OnlyOneKindOfConnectionIsOpenAtATime) {
 TEST_F(ChannelTest, ConnectTabloAppliesTheBoardsConnection) {
     channel->Settings().TCPPort = 4001;
     ASSERT_TRUE(ConnectTablo(*channel, {QStringLiteral("ttyS1"), LinkTarget::kTcpMode, false,
-                                        QStringLiteral("192.168.0.22")}));
+                                        QStringLiteral("192.168.0.22"), std::nullopt}));
     ASSERT_EQ(tcp->opens.size(), 1u);
     EXPECT_EQ(std::get<TcpEndpoint>(tcp->opens[0]).host, QStringLiteral("192.168.0.22"));
     EXPECT_EQ(std::get<TcpEndpoint>(tcp->opens[0]).port, 4001);
@@ -312,7 +312,7 @@ TEST_F(ChannelTest, ConnectTabloAppliesTheBoardsConnection) {
 
     serial->openSucceeds = false;
     EXPECT_FALSE(ConnectTablo(*channel, {QStringLiteral("ttyS1"), LinkTarget::kSerialMode, true,
-                                         QStringLiteral("192.168.0.22")}));
+                                         QStringLiteral("192.168.0.22"), std::nullopt}));
     ASSERT_EQ(serial->opens.size(), 1u);
     EXPECT_EQ(std::get<SerialEndpoint>(serial->opens[0]).portName, QStringLiteral("ttyS1"));
     EXPECT_EQ(std::get<SerialEndpoint>(serial->opens[0]).baudRate, 2400);

@@ -5,7 +5,7 @@
 #include "link/ConnectTablo.h"
 #include "link/Cport.h"
 #include "link/SPortfrm.h"
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
 
 #include <QApplication>
 #include <QCheckBox>

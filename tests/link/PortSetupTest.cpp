@@ -4,7 +4,7 @@
 #include "link/PortSetup.h"
 #include "link/ChannelLockWait.h"
 #include "link/Cport.h"
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "registry/IniDocument.h"
+#include "profile/IniDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -107,4 +107,44 @@ TEST(IniDocument, IntegersFollowTheProfileRules) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseProfileInteger(c.text), c.value) << c.text;
+}
+
+TEST(IniDocument, EraseSectionTakesEveryCopyInAnyCase) {
+    IniDocument d =
+        Doc("[TBL1]\r\nName=a\r\n[Other]\r\nk=v\r\n[tbl1]\r\nName=b\r\n[Tbl1]\r\nx=1\r\n");
+    d.EraseSection("TBL1");
+    EXPECT_EQ(d.Serialize(), QByteArray("[Other]\r\nk=v\r\n"));
+    EXPECT_EQ(d.Value("tbl1", "Name"), std::nullopt);
+    d.SetValue("TBL1", "Name", "c");
+    EXPECT_EQ(d.Value("Tbl1", "name"), QStringLiteral("c"));
+    EXPECT_EQ(d.Sections(), (QStringList{"Other", "TBL1"}));
+}
+
+TEST(IniDocument, UnchangedTextComesBackByteForByteAndEditsKeepItsForm) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    // "[S]\nN=Т" in UTF-16LE, by hand; and texts whose line ends a rewrite would not keep.
+    const Case cases[] = {
+        {"Utf16Le", QByteArray("\xFF\xFE[\0S\0]\0\n\0N\0=\0\x22\x04", 16)},
+        {"MixedLineEnds", "[S]\nN=1\r\n\r\n;c\rK=2"},
+        {"Windows1251WithUnassignedByte", "[S]\r\nN=\x98\xD2\r\n"},
+        {"Empty", ""},
+    };
+    for (const Case& c : cases) {
+        IniDocument d = IniDocument::Parse(c.bytes);
+        if (const std::optional<QString> v = d.Value("S", "N"))
+            d.SetValue("S", "N", *v); // the same value again
+        d.EraseKey("S", "Missing");
+        EXPECT_FALSE(d.Modified()) << c.name;
+        EXPECT_EQ(d.Serialize(), c.bytes) << c.name;
+    }
+    IniDocument utf16 = IniDocument::Parse(cases[0].bytes);
+    EXPECT_EQ(utf16.SourceEncoding(), IniDocument::Encoding::Utf16LeWithBom);
+    EXPECT_EQ(utf16.Value("s", "n"), QStringLiteral("Т"));
+    utf16.SetValue("S", "K", "1");
+    EXPECT_EQ(utf16.Serialize(), QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0N\0=\0\x22\x04\r\0\n\0K\0=\0"
+                                            "1\0\r\0\n\0",
+                                            32));
 }

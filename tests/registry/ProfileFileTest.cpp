@@ -1,7 +1,9 @@
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,14 +96,140 @@ TEST_F(ProfileFileTest, ReadOnlyFolderRefusesTheWrite) {
     QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TEST_F(ProfileFileTest, NewFileIsForItsOwnerOnlyAndAnExistingOneKeepsItsRights) {
+TEST_F(ProfileFileTest, EveryWriteLeavesTheFileForItsOwnerOnly) {
+    constexpr auto kOwnerOnly =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
     profile.WriteString("TBL0", "PassBlueTooth", "80597");
-    EXPECT_EQ(QFile::permissions(path),
-              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(QFile::permissions(path), kOwnerOnly);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                     QFile::ReadOther);
-    profile.WriteString("TBL0", "Name", "A");
-    EXPECT_TRUE(QFile::permissions(path) & QFile::ReadOther);
+    profile.WriteString("TBL0", "PassBlueTooth", "13579");
+    EXPECT_EQ(QFile::permissions(path), kOwnerOnly);
+}
+
+TEST_F(ProfileFileTest, UnreadableFileIsAnErrorNamingItNeverAnEmptyFile) {
+    Put("[TBL0]\r\nName=A\r\n");
+    QFile::setPermissions(path, QFile::WriteOwner);
+    if (QFile(path).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "running with rights that ignore file permissions";
+    try {
+        profile.Load();
+        FAIL() << "an unreadable file loaded";
+    } catch (const ProfileReadError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
+    }
+    EXPECT_THROW(profile.WriteString("TBL0", "Name", "B"), ProfileWriteError);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(Bytes(), QByteArray("[TBL0]\r\nName=A\r\n"));
+}
+
+TEST_F(ProfileFileTest, ALockHeldTooLongIsAnErrorNotASkip) {
+    Put("[TBL0]\r\nName=A\r\n");
+    ProfileFile impatient(path, std::chrono::milliseconds(200));
+    const int fd =
+        ::open(QFile::encodeName(impatient.LockPath()).constData(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    try {
+        impatient.WriteString("TBL0", "Name", "B");
+        FAIL() << "a write went past the lock";
+    } catch (const ProfileWriteError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path)) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("locked")) << e.what();
+    }
+    EXPECT_THROW(impatient.Load(), ProfileReadError);
+    // Readers share the lock with each other.
+    ASSERT_EQ(flock(fd, LOCK_SH), 0);
+    EXPECT_EQ(impatient.ReadString("TBL0", "Name", {}), QStringLiteral("A"));
+    ::close(fd);
+    impatient.WriteString("TBL0", "Name", "B");
+    EXPECT_EQ(Bytes(), QByteArray("[TBL0]\r\nName=B\r\n"));
+}
+
+TEST_F(ProfileFileTest, OneEditIsOneWriteAndAnEditThatChangesNothingWritesNothing) {
+    Put("[TBL0]\nName = A\n");
+    const QDateTime before = QFileInfo(path).lastModified();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    profile.Edit([](IniDocument& doc) {
+        doc.SetValue("tbl0", "name", "A");
+        doc.EraseKey("TBL0", "Width");
+        doc.EraseSection("Nothing");
+    });
+    EXPECT_EQ(Bytes(), QByteArray("[TBL0]\nName = A\n"));
+    EXPECT_EQ(QFileInfo(path).lastModified(), before);
+    EXPECT_TRUE(QFile::permissions(path) & QFile::ReadOther) << "an untouched file was rewritten";
+    profile.Edit([](IniDocument& doc) {
+        doc.SetValue("TBL0", "Width", "96");
+        doc.SetValue("Param1", "TCPPort", "47100");
+        doc.EraseSection("Nothing");
+    });
+    EXPECT_EQ(Bytes(),
+              QByteArray("[TBL0]\r\nName = A\r\nWidth=96\r\n[Param1]\r\nTCPPort=47100\r\n"));
+    // An edit that throws leaves the file as it was.
+    EXPECT_THROW(profile.Edit([](IniDocument& doc) {
+        doc.SetValue("TBL0", "Width", "1");
+        throw std::runtime_error("stop");
+    }),
+                 std::runtime_error);
+    EXPECT_TRUE(Bytes().contains("Width=96"));
+}
+
+TEST_F(ProfileFileTest, FileSetAsideReadsEmptyAndRefusesEveryWrite) {
+    Put("[TBL0]\r\nName=A\r\n");
+    ProfileFile::SetAside(dir.filePath("./ornivel.ini"), "it could not be read at start-up");
+    EXPECT_TRUE(profile.IsSetAside());
+    EXPECT_TRUE(profile.Load().Sections().isEmpty());
+    try {
+        profile.WriteString("TBL0", "Name", "B");
+        FAIL() << "a file set aside was written";
+    } catch (const ProfileWriteError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("could not be read at start-up"));
+    }
+    EXPECT_EQ(Bytes(), QByteArray("[TBL0]\r\nName=A\r\n"));
+    EXPECT_FALSE(ProfileFile(dir.filePath("other.ini")).IsSetAside());
+}
+
+// A file in each form the profile routines and editors write comes back byte for byte when an
+// edit changes nothing, and in its own form when one does.
+TEST_F(ProfileFileTest, EveryFileFormIsKeptAsFound) {
+    // "[TBL0]\r\nName=Касса\r\n" by hand in each form.
+    const QByteArray utf16 = QByteArray("\xFF\xFE[\0T\0B\0L\0"
+                                        "0\0]\0\r\0\n\0N\0a\0m\0e\0=\0",
+                                        28) +
+                             QByteArray("\x1A\x04\x30\x04\x41\x04\x41\x04\x30\x04\r\0\n\0", 14);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* widthLine; // "Width=96" and its line end in the file's own form
+    };
+    const Case cases[] = {
+        {"Windows1251", "[TBL0]\r\nName=\xCA\xE0\xF1\xF1\xE0\r\n", "Width=96\r\n"},
+        {"Utf8WithBom", "\xEF\xBB\xBF[TBL0]\r\nName=\xD0\x9A\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0\r\n",
+         "Width=96\r\n"},
+        {"Utf16LeWithBom", utf16, nullptr},
+        {"LfNoFinalLineEnd", "[TBL0]\nName=\xCA\xE0\xF1\xF1\xE0", "Width=96\r\n"},
+        {"UnassignedByte98", "[TBL0]\r\nName=\xCA\xE0\xF1\xF1\xE0\r\n;\x98\r\n", "Width=96\r\n"},
+    };
+    for (const Case& c : cases) {
+        Put(c.bytes);
+        EXPECT_EQ(profile.ReadString("TBL0", "Name", {}), QStringLiteral("Касса")) << c.name;
+        profile.WriteString("TBL0", "Name", QStringLiteral("Касса"));
+        EXPECT_EQ(Bytes(), c.bytes) << c.name;
+        profile.WriteInteger("TBL0", "Width", 96);
+        const QByteArray after = Bytes();
+        EXPECT_EQ(profile.ReadInteger("TBL0", "Width", 0), 96) << c.name;
+        EXPECT_EQ(profile.ReadString("TBL0", "Name", {}), QStringLiteral("Касса")) << c.name;
+        EXPECT_EQ(after.left(2), c.bytes.left(2)) << c.name << ": the form changed";
+        if (c.widthLine) {
+            EXPECT_TRUE(after.contains(c.widthLine)) << c.name;
+        } else {
+            EXPECT_TRUE(after.endsWith(QByteArray("W\0i\0d\0t\0h\0=\0"
+                                                  "9\0"
+                                                  "6\0\r\0\n\0",
+                                                  20)))
+                << c.name;
+        }
+    }
 }
 
 // A writer that dies or fails while the new text is going to disk must leave the old file whole:

@@ -1,4 +1,4 @@
-#include "registry/ProfileLocation.h"
+#include "profile/ProfileLocation.h"
 
 #include <QDir>
 #include <QTemporaryDir>

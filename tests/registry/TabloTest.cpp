@@ -1,5 +1,7 @@
 #include "registry/TabloList.h"
 
+#include "registry/TabloForm.h"
+
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -21,6 +23,11 @@ protected:
     void Put(const QByteArray& bytes) { ASSERT_TRUE(ornivel::test::WriteFileBytes(path, bytes)); }
     void MakeReadOnly() {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    static void Set(TTablo& t, const std::function<void(TabloFields&)>& change) {
+        TabloFields f = t.Fields();
+        change(f);
+        t.Change(f);
     }
     std::vector<int> Numbers(const TabloList& list) const {
         std::vector<int> out;
@@ -96,10 +103,7 @@ TEST_F(TabloTest, HandWrittenFileLoadsInFileOrderAndWritesNothing) {
     Put(kHandWritten);
     MakeReadOnly(); // any write while loading would throw
     std::vector<int> registered;
-    TabloList list(profile, [&](TTablo& t) {
-        EXPECT_TRUE(t.WriteThrough());
-        registered.push_back(t.Number());
-    });
+    TabloList list(profile, [&](TTablo& t) { registered.push_back(t.Number()); });
     EXPECT_EQ(list.LoadTablos(), 2);
     EXPECT_EQ(registered, (std::vector<int>{7, 3}));
     EXPECT_EQ(Numbers(list), registered);
@@ -126,11 +130,12 @@ TEST_F(TabloTest, WritesAfterLoadingChangeOneKeyAndKeepUnknownSections) {
     TabloList list(profile);
     list.LoadTablos();
     TTablo& seven = *list.Tablos()[0];
-    seven.SetWidth(96);
+    Set(seven, [](TabloFields& f) { f.Width = 96; });
     QByteArray expected = kHandWritten;
     expected.replace("Width=$A0", "Width=96");
     EXPECT_EQ(Bytes(), expected);
-    list.Tablos()[1]->SetIsUseRadio(true); // a new key goes after the section's last key
+    // A new key goes after the section's last key.
+    Set(*list.Tablos()[1], [](TabloFields& f) { f.IsUseRadio = true; });
     expected.replace("Name=Lobby\r\n", "Name=Lobby\r\nIsUseRadio=1\r\n");
     EXPECT_EQ(Bytes(), expected);
     EXPECT_EQ(list.AddTablo(TabloFields::AddDefaults()).Number(), 8);
@@ -176,25 +181,40 @@ TEST_F(TabloTest, MissingOrBadKeysTakeTheLoaderDefaults) {
     }
 }
 
-TEST_F(TabloTest, SetterWritesBeforeItStoresAndKeepsTheOldValueWhenRefused) {
+TEST_F(TabloTest, ChangeWritesInOneGoBeforeItStoresAndKeepsTheOldFieldsWhenRefused) {
     Put("[TBL0]\r\nName=A\r\n");
     TabloList list(profile);
     list.LoadTablos();
     TTablo& t = *list.Tablos()[0];
-    t.SetName(QStringLiteral("Касса"));
-    EXPECT_EQ(Bytes(), "[TBL0]\r\nName=" + kKassa + "\r\n");
+    Set(t, [](TabloFields& f) {
+        f.Name = QStringLiteral("Касса");
+        f.Height = kHeight16;
+        f.TCPPort = 47100;
+    });
+    EXPECT_EQ(Bytes(), "[TBL0]\r\nName=" + kKassa + "\r\nHeight=1\r\nTCPPort=47100\r\n");
     MakeReadOnly();
-    EXPECT_THROW(t.SetName(QStringLiteral("B")), ProfileWriteError);
-    EXPECT_THROW(t.SetHeight(kHeight16), ProfileWriteError);
+    EXPECT_THROW(Set(t, [](TabloFields& f) { f.Name = QStringLiteral("B"); }), ProfileWriteError);
     EXPECT_EQ(t.Fields().Name, QStringLiteral("Касса"));
-    EXPECT_EQ(t.Fields().Height, kHeight8);
-    t.SetWriteThrough(false);
-    t.SetHeight(kHeight16);
-    EXPECT_EQ(t.Fields().Height, kHeight16);
-    EXPECT_EQ(Bytes(), "[TBL0]\r\nName=" + kKassa + "\r\n");
+    EXPECT_EQ(Bytes(), "[TBL0]\r\nName=" + kKassa + "\r\nHeight=1\r\nTCPPort=47100\r\n");
+    // Back to the common port: the key goes.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    Set(t, [](TabloFields& f) { f.TCPPort.reset(); });
+    EXPECT_EQ(Bytes(), "[TBL0]\r\nName=" + kKassa + "\r\nHeight=1\r\n");
 }
 
-TEST_F(TabloTest, RefusedAddRegistersNothingAndUsesUpItsNumber) {
+TEST_F(TabloTest, ChangeOfABoardDeletedElsewhereWritesItWhole) {
+    Put("[TBL0]\r\nName=A\r\n");
+    TabloList list(profile);
+    list.LoadTablos();
+    Put("");
+    Set(*list.Tablos()[0], [](TabloFields& f) { f.Width = 64; });
+    TabloList again(profile);
+    again.LoadTablos();
+    ASSERT_EQ(again.Tablos().size(), 1u);
+    EXPECT_EQ(again.Tablos()[0]->Fields(), list.Tablos()[0]->Fields());
+}
+
+TEST_F(TabloTest, RefusedAddRegistersNothingAndKeepsItsNumber) {
     Put("[TBL0]\r\nName=A\r\n");
     MakeReadOnly();
     int registered = 0;
@@ -203,7 +223,7 @@ TEST_F(TabloTest, RefusedAddRegistersNothingAndUsesUpItsNumber) {
     EXPECT_THROW(list.AddTablo(TabloFields::AddDefaults()), ProfileWriteError);
     EXPECT_EQ(registered, 1);
     EXPECT_EQ(list.Tablos().size(), 1u);
-    EXPECT_EQ(list.MaxTabloNumber(), 1);
+    EXPECT_EQ(list.MaxTabloNumber(), 0);
     EXPECT_EQ(Bytes(), "[TBL0]\r\nName=A\r\n");
 }
 
@@ -235,7 +255,7 @@ TEST_F(TabloTest, SectionsThatAreNotBoardsStayUntouched) {
     };
     const Case cases[] = {
         {"TBL", std::nullopt},   {"TBLx", std::nullopt},           {"TBL 5", std::nullopt},
-        {"TBL5a", std::nullopt}, {"XTBL5", std::nullopt},          {"tbl5", std::nullopt},
+        {"TBL5a", std::nullopt}, {"XTBL5", std::nullopt},          {"tbl5", 5},
         {"TBL+5", std::nullopt}, {"TBL99999999999", std::nullopt}, {"TBL05", 5},
         {"TBL-2", -2},
     };
@@ -248,13 +268,13 @@ TEST_F(TabloTest, SectionsThatAreNotBoardsStayUntouched) {
         if (c.number)
             expected.push_back(*c.number);
         ASSERT_EQ(Numbers(list), expected) << c.section;
-        list.Tablos()[0]->SetName(QStringLiteral("B"));
+        Set(*list.Tablos()[0], [](TabloFields& f) { f.Name = QStringLiteral("B"); });
         list.AddTablo(TabloFields::AddDefaults());
         EXPECT_TRUE(Bytes().contains("[TBL1]\r\nName=B\r\n" + odd)) << c.section;
         if (!c.number)
             continue;
         // A board keeps writing to the section it came from.
-        list.Tablos()[1]->SetWidth(9);
+        Set(*list.Tablos()[1], [](TabloFields& f) { f.Width = 9; });
         EXPECT_TRUE(Bytes().contains("[" + QByteArray(c.section) + "]\r\nName=odd\r\nWidth=9\r\n"))
             << c.section;
         ASSERT_TRUE(list.DeleteTablo(*c.number));
@@ -270,7 +290,7 @@ TEST_F(TabloTest, ASecondSectionForANumberIsNotLoadedAndSurvives) {
     list.LoadTablos();
     ASSERT_EQ(Numbers(list), (std::vector<int>{3}));
     EXPECT_EQ(list.Tablos()[0]->Fields().Name, QStringLiteral("first"));
-    list.Tablos()[0]->SetName(QStringLiteral("FIRST"));
+    Set(*list.Tablos()[0], [](TabloFields& f) { f.Name = QStringLiteral("FIRST"); });
     EXPECT_EQ(Bytes(), QByteArray(text).replace("Name=first", "Name=FIRST"));
 }
 
@@ -338,4 +358,100 @@ TEST_F(TabloTest, NextNumberSkipsBoardsAnotherProcessAddedAndNeverOverflows) {
     full.LoadTablos();
     EXPECT_THROW(full.AddTablo(TabloFields::AddDefaults()), std::overflow_error);
     EXPECT_EQ(Bytes(), last);
+}
+
+TEST(TabloForm, FieldChecksNameTheBadFieldInRussian) {
+    struct Case {
+        const char* name;
+        std::function<void(TabloFormInput&)> change;
+        std::optional<TabloFormField> bad; // none: accepted
+        const char* mention;               // in the message
+    };
+    const Case cases[] = {
+        {"Defaults", [](TabloFormInput&) {}, std::nullopt, ""},
+        {"NegativeWidth", [](TabloFormInput& in) { in.Width = " -5 "; }, std::nullopt, ""},
+        {"WidthNotANumber", [](TabloFormInput& in) { in.Width = "12abc"; }, TabloFormField::Width,
+         "«Разрешение по горизонтали»: «12abc»"},
+        {"WidthEmpty", [](TabloFormInput& in) { in.Width = ""; }, TabloFormField::Width,
+         "Разрешение по горизонтали"},
+        {"WidthHex", [](TabloFormInput& in) { in.Width = "0x40"; }, TabloFormField::Width, "0x40"},
+        {"LinesNotANumber", [](TabloFormInput& in) { in.CountString = "2.5"; },
+         TabloFormField::CountString, "«Количество строк»: «2.5»"},
+        {"PortEmptyIsTheCommonOne", [](TabloFormInput& in) { in.TCPPort = "  "; }, std::nullopt,
+         ""},
+        {"PortZero", [](TabloFormInput& in) { in.TCPPort = "0"; }, TabloFormField::TCPPort,
+         "«Порт»: «0»"},
+        {"PortTooBig", [](TabloFormInput& in) { in.TCPPort = "65536"; }, TabloFormField::TCPPort,
+         "от 1 до 65535"},
+        {"PortText", [](TabloFormInput& in) { in.TCPPort = "http"; }, TabloFormField::TCPPort,
+         "«Порт»: «http»"},
+        {"NameTooLong", [](TabloFormInput& in) { in.NameBlueTooth = QString(30, u'x'); },
+         TabloFormField::NameBlueTooth, "Имя устройства"},
+        {"PasswordTooLong", [](TabloFormInput& in) { in.PassBlueTooth = QString(30, u'1'); },
+         TabloFormField::PassBlueTooth, "Пароль"},
+    };
+    for (const Case& c : cases) {
+        TabloFormInput in = TabloFormOf(TabloFields::AddDefaults());
+        c.change(in);
+        const auto parsed = ParseTabloForm(in);
+        if (!c.bad) {
+            EXPECT_TRUE(std::holds_alternative<TabloFields>(parsed)) << c.name;
+            continue;
+        }
+        const auto* error = std::get_if<TabloFormError>(&parsed);
+        ASSERT_NE(error, nullptr) << c.name;
+        EXPECT_EQ(error->field, *c.bad) << c.name;
+        EXPECT_TRUE(error->message.contains(QString::fromUtf8(c.mention)))
+            << c.name << ": " << error->message.toStdString();
+    }
+}
+
+TEST(TabloForm, FieldsComeBackThroughTheDialogUnchanged) {
+    TabloFields f = TabloFields::LoadDefaults();
+    f.Name = QStringLiteral("Касса");
+    f.Mode = kModeTcp;
+    f.TCPPort = 47101;
+    f.Width = -3;
+    f.Height = kHeightNone;
+    f.IsBlueTooth = true;
+    const auto parsed = ParseTabloForm(TabloFormOf(f));
+    ASSERT_TRUE(std::holds_alternative<TabloFields>(parsed));
+    EXPECT_EQ(std::get<TabloFields>(parsed), f);
+}
+
+TEST(TabloForm, BlueToothRequestFollowsWhatTheModuleHolds) {
+    TabloFields factory = TabloFields::AddDefaults();
+    factory.IsVisibleb = false;
+    struct Case {
+        const char* name;
+        std::function<void(TabloFields&)> change;
+        bool ask;
+    };
+    const Case cases[] = {
+        {"NotInUse", [](TabloFields& f) { f.PassBlueTooth = "1"; }, false},
+        {"InUseUnchanged", [](TabloFields& f) { f.IsBlueTooth = true; }, false},
+        {"PasswordChanged",
+         [](TabloFields& f) {
+             f.IsBlueTooth = true;
+             f.PassBlueTooth = "1";
+         },
+         true},
+        {"NameCaseChanged",
+         [](TabloFields& f) {
+             f.IsBlueTooth = true;
+             f.NameBlueTooth = "zevr_str";
+         },
+         true},
+        {"ShowPasswordChecked",
+         [](TabloFields& f) {
+             f.IsBlueTooth = true;
+             f.IsVisibleb = true;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        TabloFields now = factory;
+        c.change(now);
+        EXPECT_EQ(BlueToothSettingsChanged(now, factory), c.ask) << c.name;
+    }
 }

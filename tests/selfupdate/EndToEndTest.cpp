@@ -17,7 +17,7 @@
 
 #include "FakeUpdateUi.h"
 #include "HttpTestServer.h"
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/RunningLock.h"
 #include "selfupdate/Signature.h"

@@ -18,7 +18,7 @@
 
 #include "FakeUpdateUi.h"
 #include "HttpTestServer.h"
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
 #include "selfupdate/HttpGet.h"
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/Signature.h"

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "HttpTestServer.h"
-#include "registry/ProfileFile.h"
+#include "profile/ProfileFile.h"
 #include "selfupdate/DownloadStore.h"
 #include "selfupdate/HttpGet.h"
 #include "selfupdate/ReleaseManifest.h"

@@ -32,12 +32,15 @@ public:
     // taken from the current directory.
     static ProfileLocation Choose(const Inputs& inputs);
 
-    // The choice for the running program (needs a QCoreApplication). Creates the folder that
-    // is to hold the settings file when it is missing, so that the first write can create the
-    // file; throws std::runtime_error naming the folder when that fails.
-    static ProfileLocation ForThisProgram(const QString& explicitDir = {});
+    // The choice for the running program (needs a QCoreApplication). With createFolder, makes
+    // the folder that is to hold the settings file when it is missing, so that the first write
+    // can create the file, and throws std::runtime_error naming the folder when that fails; a
+    // command that only reads leaves a missing folder missing.
+    static ProfileLocation ForThisProgram(const QString& explicitDir = {},
+                                          bool createFolder = true);
 
     Kind Where() const { return kind_; }
+    QString SettingsFolder() const { return settingsDir_; }
     QString SettingsFile() const;    // full path of "ornivel.ini"
     QString DocumentsFolder() const; // full path of "Childs" (may not exist yet)
 

@@ -1,4 +1,4 @@
-#include "registry/ProfileLocation.h"
+#include "profile/ProfileLocation.h"
 
 #include <stdexcept>
 
@@ -42,7 +42,7 @@ ProfileLocation ProfileLocation::Choose(const Inputs& in) {
     return {Kind::User, Absolute(in.userConfigDir), Absolute(in.userDataDir)};
 }
 
-ProfileLocation ProfileLocation::ForThisProgram(const QString& explicitDir) {
+ProfileLocation ProfileLocation::ForThisProgram(const QString& explicitDir, bool createFolder) {
     Inputs in;
     in.explicitDir = explicitDir;
     in.environmentDir = qEnvironmentVariable("ORNIVEL_PROFILE");
@@ -57,7 +57,7 @@ ProfileLocation ProfileLocation::ForThisProgram(const QString& explicitDir) {
     in.userDataDir =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + name;
     ProfileLocation location = Choose(in);
-    if (!QDir().mkpath(location.settingsDir_))
+    if (createFolder && !QDir().mkpath(location.settingsDir_))
         throw std::runtime_error(QStringLiteral("Cannot create the profile folder %1")
                                      .arg(location.settingsDir_)
                                      .toStdString());

@@ -1,0 +1,74 @@
+// The settings file with many boards: loading the board list (one read, one parse, every board
+// record), adding a board to a file of 10,000 (one locked transaction: read, choose the number,
+// write every key, replace the file) and one board setup transaction at 10,000 boards.
+
+#include "registry/TabloList.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace ornivel;
+
+namespace {
+
+// A profile holding `boards` boards as the add command writes them.
+class Profile {
+public:
+    explicit Profile(int boards) {
+        QByteArray text = "[Param1]\r\nTCPPort=47009\r\n";
+        for (int i = 0; i < boards; ++i) {
+            IniDocument doc = IniDocument::Parse({});
+            TabloFields f = TabloFields::AddDefaults();
+            f.Name = QStringLiteral("Табло %1").arg(i);
+            WriteRecord(doc, TabloSection(i), f, TabloKeys());
+            text += doc.Serialize();
+        }
+        QFile file(Path());
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+    }
+    QString Path() const { return dir_.filePath(QStringLiteral("ornivel.ini")); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+void BM_LoadBoards(benchmark::State& state) {
+    const Profile profile(int(state.range(0)));
+    for (auto _ : state) {
+        TabloList list{ProfileFile(profile.Path())};
+        list.LoadTablos();
+        benchmark::DoNotOptimize(list.Tablos().size());
+    }
+    state.SetLabel(std::to_string(state.range(0)) + " boards");
+}
+BENCHMARK(BM_LoadBoards)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_AddIntoTenThousand(benchmark::State& state) {
+    const Profile profile(10000);
+    TabloList list{ProfileFile(profile.Path())};
+    list.LoadTablos();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(list.AddTablo(TabloFields::AddDefaults()).Number());
+}
+BENCHMARK(BM_AddIntoTenThousand)->Unit(benchmark::kMillisecond);
+
+void BM_SetupTransactionAtTenThousand(benchmark::State& state) {
+    const Profile profile(10000);
+    TabloList list{ProfileFile(profile.Path())};
+    list.LoadTablos();
+    TTablo& board = *list.Tablos()[5000];
+    int width = 0;
+    for (auto _ : state) {
+        TabloFields f = board.Fields();
+        f.Name = QStringLiteral("Касса %1").arg(width);
+        f.Width = ++width;
+        f.IsBlueTooth = (width & 1) != 0;
+        board.Change(f);
+    }
+}
+BENCHMARK(BM_SetupTransactionAtTenThousand)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,76 @@
+#pragma once
+// An INI text held in memory with the lookup and edit rules of the Windows profile routines:
+// sections and keys kept in file order, names matched without regard to case (the first of
+// duplicates wins), values trimmed of blanks and of one pair of matching quotes, a new key
+// appended after the last key of its section, a new section appended at the end of the text.
+// Lines the program does not understand (comments, junk, keys outside any section) are kept.
+// Sections are found through an index, so a lookup does not rescan the text. Pure data; no I/O.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace ornivel {
+
+class IniDocument {
+public:
+    enum class Encoding { Windows1251, Utf8WithBom, Utf16LeWithBom };
+
+    // Windows-1251 text, UTF-8 after a UTF-8 byte-order mark, UTF-16LE after a UTF-16LE one.
+    static IniDocument Parse(const QByteArray& bytes);
+    // Unchanged since Parse: the bytes it was parsed from. Otherwise CR LF line ends, in the
+    // form the text was read in. A Windows-1251 text that would lose a character it cannot hold
+    // is written as UTF-8 with a byte-order mark instead, so nothing an operator typed is lost.
+    QByteArray Serialize() const;
+
+    QStringList Sections() const;
+    bool HasSection(const QString& section) const { return Find(section) != nullptr; }
+    QStringList Keys(const QString& section) const;
+    std::optional<QString> Value(const QString& section, const QString& key) const;
+
+    // Line breaks in the value are written as blanks, so a value never spans lines. Setting a
+    // key to a value that reads the same as the one it holds changes nothing.
+    void SetValue(const QString& section, const QString& key, const QString& value);
+    // Removes the key from the first section of that name.
+    void EraseKey(const QString& section, const QString& key);
+    // Removes every section of that name, with all their lines.
+    void EraseSection(const QString& section);
+
+    // Whether an edit has changed the text since Parse.
+    bool Modified() const { return modified_; }
+    Encoding SourceEncoding() const { return encoding_; }
+
+private:
+    struct Line {
+        QString text;       // the line as it stands in the file, without its line end
+        QString key, value; // key line: its trimmed key and its unquoted value
+        bool isKey = false;
+    };
+    struct Section {
+        QString name;             // empty for the lines above the first header
+        std::optional<Line> head; // the header line; none for the lines above the first one
+        std::vector<Line> lines;  // the lines up to the next header
+    };
+    static Line MakeLine(const QString& text);
+    static QString Fold(const QString& name) { return name.toCaseFolded(); }
+    void Append(Section section);
+    void Reindex();
+    const Section* Find(const QString& section) const;
+    static int FindKey(const Section& s, const QString& key);
+
+    std::vector<Section> sections_{Section{}};
+    QHash<QString, int> index_; // folded section name -> position of its first section
+    QByteArray source_;
+    Encoding encoding_ = Encoding::Windows1251;
+    bool modified_ = false;
+};
+
+// Integer rules of the profile readers: optional sign, decimal, or hexadecimal after "0x" or
+// "$". nullopt for anything else (blank, junk, out of 32-bit range).
+std::optional<int> ParseProfileInteger(const QString& text);
+
+} // namespace ornivel

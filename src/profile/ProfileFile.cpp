@@ -1,0 +1,223 @@
+#include "profile/ProfileFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace ornivel {
+namespace {
+
+// Far above any real board list (10,000 boards take about 3 MB); a bigger file is not ours.
+constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+
+std::mutex setAsideMutex;
+QHash<QString, QString>& SetAsideFiles() {
+    static QHash<QString, QString> files; // absolute path -> why
+    return files;
+}
+
+std::optional<QString> SetAsideReason(const QString& path) {
+    const std::lock_guard guard(setAsideMutex);
+    const auto it = SetAsideFiles().constFind(QFileInfo(path).absoluteFilePath());
+    return it == SetAsideFiles().constEnd() ? std::nullopt : std::optional<QString>(it.value());
+}
+
+QString ErrnoText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The advisory lock on the lock file, held from construction to destruction. Throws
+// ProfileReadError naming the settings file when it cannot be had within the wait.
+class FileLock {
+public:
+    FileLock(const ProfileFile& profile, bool exclusive, std::chrono::milliseconds wait) {
+        const QByteArray lockPath = QFile::encodeName(profile.LockPath());
+        fd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0 && !exclusive && errno == ENOENT)
+            return; // no folder, so no file to read: nothing to lock
+        if (fd_ < 0 && !exclusive && (errno == EACCES || errno == EROFS)) {
+            // A reader in a folder it cannot write: take the lock file if another user made
+            // it, else read without one (the rename of a writer is atomic all the same).
+            fd_ = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd_ < 0)
+                return;
+        }
+        if (fd_ < 0)
+            throw ProfileReadError(profile.Path(),
+                                   QStringLiteral("cannot open the lock file %1: %2")
+                                       .arg(profile.LockPath(), ErrnoText(errno)));
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        auto pause = std::chrono::milliseconds(1);
+        while (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error != EWOULDBLOCK && error != EINTR) {
+                ::close(fd_);
+                throw ProfileReadError(profile.Path(),
+                                       QStringLiteral("cannot lock it: %1").arg(ErrnoText(error)));
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::close(fd_);
+                throw ProfileReadError(
+                    profile.Path(),
+                    QStringLiteral("another program has held it locked for over %1 s")
+                        .arg(double(wait.count()) / 1000.0));
+            }
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(20));
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the lock
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// The file as it is now; an empty document when there is none.
+IniDocument ReadDocument(const QString& path) {
+    QFile file(path);
+    if (!file.exists())
+        return IniDocument::Parse({});
+    if (!file.open(QIODevice::ReadOnly))
+        throw ProfileReadError(path, file.errorString());
+    if (file.size() > kMaxFileSize)
+        throw ProfileReadError(
+            path, QStringLiteral("it is larger than %1 MB").arg(kMaxFileSize / (1024 * 1024)));
+    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw ProfileReadError(path, file.errorString());
+    return IniDocument::Parse(bytes);
+}
+
+} // namespace
+
+ProfileReadError::ProfileReadError(const QString& path, const QString& reason)
+    : std::runtime_error(
+          QStringLiteral("Cannot read the settings file %1: %2").arg(path, reason).toStdString())
+    , reason_(reason) {}
+
+ProfileWriteError::ProfileWriteError(const QString& path, const QString& reason)
+    : std::runtime_error(
+          QStringLiteral("Cannot write the settings file %1: %2").arg(path, reason).toStdString()) {
+}
+
+IniDocument ProfileFile::Load() const {
+    if (IsSetAside())
+        return IniDocument::Parse({});
+    const FileLock lock(*this, false, lockWait_);
+    return ReadDocument(path_);
+}
+
+void ProfileFile::SetAside(const QString& path, const QString& reason) {
+    const std::lock_guard guard(setAsideMutex);
+    SetAsideFiles().insert(QFileInfo(path).absoluteFilePath(), reason);
+}
+
+bool ProfileFile::IsSetAside() const {
+    return SetAsideReason(path_).has_value();
+}
+
+void ProfileFile::Edit(const std::function<void(IniDocument&)>& edit) {
+    if (const std::optional<QString> reason = SetAsideReason(path_))
+        throw ProfileWriteError(path_, *reason);
+    std::optional<FileLock> lock;
+    IniDocument doc = IniDocument::Parse({});
+    try {
+        lock.emplace(*this, true, lockWait_);
+        doc = ReadDocument(path_);
+    } catch (const ProfileReadError& e) {
+        throw ProfileWriteError(path_, e.Reason());
+    }
+    const QFileInfo info(path_);
+    if (info.exists()) {
+        // Renaming over a read-only file would succeed here; the file's own flag must refuse,
+        // also for a user (root) whom the system would let write it.
+        constexpr auto kAnyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        if (!info.isWritable() || !(info.permissions() & kAnyWrite))
+            throw ProfileWriteError(path_, QStringLiteral("the file is read-only"));
+    }
+    edit(doc);
+    if (!doc.Modified())
+        return;
+    QSaveFile out(path_);
+    // Unbuffered: a short write (disk full, size limit) then shows in write()'s count. Buffered,
+    // the flush inside commit() takes a short write for success and renames a cut-off file over
+    // the old one.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw ProfileWriteError(path_, out.errorString());
+    // The temporary file becomes the settings file: owner only, whatever the old one allowed.
+    if (!out.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        throw ProfileWriteError(path_, out.errorString());
+    const QByteArray bytes = doc.Serialize();
+    if (out.write(bytes) != bytes.size() || !out.commit())
+        throw ProfileWriteError(path_, out.errorString());
+}
+
+QString ProfileIntegerText(int value) {
+    return QString::number(value);
+}
+
+QString ProfileBoolText(bool value) {
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString ReadString(const IniDocument& doc, const QString& section, const QString& key,
+                   const QString& def) {
+    return doc.Value(section, key).value_or(def);
+}
+
+int ReadInteger(const IniDocument& doc, const QString& section, const QString& key, int def) {
+    const auto v = doc.Value(section, key);
+    if (!v)
+        return def;
+    return ParseProfileInteger(*v).value_or(def);
+}
+
+bool ReadBool(const IniDocument& doc, const QString& section, const QString& key, bool def) {
+    return ReadInteger(doc, section, key, def ? 1 : 0) != 0;
+}
+
+QString ProfileFile::ReadString(const QString& section, const QString& key,
+                                const QString& def) const {
+    return ornivel::ReadString(Load(), section, key, def);
+}
+
+int ProfileFile::ReadInteger(const QString& section, const QString& key, int def) const {
+    return ornivel::ReadInteger(Load(), section, key, def);
+}
+
+bool ProfileFile::ReadBool(const QString& section, const QString& key, bool def) const {
+    return ornivel::ReadBool(Load(), section, key, def);
+}
+
+void ProfileFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    Edit([&](IniDocument& doc) { doc.SetValue(section, key, value); });
+}
+
+void ProfileFile::WriteInteger(const QString& section, const QString& key, int value) {
+    WriteString(section, key, ProfileIntegerText(value));
+}
+
+void ProfileFile::WriteBool(const QString& section, const QString& key, bool value) {
+    WriteString(section, key, ProfileBoolText(value));
+}
+
+void ProfileFile::EraseSection(const QString& section) {
+    Edit([&](IniDocument& doc) { doc.EraseSection(section); });
+}
+
+} // namespace ornivel

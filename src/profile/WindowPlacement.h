@@ -1,0 +1,20 @@
+#pragma once
+// Where the main window stands: the section "Windows" of the settings file. Plain data.
+
+#include "profile/ProfileFile.h"
+
+namespace ornivel {
+
+struct WindowPlacement {
+    int Width = 0;
+    int Height = 0;
+    int Left = 0;
+    int Top = 0;
+};
+
+// The stored placement; a key that is missing or not a whole number keeps the value of current.
+WindowPlacement ReadWindowPlacement(const IniDocument& doc, const WindowPlacement& current);
+// All four keys in one transaction; throws ProfileWriteError when the file refuses.
+void SaveWindowPlacement(ProfileFile& profile, const WindowPlacement& placement);
+
+} // namespace ornivel
