@@ -1,65 +1,24 @@
 #include "cli/BoardCommands.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <functional>
-#include <optional>
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
 
+#include "cli/CommandLine.h"
 #include "cli/ProfileOption.h"
-#include "registry/IniDocument.h"
 #include "registry/TabloList.h"
 
 namespace ornivel::cli {
 namespace {
 
-// Parses the command line; false when --help was asked for and printed.
-bool Parse(QCommandLineParser& parser, const QStringList& args, const QString& description) {
-    parser.setApplicationDescription(description);
-    parser.addOption(ProfileOption());
-    parser.addHelpOption();
-    if (!parser.parse(args))
-        throw UsageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        // The usage line names the program as started; name the command instead.
-        QString help = parser.helpText();
-        const QString program = QCoreApplication::arguments().value(0);
-        if (const qsizetype at = help.indexOf(program); !program.isEmpty() && at >= 0)
-            help.replace(at, program.size(), args.first());
-        std::fputs(qPrintable(help), stdout);
-        return false;
-    }
-    return true;
-}
-
-int WholeNumber(const QString& what, const QString& text) {
-    const std::optional<int> v = ParseProfileInteger(text);
-    if (!v)
-        throw UsageError(QStringLiteral("%1 '%2' is not a whole number").arg(what, text));
-    return *v;
-}
-
-int OneOf(const QString& what, const QString& text, std::initializer_list<int> allowed) {
-    const int v = WholeNumber(what, text);
-    if (std::find(allowed.begin(), allowed.end(), v) == allowed.end()) {
-        QStringList names;
-        for (const int a : allowed)
-            names << QString::number(a);
-        throw UsageError(QStringLiteral("%1 must be %2, not '%3'")
-                             .arg(what, names.join(QStringLiteral(" or ")), text));
-    }
-    return v;
-}
-
-bool Flag(const QString& what, const QString& text) {
-    return OneOf(what, text, {0, 1}) == 1;
-}
+const QString kBoardsSummary = QStringLiteral("the board list: list, add, set, delete");
+const QString kListSummary = QStringLiteral("list the boards of the profile");
+const QString kAddSummary = QStringLiteral("add a board with the next number and print it");
+const QString kSetSummary = QStringLiteral("change fields of a board");
+const QString kDeleteSummary = QStringLiteral("delete a board and its section");
 
 QString BlueToothText(const QString& what, const QString& text) {
     if (text.size() > kMaxBlueToothText)
@@ -75,15 +34,12 @@ QString Password(const QString& what, const QString& text) {
 }
 
 int BoardNumber(const QString& text) {
-    const std::optional<int> n = ParseBoardNumber(text);
-    if (!n)
-        throw UsageError(QStringLiteral("board number '%1' is not a whole number").arg(text));
-    return *n;
+    return WholeNumber(QStringLiteral("board number"), text);
 }
 
 // Profile, board list and loaded boards for one command.
 struct Session {
-    explicit Session(const QCommandLineParser& parser)
+    explicit Session(const CommandLine& parser)
         : location(ProfileOf(parser))
         , list(ProfileFile(location.SettingsFile())) {
         list.LoadTablos();
@@ -131,13 +87,14 @@ QString HeightText(int height) {
 }
 
 int RunList(const QStringList& args) {
-    QCommandLineParser parser;
+    CommandLine parser(kListSummary,
+                       QStringLiteral("One board a line, in list order, tab-separated: number, "
+                                      "name, type (running|text), connection "
+                                      "(tcp:HOST|serial:PORT), height (8|16|none), width, lines, "
+                                      "radio (radio|-)."));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print a JSON array."));
     parser.addOption(json);
-    if (!Parse(parser, args,
-               QStringLiteral("One board a line, in list order, tab-separated: number, name, "
-                              "type (running|text), connection (tcp:HOST|serial:PORT), height "
-                              "(8|16|none), width, lines, radio (radio|-).")))
+    if (!parser.Parse(args))
         return kExitOk;
     if (!parser.positionalArguments().isEmpty())
         throw UsageError(
@@ -179,7 +136,7 @@ int RunList(const QStringList& args) {
 }
 
 int RunAdd(const QStringList& args) {
-    QCommandLineParser parser;
+    CommandLine parser(kAddSummary);
     const auto opt = [&](const char* name, const char* help, const char* value = nullptr) {
         QCommandLineOption o(QString::fromLatin1(name), QString::fromUtf8(help),
                              value ? QString::fromLatin1(value) : QString());
@@ -199,8 +156,7 @@ int RunAdd(const QStringList& args) {
     const auto btPassword =
         opt("bt-password", "Bluetooth password (default 80597); - reads it from stdin.", "P");
     const auto btVisible = opt("bt-visible", "The board's show-password flag (default 1).", "0|1");
-    if (!Parse(parser, args,
-               QStringLiteral("Adds a board with the next number and prints the number.")))
+    if (!parser.Parse(args))
         return kExitOk;
     if (!parser.positionalArguments().isEmpty())
         throw UsageError(
@@ -303,7 +259,7 @@ std::function<void(TTablo&)> Assignment(const QString& text) {
 }
 
 int RunSet(const QStringList& args) {
-    QCommandLineParser parser;
+    CommandLine parser(kSetSummary);
     parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("Board number."));
     parser.addPositionalArgument(
         QStringLiteral("FIELD=VALUE"),
@@ -314,7 +270,7 @@ int RunSet(const QStringList& args) {
             "IsBlueTooth, NameBlueTooth, PassBlueTooth (- reads it from stdin), IsVisibleb; flags "
             "are 0|1."),
         QStringLiteral("FIELD=VALUE..."));
-    if (!Parse(parser, args, QStringLiteral("Changes fields of a board.")))
+    if (!parser.Parse(args))
         return kExitOk;
     const QStringList pos = parser.positionalArguments();
     if (pos.size() < 2)
@@ -331,9 +287,9 @@ int RunSet(const QStringList& args) {
 }
 
 int RunDelete(const QStringList& args) {
-    QCommandLineParser parser;
+    CommandLine parser(kDeleteSummary);
     parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("Board number."));
-    if (!Parse(parser, args, QStringLiteral("Deletes a board and its section.")))
+    if (!parser.Parse(args))
         return kExitOk;
     const QStringList pos = parser.positionalArguments();
     if (pos.size() != 1)
@@ -346,26 +302,26 @@ int RunDelete(const QStringList& args) {
 }
 
 int RunBoards(const QStringList& args) {
-    QCommandLineParser parser;
-    if (!Parse(parser, args,
-               QStringLiteral("Board list commands: boards list, boards add, boards set, "
-                              "boards delete.")))
+    CommandLine parser(kBoardsSummary, QStringLiteral("The commands: boards list, boards add, "
+                                                      "boards set, boards delete."));
+    parser.addPositionalArgument(QStringLiteral("COMMAND"),
+                                 QStringLiteral("list, add, set or delete."));
+    if (!parser.Parse(args))
         return kExitOk;
+    if (!parser.positionalArguments().isEmpty())
+        throw UsageError(QStringLiteral("unknown command 'boards %1'")
+                             .arg(parser.positionalArguments().first()));
     throw UsageError(QStringLiteral("expected list, add, set or delete"));
 }
 
 } // namespace
 
 void RegisterBoardCommands(CommandTable& table) {
-    table.push_back({QStringLiteral("boards"),
-                     QStringLiteral("The board list: list, add, set, delete"), RunBoards});
-    table.push_back(
-        {QStringLiteral("boards list"), QStringLiteral("List the boards [--json]"), RunList});
-    table.push_back(
-        {QStringLiteral("boards add"), QStringLiteral("Add a board, print its number"), RunAdd});
-    table.push_back(
-        {QStringLiteral("boards set"), QStringLiteral("Change fields: N FIELD=VALUE..."), RunSet});
-    table.push_back({QStringLiteral("boards delete"), QStringLiteral("Delete board N"), RunDelete});
+    table.push_back({QStringLiteral("boards"), kBoardsSummary, RunBoards});
+    table.push_back({QStringLiteral("boards list"), kListSummary, RunList});
+    table.push_back({QStringLiteral("boards add"), kAddSummary, RunAdd});
+    table.push_back({QStringLiteral("boards set"), kSetSummary, RunSet});
+    table.push_back({QStringLiteral("boards delete"), kDeleteSummary, RunDelete});
 }
 
 } // namespace ornivel::cli

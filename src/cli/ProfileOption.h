@@ -1,17 +1,13 @@
 #pragma once
-// The --profile DIR option that every command taking the settings file offers, and the profile
-// it selects (see ProfileLocation for the rules without it).
+// The profile that the global --profile DIR option selects (see ProfileLocation for the rules
+// without it).
 
+#include "cli/CommandLine.h"
 #include "registry/ProfileLocation.h"
-
-#include <QCommandLineOption>
-#include <QCommandLineParser>
 
 namespace ornivel::cli {
 
-QCommandLineOption ProfileOption();
-
 // The profile the parsed command line selects; throws Failure when its folder cannot be made.
-ProfileLocation ProfileOf(const QCommandLineParser& parser);
+ProfileLocation ProfileOf(const CommandLine& parser);
 
 } // namespace ornivel::cli
