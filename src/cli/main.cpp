@@ -19,8 +19,7 @@ namespace {
 void PrintHelp(const CommandTable& table, FILE* to) {
     QTextStream out(to);
     out << "Usage: ornivel-cli [--profile DIR] COMMAND [options]\n"
-           "the board program's engine from the command line: the board list, messages sent "
-           "to and read from boards, the emulator\n\nCommands:\n";
+           "the LED board program's engine from the command line\n\nCommands:\n";
     for (const Command& c : table)
         out << "  " << c.name.leftJustified(18) << c.summary << '\n';
     out << "\nGlobal options, before or after the command:\n" << GlobalOptionsHelp();

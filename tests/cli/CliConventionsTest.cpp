@@ -149,8 +149,9 @@ TEST_F(CliConventions, ErrorsNameTheCommandAndAreUsageErrors) {
         EXPECT_EQ(run.code, 2) << what;
         EXPECT_TRUE(run.err.startsWith(QString::fromUtf8(c.error)))
             << what << ": " << run.err.toStdString();
-        if (!run.err.startsWith(QStringLiteral("Usage")))
+        if (!run.err.startsWith(QStringLiteral("Usage"))) {
             EXPECT_EQ(run.err.count(u'\n'), 1) << what << ": one line";
+        }
     }
 }
 

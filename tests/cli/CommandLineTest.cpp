@@ -118,9 +118,14 @@ TEST(GlobalOptions, UnknownOptionOrMissingFolderIsAUsageError) {
     EXPECT_THROW(TakeGlobalOptions(missing), UsageError);
 }
 
-CommandLine SampleCommand() {
-    CommandLine line(QStringLiteral("change fields of a board"),
-                     QStringLiteral("Each field is written at once, in the order given."));
+// A command with an option with a value, one with a short name and two arguments.
+struct SampleCommand {
+    SampleCommand();
+    CommandLine line{QStringLiteral("change fields of a board"),
+                     QStringLiteral("Each field is written at once, in the order given.")};
+};
+
+SampleCommand::SampleCommand() {
     line.addOption({QStringLiteral("name"), QStringLiteral("Board name."), QStringLiteral("N")});
     line.addOption({{QStringLiteral("o"), QStringLiteral("output")},
                     QStringLiteral("Write to FILE."),
@@ -128,12 +133,11 @@ CommandLine SampleCommand() {
     line.addPositionalArgument(QStringLiteral("N"), QStringLiteral("Board number."));
     line.addPositionalArgument(QStringLiteral("FIELD=VALUE"), QStringLiteral("Fields to set."),
                                QStringLiteral("FIELD=VALUE..."));
-    return line;
 }
 
 TEST(CommandHelp, HasTheOneShape) {
     const QStringList lines =
-        SampleCommand().HelpText(QStringLiteral("ornivel-cli boards set")).split(u'\n');
+        SampleCommand().line.HelpText(QStringLiteral("ornivel-cli boards set")).split(u'\n');
     ASSERT_GE(lines.size(), 12);
     EXPECT_EQ(lines[0], "Usage: ornivel-cli boards set [options] N FIELD=VALUE...");
     EXPECT_EQ(lines[1], "change fields of a board");
@@ -151,7 +155,8 @@ TEST(CommandHelp, HasTheOneShape) {
 }
 
 TEST(CommandParse, TakesOptionsAndArgumentsInAnyOrder) {
-    CommandLine line = SampleCommand();
+    SampleCommand sample;
+    CommandLine& line = sample.line;
     ASSERT_TRUE(line.Parse({QStringLiteral("ornivel-cli boards set"), QStringLiteral("3"),
                             QStringLiteral("--profile"), QStringLiteral("/p"),
                             QStringLiteral("Name=A"), QStringLiteral("--name=x")}));
@@ -162,11 +167,11 @@ TEST(CommandParse, TakesOptionsAndArgumentsInAnyOrder) {
 
 TEST(CommandParse, ErrorsAreUsageErrorsInLowerCase) {
     const auto error = [](const QStringList& words) {
-        CommandLine line = SampleCommand();
+        SampleCommand sample;
         QStringList args{QStringLiteral("ornivel-cli boards set")};
         args << words;
         try {
-            line.Parse(args);
+            sample.line.Parse(args);
         } catch (const UsageError& e) {
             return std::string(e.what());
         }
