@@ -17,6 +17,10 @@ struct NumberCase {
     std::optional<int> value; // nullopt: a usage error
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << '\'' << c.text << '\'';
+}
+
 class WholeNumberTest : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(WholeNumberTest, TakesDecimalDigitsWithAnOptionalMinusOnly) {
@@ -81,6 +85,10 @@ struct GlobalCase {
     bool help;
     bool version;
 };
+
+void PrintTo(const GlobalCase& c, std::ostream* os) {
+    *os << c.words.join(u' ').toStdString();
+}
 
 class GlobalOptionsTest : public ::testing::TestWithParam<GlobalCase> {};
 
