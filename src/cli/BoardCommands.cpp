@@ -1,18 +1,14 @@
 #include "cli/BoardCommands.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <functional>
-#include <optional>
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
 
+#include "cli/CommandLine.h"
 #include "cli/ProfileOption.h"
 #include "cli/TcpAddress.h"
 #include "profile/IniDocument.h"
@@ -21,47 +17,11 @@
 namespace ornivel::cli {
 namespace {
 
-// Parses the command line; false when --help was asked for and printed.
-bool Parse(QCommandLineParser& parser, const QStringList& args, const QString& description) {
-    parser.setApplicationDescription(description);
-    parser.addOption(ProfileOption());
-    parser.addHelpOption();
-    if (!parser.parse(args))
-        throw UsageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        // The usage line names the program as started; name the command instead.
-        QString help = parser.helpText();
-        const QString program = QCoreApplication::arguments().value(0);
-        if (const qsizetype at = help.indexOf(program); !program.isEmpty() && at >= 0)
-            help.replace(at, program.size(), args.first());
-        std::fputs(qPrintable(help), stdout);
-        return false;
-    }
-    return true;
-}
-
-int WholeNumber(const QString& what, const QString& text) {
-    const std::optional<int> v = ParseProfileInteger(text);
-    if (!v)
-        throw UsageError(QStringLiteral("%1 '%2' is not a whole number").arg(what, text));
-    return *v;
-}
-
-int OneOf(const QString& what, const QString& text, std::initializer_list<int> allowed) {
-    const int v = WholeNumber(what, text);
-    if (std::find(allowed.begin(), allowed.end(), v) == allowed.end()) {
-        QStringList names;
-        for (const int a : allowed)
-            names << QString::number(a);
-        throw UsageError(QStringLiteral("%1 must be %2, not '%3'")
-                             .arg(what, names.join(QStringLiteral(" or ")), text));
-    }
-    return v;
-}
-
-bool Flag(const QString& what, const QString& text) {
-    return OneOf(what, text, {0, 1}) == 1;
-}
+const QString kBoardsSummary = QStringLiteral("the board list: list, add, set, delete");
+const QString kListSummary = QStringLiteral("list the boards of the profile");
+const QString kAddSummary = QStringLiteral("add a board with the next number and print it");
+const QString kSetSummary = QStringLiteral("change fields of a board");
+const QString kDeleteSummary = QStringLiteral("delete a board and its section");
 
 QString BlueToothText(const QString& what, const QString& text) {
     if (text.size() > kMaxBlueToothText)
@@ -86,16 +46,13 @@ void SetTcp(TabloFields& f, const QString& text) {
 }
 
 int BoardNumber(const QString& text) {
-    const std::optional<int> n = ParseBoardNumber(text);
-    if (!n)
-        throw UsageError(QStringLiteral("board number '%1' is not a whole number").arg(text));
-    return *n;
+    return WholeNumber(QStringLiteral("board number"), text);
 }
 
 // Profile, board list and loaded boards for one command. A command that only reads needs the
 // profile folder to be there; one that writes makes it.
 struct Session {
-    Session(const QCommandLineParser& parser, ProfileUse use)
+    Session(const CommandLine& parser, ProfileUse use)
         : location(ProfileOf(parser, use))
         , list(ProfileFile(location.SettingsFile())) {
         if (use == ProfileUse::Read && !QFileInfo(location.SettingsFolder()).isDir())
@@ -149,14 +106,15 @@ QString HeightText(int height) {
 }
 
 int RunList(const QStringList& args) {
-    QCommandLineParser parser;
+    CommandLine parser(kListSummary,
+                       QStringLiteral("One board a line, in list order, tab-separated: number, "
+                                      "name, type (running|text), connection "
+                                      "(tcp:HOST|serial:PORT), height (8|16|none), width, lines, "
+                                      "radio (radio|-), the board's own TCP port (PORT|- for the "
+                                      "common one)."));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print a JSON array."));
     parser.addOption(json);
-    if (!Parse(parser, args,
-               QStringLiteral("One board a line, in list order, tab-separated: number, name, "
-                              "type (running|text), connection (tcp:HOST|serial:PORT), height "
-                              "(8|16|none), width, lines, radio (radio|-), the board's own TCP "
-                              "port (PORT|- for the common one).")))
+    if (!parser.Parse(args))
         return kExitOk;
     if (!parser.positionalArguments().isEmpty())
         throw UsageError(
@@ -201,7 +159,7 @@ int RunList(const QStringList& args) {
 }
 
 int RunAdd(const QStringList& args) {
-    QCommandLineParser parser;
+    CommandLine parser(kAddSummary);
     const auto opt = [&](const char* name, const char* help, const char* value = nullptr) {
         QCommandLineOption o(QString::fromLatin1(name), QString::fromUtf8(help),
                              value ? QString::fromLatin1(value) : QString());
@@ -224,8 +182,7 @@ int RunAdd(const QStringList& args) {
     const auto btPassword =
         opt("bt-password", "Bluetooth password (default 80597); - reads it from stdin.", "P");
     const auto btVisible = opt("bt-visible", "The board's show-password flag (default 1).", "0|1");
-    if (!Parse(parser, args,
-               QStringLiteral("Adds a board with the next number and prints the number.")))
+    if (!parser.Parse(args))
         return kExitOk;
     if (!parser.positionalArguments().isEmpty())
         throw UsageError(
@@ -325,7 +282,7 @@ Change Assignment(const QString& text) {
 }
 
 int RunSet(const QStringList& args) {
-    QCommandLineParser parser;
+    CommandLine parser(kSetSummary);
     const QCommandLineOption tcp(QStringLiteral("tcp"),
                                  QStringLiteral("Reach the board over TCP at HOST, on its own PORT "
                                                 "when given, else on the common port."),
@@ -341,7 +298,7 @@ int RunSet(const QStringList& args) {
             "IsBlueTooth, NameBlueTooth, PassBlueTooth (- reads it from stdin), IsVisibleb, "
             "TCPPort (empty: the common port); flags are 0|1."),
         QStringLiteral("[FIELD=VALUE...]"));
-    if (!Parse(parser, args, QStringLiteral("Changes fields of a board.")))
+    if (!parser.Parse(args))
         return kExitOk;
     const QStringList pos = parser.positionalArguments();
     if (pos.isEmpty() || (pos.size() < 2 && !parser.isSet(tcp)))
@@ -365,9 +322,9 @@ int RunSet(const QStringList& args) {
 }
 
 int RunDelete(const QStringList& args) {
-    QCommandLineParser parser;
+    CommandLine parser(kDeleteSummary);
     parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("Board number."));
-    if (!Parse(parser, args, QStringLiteral("Deletes a board and its section.")))
+    if (!parser.Parse(args))
         return kExitOk;
     const QStringList pos = parser.positionalArguments();
     if (pos.size() != 1)
@@ -380,26 +337,26 @@ int RunDelete(const QStringList& args) {
 }
 
 int RunBoards(const QStringList& args) {
-    QCommandLineParser parser;
-    if (!Parse(parser, args,
-               QStringLiteral("Board list commands: boards list, boards add, boards set, "
-                              "boards delete.")))
+    CommandLine parser(kBoardsSummary, QStringLiteral("The commands: boards list, boards add, "
+                                                      "boards set, boards delete."));
+    parser.addPositionalArgument(QStringLiteral("COMMAND"),
+                                 QStringLiteral("list, add, set or delete."));
+    if (!parser.Parse(args))
         return kExitOk;
+    if (!parser.positionalArguments().isEmpty())
+        throw UsageError(QStringLiteral("unknown command 'boards %1'")
+                             .arg(parser.positionalArguments().first()));
     throw UsageError(QStringLiteral("expected list, add, set or delete"));
 }
 
 } // namespace
 
 void RegisterBoardCommands(CommandTable& table) {
-    table.push_back({QStringLiteral("boards"),
-                     QStringLiteral("The board list: list, add, set, delete"), RunBoards});
-    table.push_back(
-        {QStringLiteral("boards list"), QStringLiteral("List the boards [--json]"), RunList});
-    table.push_back(
-        {QStringLiteral("boards add"), QStringLiteral("Add a board, print its number"), RunAdd});
-    table.push_back(
-        {QStringLiteral("boards set"), QStringLiteral("Change fields: N FIELD=VALUE..."), RunSet});
-    table.push_back({QStringLiteral("boards delete"), QStringLiteral("Delete board N"), RunDelete});
+    table.push_back({QStringLiteral("boards"), kBoardsSummary, RunBoards});
+    table.push_back({QStringLiteral("boards list"), kListSummary, RunList});
+    table.push_back({QStringLiteral("boards add"), kAddSummary, RunAdd});
+    table.push_back({QStringLiteral("boards set"), kSetSummary, RunSet});
+    table.push_back({QStringLiteral("boards delete"), kDeleteSummary, RunDelete});
 }
 
 } // namespace ornivel::cli

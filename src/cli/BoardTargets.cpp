@@ -5,17 +5,13 @@
 
 namespace ornivel::cli {
 
-std::vector<BoardTarget> BoardTargetsOf(const QCommandLineParser& p, const BoardTargetOptions& o,
+std::vector<BoardTarget> BoardTargetsOf(const CommandLine& p, const BoardTargetOptions& o,
                                         const QString& settingsFile) {
     if (p.isSet(o.board) && p.isSet(o.all))
         throw UsageError(QStringLiteral("give --board or --all, not both"));
     QString tab = QLatin1String(kAllTabloTabName);
     if (p.isSet(o.board)) {
-        const std::optional<int> number = ParseBoardNumber(p.value(o.board));
-        if (!number)
-            throw UsageError(
-                QStringLiteral("--board '%1' is not a whole number").arg(p.value(o.board)));
-        tab = TabloTabName(*number);
+        tab = TabloTabName(WholeNumber(QStringLiteral("--board"), p.value(o.board)));
     }
     TabloList list{ProfileFile(settingsFile)};
     list.LoadTablos();

@@ -2,10 +2,10 @@
 // --board N and --all of the link commands: the boards of the profile's board list that a
 // request goes to, chosen as the main window chooses them from its active tab.
 
+#include "cli/CommandLine.h"
 #include "link/BoardTarget.h"
 
 #include <QCommandLineOption>
-#include <QCommandLineParser>
 #include <QString>
 
 #include <vector>
@@ -20,13 +20,13 @@ struct BoardTargetOptions {
     QCommandLineOption all{QStringLiteral("all"),
                            QStringLiteral("Serve every board of the profile, in list order.")};
 
-    void AddTo(QCommandLineParser& p) const { p.addOptions({board, all}); }
-    bool IsSet(const QCommandLineParser& p) const { return p.isSet(board) || p.isSet(all); }
+    void AddTo(CommandLine& p) const { p.addOptions({board, all}); }
+    bool IsSet(const CommandLine& p) const { return p.isSet(board) || p.isSet(all); }
 };
 
 // The boards named by --board N or --all, in list order, from the settings file. Throws
 // UsageError for a bad N or both options, Failure when the file holds no such board (or none).
-std::vector<BoardTarget> BoardTargetsOf(const QCommandLineParser& p, const BoardTargetOptions& o,
+std::vector<BoardTarget> BoardTargetsOf(const CommandLine& p, const BoardTargetOptions& o,
                                         const QString& settingsFile);
 
 } // namespace ornivel::cli

@@ -1,12 +1,11 @@
 #include "cli/ConvertCommand.h"
 
-#include <QCommandLineParser>
 #include <QFile>
 #include <QSaveFile>
-#include <QTextStream>
 
 #include <cstdio>
 
+#include "cli/CommandLine.h"
 #include "cli/MessageInput.h"
 #include "messages/CodePage.h"
 #include "messages/RtfWriter.h"
@@ -14,6 +13,9 @@
 
 namespace ornivel::cli {
 namespace {
+
+const QString kConvertSummary =
+    QStringLiteral("convert a message file between RTF, tagged text and text");
 
 // A plain-text document: Windows-1251 with CR LF. Effects have no place in it and are left
 // out; characters that Windows-1251 lacks become '?'. Both losses are told on stderr.
@@ -65,7 +67,7 @@ void Write(const QString& path, const QByteArray& bytes) {
         throw Failure(QStringLiteral("cannot write %1: %2").arg(path, out.errorString()));
 }
 
-MessageFormat FormatOption(const QCommandLineParser& parser, const QString& option) {
+MessageFormat FormatOption(const CommandLine& parser, const QString& option) {
     const auto format = ParseMessageFormat(parser.value(option));
     if (!format)
         throw UsageError(QStringLiteral("--%1 takes rtf, tagged or text, not '%2'")
@@ -74,11 +76,11 @@ MessageFormat FormatOption(const QCommandLineParser& parser, const QString& opti
 }
 
 int RunConvert(const QStringList& args) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Converts a message file. The input is read as RTF when it is RTF, else as tagged text "
-        "when it is valid UTF-8, else as a plain-text document (Windows-1251); --from forces "
-        "one. \"text\" output is Windows-1251 with CR LF and leaves effects out."));
+    CommandLine parser(kConvertSummary,
+                       QStringLiteral("The input is read as RTF when it is RTF, else as tagged "
+                                      "text when it is valid UTF-8, else as a plain-text document "
+                                      "(Windows-1251); --from forces one. \"text\" output is "
+                                      "Windows-1251 with CR LF and leaves effects out."));
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The message file; - for standard input."));
     parser.addOption({QStringLiteral("to"), QStringLiteral("Output form: rtf, tagged or text."),
@@ -88,13 +90,8 @@ int RunConvert(const QStringList& args) {
     parser.addOption({{QStringLiteral("o"), QStringLiteral("output")},
                       QStringLiteral("Write to FILE instead of standard output."),
                       QStringLiteral("FILE")});
-    const QCommandLineOption help = parser.addHelpOption();
-    if (!parser.parse(args))
-        throw UsageError(parser.errorText());
-    if (parser.isSet(help)) {
-        QTextStream(stdout) << parser.helpText();
+    if (!parser.Parse(args))
         return kExitOk;
-    }
     if (parser.positionalArguments().size() != 1)
         throw UsageError(QStringLiteral("expected one FILE (see --help)"));
     if (!parser.isSet(QStringLiteral("to")))
@@ -114,9 +111,7 @@ int RunConvert(const QStringList& args) {
 } // namespace
 
 void RegisterConvertCommands(CommandTable& table) {
-    table.push_back({QStringLiteral("convert"),
-                     QStringLiteral("convert a message file between RTF, tagged text and text"),
-                     RunConvert});
+    table.push_back({QStringLiteral("convert"), kConvertSummary, RunConvert});
 }
 
 } // namespace ornivel::cli

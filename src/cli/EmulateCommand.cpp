@@ -5,8 +5,6 @@
 #include <memory>
 
 #include <QColor>
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -15,6 +13,7 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include "cli/CommandLine.h"
 #include "cli/Emulate16.h"
 #include "emulator/CapturedMessage.h"
 #include "emulator/EmulatorRun8.h"
@@ -24,6 +23,9 @@
 
 namespace ornivel::cli {
 namespace {
+
+const QString kEmulateSummary =
+    QStringLiteral("play a message on the board emulator and show its LEDs");
 
 using emulator::LedPicture;
 
@@ -94,19 +96,7 @@ std::unique_ptr<Player> MakePlayer(const PlayOptions& o) {
     return std::make_unique<Player16>(o);
 }
 
-int IntOption(const QCommandLineParser& parser, const QString& name, int fallback, int min,
-              int max) {
-    if (!parser.isSet(name))
-        return fallback;
-    bool ok = false;
-    const int value = parser.value(name).toInt(&ok);
-    if (!ok || value < min || value > max)
-        throw UsageError(
-            QStringLiteral("--%1 must be a number from %2 to %3").arg(name).arg(min).arg(max));
-    return value;
-}
-
-Message ReadMessage(const QCommandLineParser& parser) {
+Message ReadMessage(const CommandLine& parser) {
     const QStringList files = parser.positionalArguments();
     if (parser.isSet(QStringLiteral("text")) == !files.isEmpty() || files.size() > 1)
         throw UsageError(QStringLiteral("give the message either with --text or as one FILE"));
@@ -167,11 +157,9 @@ QString NumberedPath(const QString& path, long long frame, long long lastFrame) 
 }
 
 int RunEmulate(const QStringList& args) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Plays a message on the board emulator from \"Старт\" and shows its LEDs: "
-                       "one text line per dot row, '#' lit and '.' dark, or PNG pictures."));
-    parser.addHelpOption();
+    CommandLine parser(kEmulateSummary,
+                       QStringLiteral("Plays the message from \"Старт\": one text line per dot "
+                                      "row, '#' lit and '.' dark, or PNG pictures."));
     parser.addOptions({
         {QStringLiteral("height"), QStringLiteral("Board height in dots, 8 or 16."),
          QStringLiteral("H")},
@@ -205,23 +193,15 @@ int RunEmulate(const QStringList& args) {
          QStringLiteral("TAGGED")},
     });
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Tagged text file."));
-    if (!parser.parse(args))
-        throw UsageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        // Name the command as the operator typed it, not the program's path.
-        QString help = parser.helpText();
-        help.replace(QCoreApplication::arguments().constFirst(), args.constFirst());
-        std::fputs(qPrintable(help), stdout);
+    if (!parser.Parse(args))
         return kExitOk;
-    }
 
     PlayOptions options;
     if (!parser.isSet(QStringLiteral("height")))
         throw UsageError(QStringLiteral("--height is required"));
-    options.height = parser.value(QStringLiteral("height")).toInt();
-    if (options.height != 8 && options.height != 16)
-        throw UsageError(QStringLiteral("--height must be 8 or 16"));
-    options.widthDots = IntOption(parser, QStringLiteral("width"), 128, 1, 1 << 16);
+    options.height =
+        OneOf(QStringLiteral("--height"), parser.value(QStringLiteral("height")), {8, 16});
+    options.widthDots = parser.NumberOr(QStringLiteral("width"), 128, 1, 1 << 16);
     if (options.height == 16)
         for (const QString& name : {QStringLiteral("type"), QStringLiteral("lines")})
             if (parser.isSet(name))
@@ -229,14 +209,14 @@ int RunEmulate(const QStringList& args) {
                     QStringLiteral("--%1 is for boards 8 dots high; a 16-dot board is one "
                                    "running line or two lines set by its codes")
                         .arg(name));
-    options.boardType = IntOption(parser, QStringLiteral("type"), kRunningString, 0, 1);
+    options.boardType = parser.NumberOr(QStringLiteral("type"), kRunningString, 0, 1);
     options.lines =
-        IntOption(parser, QStringLiteral("lines"), 1, 1, emulator::EmulatorRun8::kMaxRows);
+        parser.NumberOr(QStringLiteral("lines"), 1, 1, emulator::EmulatorRun8::kMaxRows);
     if (options.lines > 1 && options.boardType != kTextScreen)
         throw UsageError(QStringLiteral("--lines needs a text screen (--type 1)"));
-    const int frames = IntOption(parser, QStringLiteral("frames"), 50, 1, 100'000'000);
-    const int every = IntOption(parser, QStringLiteral("every"), 0, 1, 100'000'000);
-    const int zoom = IntOption(parser, QStringLiteral("zoom"), 4, 1, 8);
+    const int frames = parser.NumberOr(QStringLiteral("frames"), 50, 1, 100'000'000);
+    const int every = parser.NumberOr(QStringLiteral("every"), 0, 1, 100'000'000);
+    const int zoom = parser.NumberOr(QStringLiteral("zoom"), 4, 1, 8);
     const QString format = parser.value(QStringLiteral("format")).isEmpty()
                                ? QStringLiteral("ascii")
                                : parser.value(QStringLiteral("format"));
@@ -312,9 +292,7 @@ int RunEmulate(const QStringList& args) {
 } // namespace
 
 void RegisterEmulateCommands(CommandTable& table) {
-    table.push_back({QStringLiteral("emulate"),
-                     QStringLiteral("play a message on the board emulator and show its LEDs"),
-                     RunEmulate});
+    table.push_back({QStringLiteral("emulate"), kEmulateSummary, RunEmulate});
 }
 
 } // namespace ornivel::cli

@@ -1,6 +1,7 @@
 #include "cli/LinkCommands.h"
 
 #include "cli/BoardTargets.h"
+#include "cli/CommandLine.h"
 #include "cli/MessageInput.h"
 #include "cli/ProfileOption.h"
 #include "cli/TcpAddress.h"
@@ -12,8 +13,6 @@
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 
@@ -27,6 +26,14 @@ namespace {
 
 constexpr int kMaxAddress = 10;
 constexpr unsigned kLinkSection = 1;
+
+const QString kFrameSummary = QStringLiteral("print the text frame of a message in hex");
+const QString kSendSummary = QStringLiteral("send a message to a board");
+const QString kReadSummary =
+    QStringLiteral("read a board's message back and print it as tagged text");
+const QString kTimeSummary = QStringLiteral("set a board's clock");
+const QString kBrightnessSummary = QStringLiteral("set a board's brightness");
+const QString kBlueToothSummary = QStringLiteral("set a board's Bluetooth name and password");
 
 // Options every command that talks to a board takes.
 struct TargetOptions {
@@ -42,8 +49,8 @@ struct TargetOptions {
                              QStringLiteral("A radio modem sits on the serial line.")};
     BoardTargetOptions boards;
 
-    void AddTo(QCommandLineParser& p) const {
-        p.addOptions({tcp, serial, radio, ProfileOption()});
+    void AddTo(CommandLine& p) const {
+        p.addOptions({tcp, serial, radio});
         boards.AddTo(p);
     }
 };
@@ -59,43 +66,17 @@ const QCommandLineOption kTextOption(QStringLiteral("text"),
                                      QStringLiteral("The message as tagged text."),
                                      QStringLiteral("TAGGED"));
 
-// Parses the arguments; prints the help and returns false for --help.
-bool Parse(QCommandLineParser& p, const QStringList& args, const QString& description) {
-    p.setApplicationDescription(description);
-    p.addHelpOption();
-    if (!p.parse(args))
-        throw UsageError(p.errorText());
-    if (!p.isSet(QStringLiteral("help")))
-        return true;
-    QString help = p.helpText();
-    const QString program = QCoreApplication::arguments().constFirst();
-    const qsizetype at = help.indexOf(program);
-    if (at >= 0)
-        help.replace(at, program.size(), args.constFirst());
-    QTextStream(stdout) << help;
-    return false;
-}
-
-int Bounded(const QString& value, const QString& what, int low, int high) {
-    bool ok = false;
-    const int n = value.toInt(&ok);
-    if (!ok || n < low || n > high)
-        throw UsageError(
-            QStringLiteral("%1 must be a whole number from %2 to %3").arg(what).arg(low).arg(high));
-    return n;
-}
-
-std::uint8_t Address(const QCommandLineParser& p) {
+std::uint8_t Address(const CommandLine& p) {
     return std::uint8_t(
-        Bounded(p.value(kAddressOption), QStringLiteral("--address"), 0, kMaxAddress));
+        NumberInRange(QStringLiteral("--address"), p.value(kAddressOption), 0, kMaxAddress));
 }
 
-int BoardType(const QCommandLineParser& p) {
-    return Bounded(p.value(kTypeOption), QStringLiteral("--type"), kRunningString, kTextScreen);
+int BoardType(const CommandLine& p) {
+    return OneOf(QStringLiteral("--type"), p.value(kTypeOption), {kRunningString, kTextScreen});
 }
 
 // The message of a command: --text, or a tagged-text file ("-" for standard input).
-Message ReadMessageArgument(const QCommandLineParser& p) {
+Message ReadMessageArgument(const CommandLine& p) {
     const QStringList files = p.positionalArguments();
     if (p.isSet(kTextOption) == !files.isEmpty() || files.size() > 1)
         throw UsageError(QStringLiteral("give the message either with --text or as one FILE"));
@@ -115,7 +96,7 @@ struct ResolvedTarget {
 };
 
 // Where the command's boards are and which settings the channel starts from.
-std::vector<ResolvedTarget> ResolveTargets(const QCommandLineParser& p, const TargetOptions& o) {
+std::vector<ResolvedTarget> ResolveTargets(const CommandLine& p, const TargetOptions& o) {
     if (int(p.isSet(o.tcp)) + int(p.isSet(o.serial)) + int(o.boards.IsSet(p)) != 1)
         throw UsageError(
             QStringLiteral("name the board with --tcp or --serial, or take boards from "
@@ -176,7 +157,7 @@ using Report = std::function<void(const ResolvedTarget& target, const ServeResul
 // Serves the request to each target in turn, over a channel of its own, as the window's
 // dispatcher does. With several boards, one that fails is reported on stderr and the others are
 // still served; the command then fails at the end.
-void ForEachTarget(const QCommandLineParser& p, const TargetOptions& o, Request request,
+void ForEachTarget(const CommandLine& p, const TargetOptions& o, Request request,
                    const Prepare& prepare, const Report& report = {}) {
     const std::vector<ResolvedTarget> targets = ResolveTargets(p, o);
     int failed = 0;
@@ -201,13 +182,13 @@ void ForEachTarget(const QCommandLineParser& p, const TargetOptions& o, Request 
 }
 
 int RunFrame(const QStringList& args) {
-    QCommandLineParser p;
+    CommandLine p(kFrameSummary);
     p.addOptions({kAddressOption, kTypeOption, kTextOption});
     p.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral("Message file (RTF, tagged text or plain text), - for stdin."),
         QStringLiteral("[FILE]"));
-    if (!Parse(p, args, QStringLiteral("Prints the text frame of a message in hex.")))
+    if (!p.Parse(args))
         return kExitOk;
     const std::uint8_t address = Address(p);
     const int type = BoardType(p);
@@ -220,7 +201,7 @@ int RunFrame(const QStringList& args) {
 }
 
 int RunSend(const QStringList& args) {
-    QCommandLineParser p;
+    CommandLine p(kSendSummary);
     const TargetOptions target;
     target.AddTo(p);
     p.addOptions({kAddressOption, kTypeOption, kTextOption});
@@ -228,7 +209,7 @@ int RunSend(const QStringList& args) {
         QStringLiteral("FILE"),
         QStringLiteral("Message file (RTF, tagged text or plain text), - for stdin."),
         QStringLiteral("[FILE]"));
-    if (!Parse(p, args, QStringLiteral("Sends a message to a board.")))
+    if (!p.Parse(args))
         return kExitOk;
     const std::uint8_t address = Address(p);
     const int type = BoardType(p);
@@ -245,12 +226,11 @@ int RunSend(const QStringList& args) {
 }
 
 int RunRead(const QStringList& args) {
-    QCommandLineParser p;
+    CommandLine p(kReadSummary);
     const TargetOptions target;
     target.AddTo(p);
     p.addOption(kAddressOption);
-    if (!Parse(p, args,
-               QStringLiteral("Reads a board's stored message and prints it as tagged text.")))
+    if (!p.Parse(args))
         return kExitOk;
     const std::uint8_t address = Address(p);
     MessageBuilder editor;
@@ -278,14 +258,14 @@ int RunRead(const QStringList& args) {
 }
 
 int RunTime(const QStringList& args) {
-    QCommandLineParser p;
+    CommandLine p(kTimeSummary);
     const TargetOptions target;
     target.AddTo(p);
     const QCommandLineOption at(QStringLiteral("at"),
                                 QStringLiteral("Send this local time instead of the clock's."),
                                 QStringLiteral("YYYY-MM-DDTHH:MM:SS"));
     p.addOption(at);
-    if (!Parse(p, args, QStringLiteral("Sets a board's clock.")))
+    if (!p.Parse(args))
         return kExitOk;
     QDateTime when = QDateTime::currentDateTime(); // checked for its year; sent only with --at
     if (p.isSet(at)) {
@@ -305,22 +285,23 @@ int RunTime(const QStringList& args) {
 }
 
 int RunBrightness(const QStringList& args) {
-    QCommandLineParser p;
+    CommandLine p(kBrightnessSummary);
     const TargetOptions target;
     target.AddTo(p);
     p.addPositionalArgument(QStringLiteral("VALUE"), QStringLiteral("Brightness, 0 to 255."));
-    if (!Parse(p, args, QStringLiteral("Sets a board's brightness.")))
+    if (!p.Parse(args))
         return kExitOk;
     if (p.positionalArguments().size() != 1)
         throw UsageError(QStringLiteral("give one brightness VALUE"));
-    const int value = Bounded(p.positionalArguments()[0], QStringLiteral("the brightness"), 0, 255);
+    const int value =
+        NumberInRange(QStringLiteral("the brightness"), p.positionalArguments()[0], 0, 255);
     ForEachTarget(p, target, Request::SendBright,
                   [&](bool, BoardTarget&, RequestInputs& in) { in.brightness = value; });
     return kExitOk;
 }
 
 int RunBlueTooth(const QStringList& args) {
-    QCommandLineParser p;
+    CommandLine p(kBlueToothSummary);
     const TargetOptions target;
     target.AddTo(p);
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Device name."),
@@ -332,13 +313,12 @@ int RunBlueTooth(const QStringList& args) {
                                      QStringLiteral("Show-password flag, 0 or 1 (default 1)."),
                                      QStringLiteral("0|1"), QStringLiteral("1"));
     p.addOptions({name, password, visible});
-    if (!Parse(p, args,
-               QStringLiteral("Sets the name, password and flag of a board's Bluetooth module.")))
+    if (!p.Parse(args))
         return kExitOk;
     // A board of the profile brings its own stored settings; the options given replace them.
     if (!target.boards.IsSet(p) && (!p.isSet(name) || !p.isSet(password)))
         throw UsageError(QStringLiteral("give --name and --password"));
-    const int flag = Bounded(p.value(visible), QStringLiteral("--visible"), 0, 1);
+    const int flag = Flag(QStringLiteral("--visible"), p.value(visible));
     QString secret = p.value(password);
     if (secret == u"-")
         secret = QTextStream(stdin).readLine();
@@ -366,16 +346,12 @@ int RunBlueTooth(const QStringList& args) {
 } // namespace
 
 void RegisterLinkCommands(CommandTable& table) {
-    table.push_back(
-        {QStringLiteral("frame"), QStringLiteral("print the text frame of a message"), RunFrame});
-    table.push_back({QStringLiteral("send"), QStringLiteral("send a message to a board"), RunSend});
-    table.push_back(
-        {QStringLiteral("read"), QStringLiteral("read a board's message back"), RunRead});
-    table.push_back({QStringLiteral("time"), QStringLiteral("set a board's clock"), RunTime});
-    table.push_back(
-        {QStringLiteral("brightness"), QStringLiteral("set a board's brightness"), RunBrightness});
-    table.push_back({QStringLiteral("bluetooth"),
-                     QStringLiteral("set a board's Bluetooth name and password"), RunBlueTooth});
+    table.push_back({QStringLiteral("frame"), kFrameSummary, RunFrame});
+    table.push_back({QStringLiteral("send"), kSendSummary, RunSend});
+    table.push_back({QStringLiteral("read"), kReadSummary, RunRead});
+    table.push_back({QStringLiteral("time"), kTimeSummary, RunTime});
+    table.push_back({QStringLiteral("brightness"), kBrightnessSummary, RunBrightness});
+    table.push_back({QStringLiteral("bluetooth"), kBlueToothSummary, RunBlueTooth});
 }
 
 } // namespace ornivel::cli

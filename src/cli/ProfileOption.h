@@ -1,20 +1,16 @@
 #pragma once
-// The --profile DIR option that every command taking the settings file offers, and the profile
-// it selects (see ProfileLocation for the rules without it).
+// The profile that the global --profile DIR option selects (see ProfileLocation for the rules
+// without it).
 
+#include "cli/CommandLine.h"
 #include "profile/ProfileLocation.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-
 namespace ornivel::cli {
-
-QCommandLineOption ProfileOption();
 
 enum class ProfileUse { Read, Write };
 
 // The profile the parsed command line selects. A command that writes makes its folder when it
 // is missing (Failure when that fails); one that reads leaves it alone.
-ProfileLocation ProfileOf(const QCommandLineParser& parser, ProfileUse use);
+ProfileLocation ProfileOf(const CommandLine& parser, ProfileUse use);
 
 } // namespace ornivel::cli
