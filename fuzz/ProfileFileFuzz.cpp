@@ -7,7 +7,7 @@
 
 #include <QByteArray>
 
-#include "registry/IniDocument.h"
+#include "profile/IniDocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ornivel;
