@@ -211,28 +211,8 @@ QIcon CommandIcon(IconKind kind) {
 
 QIcon ProgramIcon() {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 32.0, size / 32.0);
-        // A dark board face with an "O" of lit dots on a 7 by 7 grid.
-        p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
-        p.setBrush(QColor(0x16, 0x16, 0x18));
-        p.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
-        p.setPen(Qt::NoPen);
-        constexpr int kLit[7] = {0b0011100, 0b0100010, 0b1000001, 0b1000001,
-                                 0b1000001, 0b0100010, 0b0011100};
-        for (int row = 0; row < 7; ++row)
-            for (int col = 0; col < 7; ++col) {
-                const bool lit = kLit[row] & (1 << (6 - col));
-                p.setBrush(lit ? kAccent : QColor(0x3A, 0x2A, 0x28));
-                p.drawEllipse(QPointF(5 + col * 3.65, 5 + row * 3.65), 1.45, 1.45);
-            }
-        p.end();
-        icon.addPixmap(pm);
-    }
+    for (int size : kProgramIconSizes)
+        icon.addFile(QStringLiteral(":/icons/ornivel-%1.png").arg(size), QSize(size, size));
     return icon;
 }
 

@@ -28,7 +28,9 @@ enum class IconKind {
 };
 
 QIcon CommandIcon(IconKind kind);
-// The program's own icon, for its windows and the task bar.
+// The program's own icon, for its windows and the task bar: the pictures the desktop entry
+// installs (packaging/icons), built into the program at these sizes.
+inline constexpr int kProgramIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 QIcon ProgramIcon();
 
 } // namespace ornivel

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -35,6 +37,7 @@
 
 #include "SimulatedBoardThread.h"
 #include "app/Aboutfrm.h"
+#include "app/Icons.h"
 #include "app/Progressfrm.h"
 #include "app/Ribbon.h"
 #include "app/RussianTranslations.h"
@@ -754,5 +757,20 @@ TEST(ProgramCommandLine, VersionAndRefusalsNeedNoDisplay) {
             << qPrintable(c.args.join(' '));
         EXPECT_TRUE(ornivel.readAllStandardError().contains(c.errHas))
             << qPrintable(c.args.join(' '));
+    }
+}
+
+// The windows show the picture the desktop's menus show: every size built into the program is
+// the installed file of that size, pixel for pixel.
+TEST(ProgramIcon, IsTheDesktopEntrysIconAtEverySize) {
+    const QIcon icon = ornivel::ProgramIcon();
+    for (int size : ornivel::kProgramIconSizes) {
+        const QImage installed =
+            QImage(QStringLiteral(ORNIVEL_ICON_DIR "/ornivel-%1.png").arg(size))
+                .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(installed.isNull()) << size;
+        const QImage shown =
+            icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(shown, installed) << size;
     }
 }
