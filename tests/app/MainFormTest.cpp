@@ -767,10 +767,11 @@ TEST(ProgramIcon, IsTheDesktopEntrysIconAtEverySize) {
     for (int size : ornivel::kProgramIconSizes) {
         const QImage installed =
             QImage(QStringLiteral(ORNIVEL_ICON_DIR "/ornivel-%1.png").arg(size))
-                .convertToFormat(QImage::Format_ARGB32);
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         ASSERT_FALSE(installed.isNull()) << size;
-        const QImage shown =
-            icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage shown = icon.pixmap(QSize(size, size), 1.0)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         EXPECT_EQ(shown, installed) << size;
     }
 }

@@ -265,7 +265,7 @@ TEST(CliLink, FailsClearlyWhenTheBoardCannotBeReached) {
         {{"brightness", "--tcp", "127.0.0.1:" + freePort}, 2, "VALUE"},
         {{"send", "--text", "A"}, 2, "--tcp or --serial"},
         {{"send", "--tcp", "h", "--serial", "s", "--text", "A"}, 2, "--tcp or --serial"},
-        {{"send", "--tcp", "127.0.0.1:99999", "--text", "A"}, 2, "TCP port"},
+        {{"send", "--tcp", "127.0.0.1:99999", "--text", "A"}, 2, "port must be"},
         {{"read", "--tcp", "127.0.0.1", "--radio"}, 2, "--radio"},
         {{"time", "--tcp", "h", "--at", "2024-13-01T00:00:00"}, 2, "--at"},
         {{"time", "--tcp", "h", "--at", "1999-12-31T23:59:59"}, 2, "2000"},

@@ -104,6 +104,7 @@ public:
         QStringList files = QDir(dir_.path()).entryList(QDir::Files | QDir::System | QDir::Hidden);
         files.removeAll(QStringLiteral("Ornivel.ini"));
         files.removeAll(QStringLiteral("Ornivel.upd.lock"));
+        files.removeAll(QStringLiteral("Ornivel.ini.lock")); // the settings' transaction lock
         return files;
     }
     void ExpectReadyAndAsked() {
