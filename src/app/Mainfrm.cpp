@@ -100,7 +100,8 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
     layout->addWidget(DocumentArea, 1);
     setCentralWidget(central);
 
-    EmptyAreaAddTablo = new QToolButton(DocumentArea);
+    // In the area's viewport, below the document windows, which it never covers.
+    EmptyAreaAddTablo = new QToolButton(DocumentArea->viewport());
     EmptyAreaAddTablo->setDefaultAction(AddTabloSetting);
     EmptyAreaAddTablo->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     EmptyAreaAddTablo->setIconSize(QSize(48, 48));
@@ -366,9 +367,9 @@ void TMainForm::ShowEmptyAreaHint() {
     EmptyAreaAddTablo->setVisible(none);
     if (none) {
         EmptyAreaAddTablo->adjustSize();
-        const QRect area = DocumentArea->rect();
+        const QRect area = DocumentArea->viewport()->rect();
         EmptyAreaAddTablo->move(area.center() - EmptyAreaAddTablo->rect().center());
-        EmptyAreaAddTablo->raise();
+        EmptyAreaAddTablo->lower();
     }
 }
 

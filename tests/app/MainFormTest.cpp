@@ -49,6 +49,7 @@
 #include "messages/Stringform.h"
 #include "messages/TaggedText.h"
 #include "registry/Addtablofrm.h"
+#include "registry/PortComboBox.h"
 #include "registry/PortWatcher.h"
 #include "registry/Portshowfrm.h"
 #include "registry/SerialPortList.h"
@@ -739,6 +740,92 @@ TEST(ProgramUnderSignal, TermSavesTheWorkspaceAndGeometryAndEndsWithZero) {
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_TRUE(stored.readAll().startsWith("AllTablo\r\nNONAME1\r\n"));
     EXPECT_TRUE(QFile::exists(profile.filePath("Childs/Rich0.dat")));
+}
+
+// Whether Tab stops at the widget inside its window.
+bool TabStops(const QWidget* w, const QWidget* window) {
+    return w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+           !w->focusProxy();
+}
+
+// The widgets Tab visits in a window, in order, once round, from `from`.
+QList<QWidget*> TabChain(QWidget* window, QWidget* from) {
+    QList<QWidget*> chain{from};
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if (w != window && TabStops(w, window))
+            chain << w;
+    return chain;
+}
+
+// What a widget shows, for the messages: its text on one line, else its name or class.
+QString Described(const QWidget* w) {
+    const QString text = w->property("text").toString().replace(u'\n', u' ');
+    if (!text.isEmpty())
+        return text;
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                     : w->objectName();
+}
+
+QStringList Described(const QList<QWidget*>& chain) {
+    QStringList out;
+    for (const QWidget* w : chain)
+        out << Described(w);
+    return out;
+}
+
+TEST_F(MainFormTest, TabGoesThroughEachWindowInReadingOrder) {
+    form->show();
+    AddBoard(QStringLiteral("A"), true, 0);
+    form->dxRibbon1->SetActiveIndex(1);
+    QApplication::processEvents();
+    QToolButton* fileMenu = nullptr;
+    for (auto* b : form->dxRibbon1->findChildren<QToolButton*>())
+        if (b->text() == QStringLiteral("Файл"))
+            fileMenu = b;
+    ASSERT_NE(fileMenu, nullptr);
+    // The ribbon from left to right, row by row: the file menu and the tabs, then the groups.
+    EXPECT_EQ(
+        Described(TabChain(form.get(), fileMenu)),
+        (QStringList{"Файл", "QTabBar", "Создать", "Открыть", "Сохранить", "Вырезать", "Копировать",
+                     "Вставить", "Отправить в табло", "Получить из табло", "Отправить время",
+                     "EdtBrigth", "Adres", "Настройка табло", "Запустить", "x"}));
+
+    // The dialogs from the top down, the buttons last; fields the board's kind switches off
+    // are skipped.
+    const auto reachable = [](QWidget* window, const QList<QWidget*>& order) {
+        QList<QWidget*> out;
+        for (QWidget* w : order)
+            if (TabStops(w, window))
+                out << w;
+        return out;
+    };
+    addTablo->show();
+    const QList<QWidget*> addOrder = reachable(
+        addTablo.get(),
+        QList<QWidget*>{addTablo->edtName, addTablo->edtType, addTablo->edtMode1,
+                        addTablo->edtIPAdress, addTablo->edtTCPPort, addTablo->edtMode2,
+                        addTablo->edtComPort, addTablo->edtIsUseModem, addTablo->EdtIsUseRadio,
+                        addTablo->edtNumberPhone, addTablo->edtHeight, addTablo->edtWidth,
+                        addTablo->edtCountString, addTablo->edtIsBlueTooth,
+                        addTablo->edtNameBlueTooth, addTablo->edtPassBlueTooth,
+                        addTablo->edtIsVisibleb, addTablo->cxButton1, addTablo->cxButton2});
+    EXPECT_GE(addOrder.size(), 10);
+    EXPECT_EQ(Described(TabChain(addTablo.get(), addTablo->edtName)), Described(addOrder));
+    addTablo->hide();
+
+    portSettings->show();
+    QList<QWidget*> portOrder;
+    for (const char* name :
+         {"ComPortRadio", "PortLst", "Edit1", "Edit2", "Edit3", // the left column of time-outs
+          "Edit4", "Edit5", "Edit6", "IsRadioCh", "TCPPortRadio", "TCPIPEdt", "TCPPortEdt",
+          "SetPort"}) {
+        auto* w = portSettings->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        portOrder << w;
+    }
+    EXPECT_EQ(Described(TabChain(portSettings.get(), portOrder.first())),
+              Described(reachable(portSettings.get(), portOrder)));
+    portSettings->hide();
 }
 
 TEST_F(MainFormTest, AStoredPlaceOffEveryScreenIsBroughtBack) {
