@@ -709,6 +709,7 @@ TEST(ProgramUnderSignal, TermSavesTheWorkspaceAndGeometryAndEndsWithZero) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kReadyLineVariable), QStringLiteral("1"));
     ornivel.setProcessEnvironment(env);
+    ornivel.setReadChannel(QProcess::StandardError); // what waitForReadyRead waits for
     ornivel.start(QStringLiteral(ORNIVEL_PROGRAM), {QStringLiteral("--profile"), profile.path()});
     ASSERT_TRUE(ornivel.waitForStarted(10000));
     QByteArray err;
