@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -43,6 +44,7 @@
 #include "messages/BoardText.h"
 #include "messages/MessageEdit.h"
 #include "messages/TaggedText.h"
+#include "messages/Workspace.h"
 #include "profile/WindowPlacement.h"
 #include "registry/Addtablofrm.h"
 #include "registry/PortAssign.h"
@@ -98,7 +100,8 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
     layout->addWidget(DocumentArea, 1);
     setCentralWidget(central);
 
-    EmptyAreaAddTablo = new QToolButton(DocumentArea);
+    // In the area's viewport, below the document windows, which it never covers.
+    EmptyAreaAddTablo = new QToolButton(DocumentArea->viewport());
     EmptyAreaAddTablo->setDefaultAction(AddTabloSetting);
     EmptyAreaAddTablo->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     EmptyAreaAddTablo->setIconSize(QSize(48, 48));
@@ -364,9 +367,9 @@ void TMainForm::ShowEmptyAreaHint() {
     EmptyAreaAddTablo->setVisible(none);
     if (none) {
         EmptyAreaAddTablo->adjustSize();
-        const QRect area = DocumentArea->rect();
+        const QRect area = DocumentArea->viewport()->rect();
         EmptyAreaAddTablo->move(area.center() - EmptyAreaAddTablo->rect().center());
-        EmptyAreaAddTablo->raise();
+        EmptyAreaAddTablo->lower();
     }
 }
 
@@ -606,10 +609,12 @@ void TMainForm::ApplyStoredGeometry() {
 
 void TMainForm::TimerShowFormTimer() {
     TimerShowForm.stop();
+    workspaceRestored_ = true;
     if (documents_->RestoreWorkspace(setup_.documentsFolder))
         update_->StartUpdateCheck(UpdateCheckKind::Automatic);
     if (!demoText_.isEmpty() && documents_->DocumentWindows().isEmpty())
         documents_->FileNew1Execute().SetText(ParseTaggedText(demoText_));
+    Q_EMIT Ready();
 }
 
 // ---- Link requests --------------------------------------------------------------------------
@@ -729,8 +734,16 @@ void TMainForm::FormClose() {
         StartSwapper(setup_.executablePath, QCoreApplication::arguments().mid(1));
     };
     steps.StopLinkWorker = [this] { StopLinkWorker(); };
-    RunClose(autosend_.Active(), update_->UpdateReady(), steps,
-             [this](const QString& text) { ReportError(text); });
+    // A close before the stored documents are open again (a signal in the first moments) keeps
+    // them: the restore that has not run yet does not run now.
+    TimerShowForm.stop();
+    CloseState state;
+    state.autosend = autosend_.Active();
+    state.updateReady = update_->UpdateReady();
+    state.workspaceRestored =
+        workspaceRestored_ ||
+        !QFileInfo::exists(QDir(setup_.documentsFolder).filePath(kDocumentListFileName));
+    RunClose(state, steps, [this](const QString& text) { ReportError(text); });
 }
 
 } // namespace ornivel

@@ -120,6 +120,8 @@ public:
     static QString TabCaptionOf(const TTablo& tablo);
 
 Q_SIGNALS:
+    // The window is shown and the stored documents are open again: the start is over.
+    void Ready();
     // The window has closed and its close steps have run; the program ends here.
     void Closed();
 
@@ -214,6 +216,7 @@ private:
     AutosendRun autosend_;
     QString demoText_;
     bool shownOnce_ = false;
+    bool workspaceRestored_ = false; // the stored documents have been opened again
     bool closing_ = false;
 };
 

@@ -2,7 +2,36 @@
 
 #include <exception>
 
+#include "app/ProgramOptions.h"
+#include "profile/ProfileFile.h"
+
 namespace ornivel {
+
+CommandLineOutcome SettleCommandLine(const ProgramOptions& options) {
+    if (!options.error.isEmpty())
+        return {true, 2, {}, QStringLiteral("ornivel: ") + options.error + u'\n' + UsageText()};
+    if (options.help)
+        return {true, 0, UsageText(), {}};
+    if (options.version)
+        return {true, 0, VersionText() + u'\n', {}};
+    return {};
+}
+
+QString ProfileFolderOf(const ProgramOptions& options, const QString& demoFolder) {
+    return options.demo ? demoFolder : options.profileDir;
+}
+
+QString OpenStartSettings(const ProfileFile& profile) {
+    try {
+        profile.Load();
+    } catch (const ProfileReadError& e) {
+        ProfileFile::SetAside(profile.Path(), e.Reason());
+        return QStringLiteral("Не удаётся прочитать файл настроек %1: %2.\n\nПрограмма работает "
+                              "без списка табло и не будет изменять этот файл.")
+            .arg(profile.Path(), e.Reason());
+    }
+    return {};
+}
 
 AutosendRun::Start AutosendRun::Begin(bool fileOpened, int boards) {
     active_ = true;
@@ -41,7 +70,7 @@ QString RequestRefusal(BoardRequest request, int boards, bool hasDocument) {
     return {};
 }
 
-void RunClose(bool autosend, bool updateReady, const CloseSteps& steps,
+void RunClose(const CloseState& state, const CloseSteps& steps,
               const std::function<void(const QString&)>& report) {
     const auto run = [&](const std::function<void()>& step) {
         if (!step)
@@ -52,13 +81,14 @@ void RunClose(bool autosend, bool updateReady, const CloseSteps& steps,
             report(QString::fromUtf8(e.what()));
         }
     };
-    if (!autosend)
+    if (!state.autosend)
         run(steps.WriteActivePage);
     run(steps.StopPortWatcher);
-    if (!autosend) {
-        run(steps.SaveWorkspace);
+    if (!state.autosend) {
+        if (state.workspaceRestored)
+            run(steps.SaveWorkspace);
         run(steps.WriteGeometry);
-        if (updateReady)
+        if (state.updateReady)
             run(steps.StartSwapper);
     }
     run(steps.StopLinkWorker);

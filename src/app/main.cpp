@@ -20,6 +20,7 @@
 #include "app/Mainfrm.h"
 #include "app/ProgramOptions.h"
 #include "app/Progressfrm.h"
+#include "app/RunOrder.h"
 #include "app/RussianTranslations.h"
 #include "app/SignalCloser.h"
 #include "app/Spalshfrm.h"
@@ -35,40 +36,33 @@ using namespace ornivel;
 
 namespace {
 
-void Refuse(const QString& why) {
-    std::fprintf(stderr, "ornivel: %s\n%s", qPrintable(why), qPrintable(UsageText()));
+// Prints what the command line settled; true when the start ends there.
+bool Settled(const CommandLineOutcome& outcome) {
+    if (!outcome.ends)
+        return false;
+    std::fputs(qPrintable(outcome.out), stdout);
+    std::fputs(qPrintable(outcome.err), stderr);
+    return true;
 }
 
 int Run(QApplication& app, const ProgramOptions& options) {
     std::optional<DemoBoard> demo;
-    QString profileDir = options.profileDir;
     if (options.demo) {
         demo.emplace();
         demo->Start();
-        profileDir = demo->ProfileDir();
     }
-    const ProfileLocation location = ProfileLocation::ForThisProgram(profileDir);
+    const ProfileLocation location = ProfileLocation::ForThisProgram(
+        ProfileFolderOf(options, demo ? demo->ProfileDir() : QString()));
     const RunningLock running(QCoreApplication::applicationFilePath());
     const ProfileFile profile(location.SettingsFile());
-    // A settings file that exists but cannot be read is not taken for an empty one: the
-    // operator is told, and this run shows none of its boards and never writes over it.
-    try {
-        profile.Load();
-    } catch (const ProfileReadError& e) {
-        ProfileFile::SetAside(profile.Path(), e.Reason());
-        QMessageBox::critical(
-            nullptr, QStringLiteral("Ornivel"),
-            QStringLiteral("Не удаётся прочитать файл настроек %1: %2.\n\nПрограмма работает "
-                           "без списка табло и не будет изменять этот файл.")
-                .arg(profile.Path(), e.Reason()));
-    }
+    const QString unreadable = OpenStartSettings(profile);
+    if (!unreadable.isEmpty())
+        QMessageBox::critical(nullptr, QStringLiteral("Ornivel"), unreadable);
 
-    // A logout, a shutdown or Ctrl+C: before the main window exists the start just stops
-    // (nothing has changed yet); after, the main window closes as its close button does.
     SignalCloser closeSignals;
-    bool stopRequested = false;
+    StartCourse course;
     QObject::connect(&closeSignals, &SignalCloser::Requested, &app,
-                     [&stopRequested] { stopRequested = true; });
+                     [&course] { course.StopRequested(); });
 
     // Splash first; the dialogs that live for the whole run are made while it shows. They go
     // to the main window once it exists: it owns them, and they stand over it.
@@ -89,10 +83,10 @@ int Run(QApplication& app, const ProgramOptions& options) {
     auto progress = std::make_unique<TProgressForm>();
     auto portChooser = std::make_unique<TPortShowForm>();
     auto about = std::make_unique<TAboutForm>();
-    while (!splash.TimerFired() && !stopRequested)
+    while (course.SplashGoesOn(splash.TimerFired()))
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     splash.hide();
-    if (stopRequested)
+    if (!course.MakesWindow())
         return 0;
 
     MainFormSetup setup;
@@ -117,6 +111,11 @@ int Run(QApplication& app, const ProgramOptions& options) {
     QObject::connect(&main, &TMainForm::Closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     closeSignals.CloseOnRequest(&main);
+    if (qEnvironmentVariableIsSet(kReadyLineVariable))
+        QObject::connect(&main, &TMainForm::Ready, &app, [] {
+            std::fprintf(stderr, "%s\n", kReadyLine);
+            std::fflush(stderr);
+        });
 
     if (demo) {
         main.SetDemoText(QStringLiteral("<V2>Привет, Ornivel! <P2><d0><C1>Демо-табло"));
@@ -127,7 +126,7 @@ int Run(QApplication& app, const ProgramOptions& options) {
         main.addDockWidget(Qt::BottomDockWidgetArea, dock);
     }
     main.show();
-    if (stopRequested) // arrived while the main window was being made
+    if (course.ClosesOnceShown())
         QTimer::singleShot(0, &main, &QWidget::close);
     return app.exec() == 0 ? main.ExitCode() : 1;
 }
@@ -141,15 +140,9 @@ int main(int argc, char** argv) {
     QStringList raw;
     for (int i = 0; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
-    const ProgramOptions early = ParseProgramOptions(raw, true);
-    if (!early.error.isEmpty()) {
-        Refuse(early.error);
-        return 2;
-    }
-    if (early.help || early.version) {
-        std::fputs(qPrintable((early.help ? UsageText() : VersionText() + u'\n')), stdout);
-        return 0;
-    }
+    const CommandLineOutcome early = SettleCommandLine(ParseProgramOptions(raw, true));
+    if (Settled(early))
+        return early.exitCode;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ornivel"));
@@ -161,10 +154,8 @@ int main(int argc, char** argv) {
                      qPrintable(ToolkitTranslationsFolder()));
     ApplyDarkLook(app);
     const ProgramOptions options = ParseProgramOptions(QApplication::arguments());
-    if (!options.error.isEmpty()) {
-        Refuse(options.error);
-        return 2;
-    }
+    if (const CommandLineOutcome outcome = SettleCommandLine(options); Settled(outcome))
+        return outcome.exitCode;
     try {
         return Run(app, options);
     } catch (const std::exception& e) {

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QIcon>
 #include <QImage>
@@ -34,12 +36,14 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 
 #include "SimulatedBoardThread.h"
 #include "app/Aboutfrm.h"
 #include "app/Icons.h"
 #include "app/Progressfrm.h"
 #include "app/Ribbon.h"
+#include "app/RunOrder.h"
 #include "app/RussianTranslations.h"
 #include "app/SignalCloser.h"
 #include "link/SPortfrm.h"
@@ -48,6 +52,7 @@
 #include "messages/Stringform.h"
 #include "messages/TaggedText.h"
 #include "registry/Addtablofrm.h"
+#include "registry/PortComboBox.h"
 #include "registry/PortWatcher.h"
 #include "registry/Portshowfrm.h"
 #include "registry/SerialPortList.h"
@@ -655,6 +660,176 @@ TEST_F(MainFormTest, TermSignalClosesAsTheCloseButtonDoes) {
     EXPECT_TRUE(WaitUntil([&] { return closed; }));
     EXPECT_TRUE(QFile::exists(dir.filePath("Childs/lst.dat")));
     EXPECT_TRUE(Settings().contains("[Windows]\r\nWidth=820\r\nHeight=520"));
+}
+
+TEST_F(MainFormTest, ACloseBeforeTheStoredDocumentsAreBackKeepsThem) {
+    form->Documents().FileNew1Execute().SetText(ParseTaggedText(QStringLiteral("Первый")));
+    form->Documents().FileNew1Execute().SetText(ParseTaggedText(QStringLiteral("Второй")));
+    Restart();
+    const auto stored = [this](const char* name) {
+        QFile f(dir.filePath(QStringLiteral("Childs/") + QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray list = stored("lst.dat");
+    const QByteArray first = stored("Rich0.dat");
+    ASSERT_EQ(list.count('\n'), 14) << "two documents stored";
+    ASSERT_FALSE(first.isEmpty());
+
+    // A close signal in the first moments: shown, the reopening not yet run.
+    form->show();
+    form->close();
+    EXPECT_FALSE(form->TimerShowForm.isActive()) << "nothing is reopened after the close";
+    EXPECT_EQ(stored("lst.dat"), list);
+    EXPECT_EQ(stored("Rich0.dat"), first);
+    EXPECT_TRUE(Settings().contains("[Windows]")) << "the geometry is saved as usual";
+
+    // Once they are back, the close stores what the window holds.
+    Start();
+    form->show();
+    ASSERT_TRUE(WaitUntil([&] { return form->Documents().DocumentWindows().size() == 2; }));
+    form->Documents().FileNew1Execute();
+    form->close();
+    EXPECT_EQ(stored("lst.dat").count('\n'), 21);
+    EXPECT_EQ(stored("Rich0.dat"), first);
+}
+
+// The built program under a close signal, as a logout or a shutdown sends it.
+TEST(ProgramUnderSignal, TermSavesTheWorkspaceAndGeometryAndEndsWithZero) {
+    QTemporaryDir profile;
+    ASSERT_TRUE(profile.isValid());
+    {
+        // One stored document, written long ago: the close writes it again.
+        ASSERT_TRUE(QDir(profile.path()).mkpath(QStringLiteral("Childs")));
+        QFile list(profile.filePath("Childs/lst.dat"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("AllTablo\r\nNONAME1\r\n\r\n400\r\n200\r\n0\r\n0\r\n");
+        list.close();
+        const QDateTime longAgo = QDateTime::fromSecsSinceEpoch(946684800);
+        ASSERT_TRUE(list.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(list.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    QProcess ornivel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kReadyLineVariable), QStringLiteral("1"));
+    ornivel.setProcessEnvironment(env);
+    ornivel.setReadChannel(QProcess::StandardError); // what waitForReadyRead waits for
+    ornivel.start(QStringLiteral(ORNIVEL_PROGRAM), {QStringLiteral("--profile"), profile.path()});
+    ASSERT_TRUE(ornivel.waitForStarted(10000));
+    QByteArray err;
+    QDeadlineTimer deadline(30000);
+    while (!err.contains(kReadyLine) && !deadline.hasExpired() &&
+           ornivel.state() == QProcess::Running) {
+        ornivel.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        err += ornivel.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains(kReadyLine)) << err.constData();
+
+    ::kill(pid_t(ornivel.processId()), SIGTERM);
+    if (!ornivel.waitForFinished(20000)) {
+        ornivel.kill();
+        ornivel.waitForFinished(5000);
+        FAIL() << "the program did not end after SIGTERM";
+    }
+    EXPECT_EQ(ornivel.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ornivel.exitCode(), 0) << (err + ornivel.readAllStandardError()).constData();
+
+    QFile ini(profile.filePath("ornivel.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray settings = ini.readAll();
+    EXPECT_TRUE(settings.contains("[Windows]\r\nWidth=")) << settings.constData();
+    EXPECT_TRUE(settings.contains("\r\nLeft=")) << settings.constData();
+    const QFileInfo list(profile.filePath("Childs/lst.dat"));
+    EXPECT_GT(list.lastModified().toSecsSinceEpoch(), 946684800) << "the workspace was saved";
+    QFile stored(list.filePath());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll().startsWith("AllTablo\r\nNONAME1\r\n"));
+    EXPECT_TRUE(QFile::exists(profile.filePath("Childs/Rich0.dat")));
+}
+
+// Whether Tab stops at the widget inside its window.
+bool TabStops(const QWidget* w, const QWidget* window) {
+    return w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+           !w->focusProxy();
+}
+
+// The widgets Tab visits in a window, in order, once round, from `from`.
+QList<QWidget*> TabChain(QWidget* window, QWidget* from) {
+    QList<QWidget*> chain{from};
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if (w != window && TabStops(w, window))
+            chain << w;
+    return chain;
+}
+
+// What a widget shows, for the messages: its text on one line, else its name or class.
+QString Described(const QWidget* w) {
+    const QString text = w->property("text").toString().replace(u'\n', u' ');
+    if (!text.isEmpty())
+        return text;
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                     : w->objectName();
+}
+
+QStringList Described(const QList<QWidget*>& chain) {
+    QStringList out;
+    for (const QWidget* w : chain)
+        out << Described(w);
+    return out;
+}
+
+TEST_F(MainFormTest, TabGoesThroughEachWindowInReadingOrder) {
+    form->show();
+    AddBoard(QStringLiteral("A"), true, 0);
+    form->dxRibbon1->SetActiveIndex(1);
+    QApplication::processEvents();
+    QToolButton* fileMenu = nullptr;
+    for (auto* b : form->dxRibbon1->findChildren<QToolButton*>())
+        if (b->text() == QStringLiteral("Файл"))
+            fileMenu = b;
+    ASSERT_NE(fileMenu, nullptr);
+    // The ribbon from left to right, row by row: the file menu and the tabs, then the groups.
+    EXPECT_EQ(
+        Described(TabChain(form.get(), fileMenu)),
+        (QStringList{"Файл", "QTabBar", "Создать", "Открыть", "Сохранить", "Вырезать", "Копировать",
+                     "Вставить", "Отправить в табло", "Получить из табло", "Отправить время",
+                     "EdtBrigth", "Adres", "Настройка табло", "Запустить", "x"}));
+
+    // The dialogs from the top down, the buttons last; fields the board's kind switches off
+    // are skipped.
+    const auto reachable = [](QWidget* window, const QList<QWidget*>& order) {
+        QList<QWidget*> out;
+        for (QWidget* w : order)
+            if (TabStops(w, window))
+                out << w;
+        return out;
+    };
+    addTablo->show();
+    const QList<QWidget*> addOrder = reachable(
+        addTablo.get(),
+        QList<QWidget*>{addTablo->edtName, addTablo->edtType, addTablo->edtMode1,
+                        addTablo->edtIPAdress, addTablo->edtTCPPort, addTablo->edtMode2,
+                        addTablo->edtComPort, addTablo->edtIsUseModem, addTablo->EdtIsUseRadio,
+                        addTablo->edtNumberPhone, addTablo->edtHeight, addTablo->edtWidth,
+                        addTablo->edtCountString, addTablo->edtIsBlueTooth,
+                        addTablo->edtNameBlueTooth, addTablo->edtPassBlueTooth,
+                        addTablo->edtIsVisibleb, addTablo->cxButton1, addTablo->cxButton2});
+    EXPECT_GE(addOrder.size(), 10);
+    EXPECT_EQ(Described(TabChain(addTablo.get(), addTablo->edtName)), Described(addOrder));
+    addTablo->hide();
+
+    portSettings->show();
+    QList<QWidget*> portOrder;
+    for (const char* name :
+         {"ComPortRadio", "PortLst", "Edit1", "Edit2", "Edit3", // the left column of time-outs
+          "Edit4", "Edit5", "Edit6", "IsRadioCh", "TCPPortRadio", "TCPIPEdt", "TCPPortEdt",
+          "SetPort"}) {
+        auto* w = portSettings->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        portOrder << w;
+    }
+    EXPECT_EQ(Described(TabChain(portSettings.get(), portOrder.first())),
+              Described(reachable(portSettings.get(), portOrder)));
+    portSettings->hide();
 }
 
 TEST_F(MainFormTest, AStoredPlaceOffEveryScreenIsBroughtBack) {

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
 #include "app/ProgramOptions.h"
 #include "app/RunOrder.h"
 #include "app/WindowPlacement.h"
+#include "profile/ProfileFile.h"
 
 using namespace ornivel;
 
@@ -79,6 +83,114 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProgramOptions, VersionNamesTheProgramAndItsNumber) {
     EXPECT_EQ(VersionText(), QStringLiteral("ornivel 1.108"));
     EXPECT_TRUE(UsageText().startsWith(QStringLiteral("usage: ornivel")));
+}
+
+TEST(SettleCommandLine, EndsTheStartOnlyForARefusalHelpOrVersion) {
+    struct Case {
+        QStringList args; // after the program's name
+        bool ends;
+        int exitCode;
+        const char* outStarts;
+        const char* errStarts;
+    };
+    const Case cases[] = {
+        {{}, false, 0, "", ""},
+        {{"--profile", "/p", "autosend", "/m"}, false, 0, "", ""},
+        {{"--demo"}, false, 0, "", ""},
+        {{"--help"}, true, 0, "usage: ornivel", ""},
+        {{"--version"}, true, 0, "ornivel 1.108\n", ""},
+        {{"--profil", "/p"}, true, 2, "", "ornivel: unknown option: --profil\nusage: ornivel"},
+        {{"--profile"}, true, 2, "", "ornivel: "},
+    };
+    for (const Case& c : cases) {
+        const CommandLineOutcome o =
+            SettleCommandLine(ParseProgramOptions(QStringList{QStringLiteral("ornivel")} + c.args));
+        const QString what = c.args.join(u' ');
+        EXPECT_EQ(o.ends, c.ends) << qPrintable(what);
+        EXPECT_EQ(o.exitCode, c.exitCode) << qPrintable(what);
+        // Each text starts as given; an empty one is expected empty.
+        EXPECT_EQ(o.out.left(int(qstrlen(c.outStarts))), QString::fromUtf8(c.outStarts))
+            << qPrintable(what);
+        EXPECT_EQ(o.err.left(int(qstrlen(c.errStarts))), QString::fromUtf8(c.errStarts))
+            << qPrintable(what);
+        EXPECT_EQ(o.out.isEmpty(), qstrlen(c.outStarts) == 0) << qPrintable(what);
+        EXPECT_EQ(o.err.isEmpty(), qstrlen(c.errStarts) == 0) << qPrintable(what);
+    }
+    EXPECT_EQ(SettleCommandLine(
+                  ParseProgramOptions({QStringLiteral("ornivel"), QStringLiteral("--help")}))
+                  .out,
+              UsageText());
+}
+
+TEST(ProfileFolderOf, TheDemoKeepsItsOwnProfile) {
+    const auto options = [](QStringList args) {
+        return ParseProgramOptions(QStringList{QStringLiteral("ornivel")} + args);
+    };
+    EXPECT_EQ(ProfileFolderOf(options({}), QStringLiteral("/demo")), QString());
+    EXPECT_EQ(ProfileFolderOf(options({"--profile=/p"}), QStringLiteral("/demo")), "/p");
+    EXPECT_EQ(ProfileFolderOf(options({"--demo"}), QStringLiteral("/demo")), "/demo");
+    EXPECT_EQ(ProfileFolderOf(options({"--profile", "/p", "--demo"}), QStringLiteral("/demo")),
+              "/demo");
+}
+
+TEST(OpenStartSettings, SetsAsideOnlyAFileThatCannotBeRead) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString missing = dir.filePath("missing.ini");
+    const QString readable = dir.filePath("readable.ini");
+    const QString unreadable = dir.filePath("unreadable.ini");
+    QFile good(readable);
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write("[Setting]\r\nTablo=0\r\n");
+    good.close();
+    // A folder where the file should be: it exists and cannot be read as one.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("unreadable.ini"));
+
+    EXPECT_TRUE(OpenStartSettings(ProfileFile(missing)).isEmpty());
+    EXPECT_FALSE(ProfileFile(missing).IsSetAside());
+    EXPECT_TRUE(OpenStartSettings(ProfileFile(readable)).isEmpty());
+    EXPECT_FALSE(ProfileFile(readable).IsSetAside());
+    const QString why = OpenStartSettings(ProfileFile(unreadable));
+    EXPECT_TRUE(why.startsWith(QStringLiteral("Не удаётся прочитать файл настроек ") + unreadable))
+        << qPrintable(why);
+    EXPECT_TRUE(ProfileFile(unreadable).IsSetAside());
+}
+
+TEST(StartCourse, ACloseSignalEndsTheStartOrClosesTheWindowOnceShown) {
+    // The stage a close signal arrives at; none: no signal.
+    enum class At { None, Splash, MakingWindow, Running };
+    struct Case {
+        At at;
+        bool makesWindow;
+        bool closesOnceShown;
+    };
+    const Case cases[] = {
+        {At::None, true, false},
+        {At::Splash, false, false},
+        {At::MakingWindow, true, true},
+        {At::Running, true, false}, // the signal closer closes the running window itself
+    };
+    for (const Case& c : cases) {
+        StartCourse course;
+        bool madeWindow = false;
+        bool closed = false;
+        // The splash's time is up after three rounds of events.
+        for (int round = 1; course.SplashGoesOn(round > 3); ++round) {
+            ASSERT_LT(round, 10);
+            if (c.at == At::Splash && round == 2)
+                course.StopRequested();
+        }
+        if (course.MakesWindow()) {
+            madeWindow = true;
+            if (c.at == At::MakingWindow)
+                course.StopRequested();
+            closed = course.ClosesOnceShown();
+            if (c.at == At::Running)
+                course.StopRequested();
+        }
+        EXPECT_EQ(madeWindow, c.makesWindow) << int(c.at);
+        EXPECT_EQ(closed, c.closesOnceShown) << int(c.at);
+    }
 }
 
 struct PlacementCase {
@@ -152,19 +264,30 @@ TEST(RunClose, RunsTheStepsInOrderAndStopsTheWorkerLastEvenAfterAFailure) {
     struct Case {
         bool autosend;
         bool updateReady;
+        bool restored;
         const char* failing;
         QStringList order;
         QStringList reported;
     };
     const Case cases[] = {
-        {false, false, "", {"page", "watcher", "workspace", "geometry", "worker"}, {}},
-        {false, true, "", {"page", "watcher", "workspace", "geometry", "swapper", "worker"}, {}},
-        {true, true, "", {"watcher", "worker"}, {}},
+        {false, false, true, "", {"page", "watcher", "workspace", "geometry", "worker"}, {}},
+        {false,
+         true,
+         true,
+         "",
+         {"page", "watcher", "workspace", "geometry", "swapper", "worker"},
+         {}},
+        {true, true, true, "", {"watcher", "worker"}, {}},
         {false,
          false,
+         true,
          "workspace",
          {"page", "watcher", "workspace", "geometry", "worker"},
          {"workspace failed"}},
+        // Closed before the stored documents were open again: they stay as stored.
+        {false, false, false, "", {"page", "watcher", "geometry", "worker"}, {}},
+        {false, true, false, "", {"page", "watcher", "geometry", "swapper", "worker"}, {}},
+        {true, false, false, "", {"watcher", "worker"}, {}},
     };
     for (const Case& c : cases) {
         QStringList order;
@@ -183,7 +306,8 @@ TEST(RunClose, RunsTheStepsInOrderAndStopsTheWorkerLastEvenAfterAFailure) {
         steps.WriteGeometry = step("geometry");
         steps.StartSwapper = step("swapper");
         steps.StopLinkWorker = step("worker");
-        RunClose(c.autosend, c.updateReady, steps, [&](const QString& t) { reported << t; });
+        RunClose({c.autosend, c.updateReady, c.restored}, steps,
+                 [&](const QString& t) { reported << t; });
         EXPECT_EQ(order, c.order);
         EXPECT_EQ(reported, c.reported);
     }
