@@ -4,6 +4,7 @@
 #include "messages/TaggedText.h"
 #include "messages/TextFile.h"
 #include "messages/Workspace.h"
+#include "support/FileBytes.h"
 
 #include "PrintQt.h"
 
@@ -20,10 +21,7 @@ using namespace ornivel;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using ornivel::test::ReadFileBytes;
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -111,7 +109,7 @@ TEST(DocumentFile, WritesRtfThatReadsBack) {
     const QString path = dir.filePath(QStringLiteral("доc.rtf"));
     const Message m = ParseTaggedText(QStringLiteral("<V1>Привет\n<#0D>中"));
     WriteDocumentFile(path, m);
-    EXPECT_TRUE(ReadAll(path).startsWith("{\\rtf1\\ansi\\ansicpg1251"));
+    EXPECT_TRUE(ReadFileBytes(path).startsWith("{\\rtf1\\ansi\\ansicpg1251"));
     EXPECT_EQ(ReadDocumentFile(path).text, m);
     WriteDocumentFile(path, {});
     EXPECT_EQ(ReadDocumentFile(path).text, Message{});
@@ -128,13 +126,13 @@ TEST(DocumentFile, SaveOpenSaveKeepsBytesAndFont) {
     const Document opened = ReadDocumentFile(path);
     EXPECT_EQ(opened.font, (TextFont{QStringLiteral("Arial"), 20}));
     WriteDocumentFile(path, opened.text, opened.font);
-    const QByteArray first = ReadAll(path);
+    const QByteArray first = ReadFileBytes(path);
     EXPECT_TRUE(first.contains("\\fcharset204 Arial;")) << first.toStdString();
     EXPECT_TRUE(first.contains("\\fs20 ")) << first.toStdString();
     const Document again = ReadDocumentFile(path);
     EXPECT_EQ(again.text, opened.text);
     WriteDocumentFile(path, again.text, again.font);
-    EXPECT_EQ(ReadAll(path), first);
+    EXPECT_EQ(ReadFileBytes(path), first);
 }
 
 TEST(DocumentFile, FailuresNameTheFile) {
@@ -289,7 +287,7 @@ TEST_F(WorkspaceTest, ThreeWindowsComeBackAsTheyWere) {
         Doc("AllTablo", "NONAME4", "", {40, 50, 100, 90}, ""),
     };
     Save(docs);
-    EXPECT_EQ(ReadAll(PathIn(QStringLiteral("lst.dat"))),
+    EXPECT_EQ(ReadFileBytes(PathIn(QStringLiteral("lst.dat"))),
               "ID1\r\nNONAME2\r\n\r\n300\r\n200\r\n20\r\n10\r\n"
               "ID1\r\nmsg.rtf\r\n/tmp/msg.rtf\r\n510\r\n227\r\n0\r\n-5\r\n"
               "AllTablo\r\nNONAME4\r\n\r\n100\r\n90\r\n50\r\n40\r\n");
@@ -311,8 +309,8 @@ TEST_F(WorkspaceTest, NoWindowsWritesAnEmptyListAndLeavesOldDocuments) {
     WriteAll(PathIn(QStringLiteral("Rich5.dat")), "old");
     std::vector<FakeDocument> none;
     Save(none);
-    EXPECT_EQ(ReadAll(PathIn(QStringLiteral("lst.dat"))), "");
-    EXPECT_EQ(ReadAll(PathIn(QStringLiteral("Rich5.dat"))), "old");
+    EXPECT_EQ(ReadFileBytes(PathIn(QStringLiteral("lst.dat"))), "");
+    EXPECT_EQ(ReadFileBytes(PathIn(QStringLiteral("Rich5.dat"))), "old");
     EXPECT_TRUE(Restore(true).empty());
 }
 

@@ -3,6 +3,7 @@
 #include "messages/RtfReader.h"
 #include "messages/RtfWriter.h"
 #include "messages/TaggedText.h"
+#include "support/FileBytes.h"
 
 #include "PrintQt.h"
 
@@ -17,10 +18,7 @@ using namespace ornivel::cli;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using ornivel::test::ReadFileBytes;
 
 struct InputCase {
     const char* name;
@@ -183,7 +181,7 @@ TEST_F(ConvertCommand, RtfFromLibreOfficeToTaggedAndBack) {
     ASSERT_EQ(Run({fixture, QStringLiteral("--to"), QStringLiteral("tagged"), QStringLiteral("-o"),
                    Out()}),
               kExitOk);
-    const QByteArray tagged = ReadAll(Out());
+    const QByteArray tagged = ReadFileBytes(Out());
     EXPECT_TRUE(tagged.startsWith("<V1><d3>"));
     const QString rtf = dir.filePath(QStringLiteral("again.rtf"));
     ASSERT_EQ(Run({Out(), QStringLiteral("--to"), QStringLiteral("rtf"), QStringLiteral("--output"),
@@ -199,7 +197,7 @@ TEST_F(ConvertCommand, TextIsWindows1251WithoutEffects) {
     f.write("<V1>Я\n<P1>b");
     f.close();
     ASSERT_EQ(Run({in, QStringLiteral("--to=text"), QStringLiteral("-o"), Out()}), kExitOk);
-    EXPECT_EQ(ReadAll(Out()), QByteArray("\xdf\r\nb"));
+    EXPECT_EQ(ReadFileBytes(Out()), QByteArray("\xdf\r\nb"));
 }
 
 TEST_F(ConvertCommand, BadCommandLinesAreUsageErrors) {

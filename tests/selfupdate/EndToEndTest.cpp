@@ -25,10 +25,13 @@
 #include "selfupdate/UpdateController.h"
 #include "selfupdate/UpdatePaths.h"
 #include "selfupdate/UpdateSettings.h"
+#include "support/FileBytes.h"
 
 using namespace ornivel;
 
 namespace {
+
+using ornivel::test::ReadFileBytes;
 
 constexpr int kWaitMs = 30000;
 
@@ -37,11 +40,6 @@ const QByteArray kOldProgram = "#!/bin/sh\nprintf 'old' > \"$(dirname \"$0\")/st
 const QByteArray kNewProgram =
     "#!/bin/sh\nprintf 'new' > \"$(dirname \"$0\")/started\"\n"
     "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$(dirname \"$0\")/arguments\"\n";
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class EndToEndTest : public ::testing::Test {
 protected:
@@ -83,8 +81,8 @@ protected:
     }
     void ExpectNewProgramStarted() {
         const QString started = folder_ + QStringLiteral("/started");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ReadAll(started) == "new"; }, kWaitMs));
-        EXPECT_EQ(ReadAll(exe_), kNewProgram);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFileBytes(started) == "new"; }, kWaitMs));
+        EXPECT_EQ(ReadFileBytes(exe_), kNewProgram);
         EXPECT_FALSE(QFile::exists(DownloadFilePath(exe_)));
         EXPECT_FALSE(QFile::exists(KeptManifestPath(exe_)));
         EXPECT_FALSE(QFile::exists(KeptOldProgramPath(exe_)));
@@ -114,9 +112,9 @@ TEST_F(EndToEndTest, NewProgramStartsWithTheOldOnesArguments) {
     const QString recorded = folder_ + QStringLiteral("/arguments");
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(recorded); }, kWaitMs));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return ReadAll(recorded) == "[--profile][/sites/Касса 2][--demo][][a\"b]"; },
+        [&] { return ReadFileBytes(recorded) == "[--profile][/sites/Касса 2][--demo][][a\"b]"; },
         kWaitMs))
-        << ReadAll(recorded).toStdString();
+        << ReadFileBytes(recorded).toStdString();
 }
 
 // Copy A has a checked download and closes; its `update` waits for copy B, which starts a
@@ -138,8 +136,8 @@ TEST_F(EndToEndTest, SecondCopysBrokenDownloadNeverReachesTheSwap) {
     RunCheck(controllerB);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !uiB.messages.isEmpty(); }, kWaitMs));
     EXPECT_EQ(uiB.messages, QStringList{QString::fromUtf16(kUpdateFailedMessage)});
-    EXPECT_EQ(ReadAll(exe_), kOldProgram);
-    EXPECT_EQ(ReadAll(DownloadFilePath(exe_)), kNewProgram);
+    EXPECT_EQ(ReadFileBytes(exe_), kOldProgram);
+    EXPECT_EQ(ReadFileBytes(DownloadFilePath(exe_)), kNewProgram);
     // Copy B ends, and with it its lock: the waiting `update` swaps in A's download.
     copyB.reset();
     ExpectNewProgramStarted();
@@ -160,7 +158,7 @@ TEST_F(EndToEndTest, ForeignDownloadFileIsNeverSwappedIn) {
     ASSERT_TRUE(update.waitForFinished(kWaitMs));
     EXPECT_EQ(update.exitCode(), 1);
     EXPECT_FALSE(update.readAllStandardError().isEmpty());
-    EXPECT_EQ(ReadAll(exe_), kOldProgram);
+    EXPECT_EQ(ReadFileBytes(exe_), kOldProgram);
     EXPECT_FALSE(QFile::exists(folder_ + QStringLiteral("/started")));
 }
 

@@ -10,10 +10,14 @@
 
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/Signature.h"
+#include "support/FileBytes.h"
 
 using namespace ornivel;
 
 namespace {
+
+using ornivel::test::ReadFileBytes;
+using ornivel::test::WriteFileBytes;
 
 struct ToolRun {
     int exitCode;
@@ -27,24 +31,13 @@ ToolRun Release(const QStringList& args) {
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed()};
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 class ReleaseToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const ToolRun keygen = Release({QStringLiteral("keygen"), key_});
         ASSERT_EQ(keygen.exitCode, 0);
         publicKey_ = keygen.out;
-        WriteFile(release_, "new program");
+        ASSERT_TRUE(WriteFileBytes(release_, "new program"));
     }
     QTemporaryDir dir_;
     const QString key_ = dir_.filePath(QStringLiteral("maker.key"));
@@ -57,9 +50,9 @@ TEST_F(ReleaseToolTest, KeyFileIsPrivateAndNeverReplaced) {
                                             QFileDevice::ReadUser | QFileDevice::WriteUser);
     ASSERT_TRUE(DecodeKey(publicKey_, kPublicKeyBytes));
     EXPECT_EQ(Release({QStringLiteral("public"), key_}).out, publicKey_);
-    const QByteArray secret = ReadAll(key_);
+    const QByteArray secret = ReadFileBytes(key_);
     EXPECT_EQ(Release({QStringLiteral("keygen"), key_}).exitCode, 1);
-    EXPECT_EQ(ReadAll(key_), secret);
+    EXPECT_EQ(ReadFileBytes(key_), secret);
 }
 
 TEST_F(ReleaseToolTest, SignWritesWhatTheProgramChecks) {
@@ -67,9 +60,10 @@ TEST_F(ReleaseToolTest, SignWritesWhatTheProgramChecks) {
                        QStringLiteral("109")})
                   .exitCode,
               0);
-    const QByteArray manifestText = ReadAll(dir_.filePath(QStringLiteral("Ornivel.manifest")));
+    const QByteArray manifestText =
+        ReadFileBytes(dir_.filePath(QStringLiteral("Ornivel.manifest")));
     EXPECT_TRUE(VerifyDetached(manifestText,
-                               ReadAll(dir_.filePath(QStringLiteral("Ornivel.manifest.sig"))),
+                               ReadFileBytes(dir_.filePath(QStringLiteral("Ornivel.manifest.sig"))),
                                *DecodeKey(publicKey_, kPublicKeyBytes)));
     const std::optional<ReleaseManifest> manifest = ParseManifest(manifestText);
     ASSERT_TRUE(manifest);
@@ -79,14 +73,14 @@ TEST_F(ReleaseToolTest, SignWritesWhatTheProgramChecks) {
     EXPECT_EQ(manifest->size, 11);
     EXPECT_EQ(manifest->sha256,
               QCryptographicHash::hash("new program", QCryptographicHash::Sha256));
-    EXPECT_EQ(ReadAll(dir_.filePath(QStringLiteral("Ornivel.ver"))), QByteArray("109\r\n"));
+    EXPECT_EQ(ReadFileBytes(dir_.filePath(QStringLiteral("Ornivel.ver"))), QByteArray("109\r\n"));
     EXPECT_EQ(Release({QStringLiteral("verify"), publicKey_, release_}).exitCode, 0);
 
     // A changed release, or a key that did not sign it, fails the check.
     const ToolRun other =
         Release({QStringLiteral("keygen"), dir_.filePath(QStringLiteral("o.key"))});
     EXPECT_EQ(Release({QStringLiteral("verify"), other.out, release_}).exitCode, 1);
-    WriteFile(release_, "new programme");
+    ASSERT_TRUE(WriteFileBytes(release_, "new programme"));
     EXPECT_EQ(Release({QStringLiteral("verify"), publicKey_, release_}).exitCode, 1);
 }
 
@@ -98,7 +92,7 @@ TEST_F(ReleaseToolTest, PlatformAndOutputFolder) {
                   .exitCode,
               0);
     const std::optional<ReleaseManifest> manifest =
-        ParseManifest(ReadAll(out.filePath(QStringLiteral("Ornivel.manifest"))));
+        ParseManifest(ReadFileBytes(out.filePath(QStringLiteral("Ornivel.manifest"))));
     ASSERT_TRUE(manifest);
     EXPECT_EQ(manifest->platform, QStringLiteral("windows-x86_64"));
     EXPECT_EQ(manifest->version, 110);
@@ -116,7 +110,7 @@ class ReleaseToolRefusalTest : public ReleaseToolTest,
 
 TEST_P(ReleaseToolRefusalTest, WritesNothing) {
     const QString junk = dir_.filePath(QStringLiteral("junk.key"));
-    WriteFile(junk, "junk");
+    ASSERT_TRUE(WriteFileBytes(junk, "junk"));
     QStringList args;
     for (const QString& a : GetParam().args)
         args << (a == u"KEY" ? key_ : a == u"FILE" ? release_ : a == u"JUNK" ? junk : a);

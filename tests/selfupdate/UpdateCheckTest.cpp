@@ -24,11 +24,14 @@
 #include "selfupdate/Signature.h"
 #include "selfupdate/UpdateController.h"
 #include "selfupdate/UpdateSettings.h"
+#include "support/FileBytes.h"
 
 using namespace ornivel;
 using Framing = HttpTestServer::Framing;
 
 namespace {
+
+using ornivel::test::ReadFileBytes;
 
 constexpr int kWaitMs = 20000;
 
@@ -37,11 +40,6 @@ QByteArray RandomBytes(qsizetype size) {
     for (char& b : bytes)
         b = char(QRandomGenerator::global()->bounded(256));
     return bytes;
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 ReleaseManifest ManifestOf(const QByteArray& release, int version = 109) {
@@ -110,9 +108,10 @@ public:
     void ExpectReadyAndAsked() {
         EXPECT_TRUE(QTest::qWaitFor([&] { return ui_.applyQuestions > 0; }, kWaitMs));
         EXPECT_TRUE(controller_->UpdateReady());
-        EXPECT_EQ(ReadAll(downloadPath_), release_);
-        EXPECT_EQ(ParseManifest(ReadAll(dir_.filePath(QStringLiteral("Ornivel.upd.manifest")))),
-                  ManifestOf(release_));
+        EXPECT_EQ(ReadFileBytes(downloadPath_), release_);
+        EXPECT_EQ(
+            ParseManifest(ReadFileBytes(dir_.filePath(QStringLiteral("Ornivel.upd.manifest")))),
+            ManifestOf(release_));
         EXPECT_EQ(FilesBeside(), (QStringList{QStringLiteral("Ornivel.upd"),
                                               QStringLiteral("Ornivel.upd.manifest")}));
         EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.messages.join(u'\n').toStdString();
@@ -402,7 +401,7 @@ TEST_P(PlantedLinkTest, WritesNothingThroughIt) {
                             dir_.filePath(QString::fromLatin1(GetParam().linkName))));
     ui_.downloadAnswers = {true};
     RunCheck();
-    EXPECT_EQ(ReadAll(victim), QByteArray("precious"));
+    EXPECT_EQ(ReadFileBytes(victim), QByteArray("precious"));
     EXPECT_FALSE(QFile::exists(absent));
     if (GetParam().downloads) {
         ExpectReadyAndAsked();
@@ -504,7 +503,7 @@ TEST_F(UpdateCheckTest, LaterCheckAnsweredNoKeepsTheReadyDownload) {
     EXPECT_EQ(ui_.downloadQuestions, 2);
     EXPECT_EQ(ExecutableRequests(), 1);
     EXPECT_TRUE(controller_->UpdateReady());
-    EXPECT_EQ(ReadAll(downloadPath_), release_);
+    EXPECT_EQ(ReadFileBytes(downloadPath_), release_);
     EXPECT_TRUE(ui_.messages.isEmpty());
 }
 
@@ -515,13 +514,14 @@ TEST_F(UpdateCheckTest, LaterCheckThatFailsClearsReady) {
     RunCheck();
     ExpectReadyAndAsked();
     const QByteArray first = release_;
-    const QByteArray firstManifest = ReadAll(dir_.filePath(QStringLiteral("Ornivel.upd.manifest")));
+    const QByteArray firstManifest =
+        ReadFileBytes(dir_.filePath(QStringLiteral("Ornivel.upd.manifest")));
     OfferRelease(RandomBytes(4096), {200, {}, Framing::ContentLength, 1000});
     RunCheck();
     EXPECT_EQ(ui_.messages, QStringList{QString::fromUtf16(kUpdateFailedMessage)});
     EXPECT_FALSE(controller_->UpdateReady());
-    EXPECT_EQ(ReadAll(downloadPath_), first);
-    EXPECT_EQ(ReadAll(dir_.filePath(QStringLiteral("Ornivel.upd.manifest"))), firstManifest);
+    EXPECT_EQ(ReadFileBytes(downloadPath_), first);
+    EXPECT_EQ(ReadFileBytes(dir_.filePath(QStringLiteral("Ornivel.upd.manifest"))), firstManifest);
     EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("Ornivel.upd.part"))));
 }
 

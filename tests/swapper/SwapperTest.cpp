@@ -16,11 +16,15 @@
 #include "Swap.h"
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/RunningLock.h"
+#include "support/FileBytes.h"
 
 using ornivel::RunningLock;
 using swapper::SwapStep;
 
 namespace {
+
+using ornivel::test::ReadFileBytes;
+using ornivel::test::WriteFileBytes;
 
 constexpr int kWaitMs = 60000;
 
@@ -38,17 +42,6 @@ QByteArray ManifestOf(const QByteArray& body) {
 }
 const QString kGiveUpText = QStringLiteral("Не удалось обновить файл.Файл занет или не существует");
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // Public, so the tables' arrangements can reach the files.
 class SwapperTest : public ::testing::Test {
 public:
@@ -65,12 +58,12 @@ public:
     }
     void MakeFiles(bool target, bool download) {
         if (target) {
-            WriteFile(target_, kOldProgram);
+            ASSERT_TRUE(WriteFileBytes(target_, kOldProgram));
             QFile::setPermissions(target_, QFile::permissions(target_) | QFileDevice::ExeOwner);
         }
         if (download) {
-            WriteFile(download_, kNewProgram);
-            WriteFile(manifest_, ManifestOf(kNewProgram));
+            ASSERT_TRUE(WriteFileBytes(download_, kNewProgram));
+            ASSERT_TRUE(WriteFileBytes(manifest_, ManifestOf(kNewProgram)));
         }
     }
 
@@ -90,8 +83,8 @@ public:
         return process_.exitCode();
     }
     void ExpectReplacedAndStarted() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ReadAll(started_) == "new\n"; }, kWaitMs));
-        EXPECT_EQ(ReadAll(target_), kNewProgram);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ReadFileBytes(started_) == "new\n"; }, kWaitMs));
+        EXPECT_EQ(ReadFileBytes(target_), kNewProgram);
         EXPECT_FALSE(QFile::exists(download_));
         EXPECT_TRUE(QFile::permissions(target_) & QFileDevice::ExeOwner);
         EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::Hidden).filter(u".old"),
@@ -122,9 +115,9 @@ TEST_P(SwapperNothingTest, LeavesEverythingAsItWas) {
         args << target_;
     Start(args);
     EXPECT_EQ(Finish(), 0);
-    EXPECT_EQ(ReadAll(target_), c.target ? kOldProgram : QByteArray());
+    EXPECT_EQ(ReadFileBytes(target_), c.target ? kOldProgram : QByteArray());
     EXPECT_EQ(QFile::exists(target_), c.target);
-    EXPECT_EQ(ReadAll(download_), c.download ? kNewProgram : QByteArray());
+    EXPECT_EQ(ReadFileBytes(download_), c.download ? kNewProgram : QByteArray());
     EXPECT_TRUE(process_.readAllStandardError().isEmpty());
 }
 
@@ -142,7 +135,7 @@ TEST_F(SwapperTest, DownloadThatIsAFolderIsNotMovedIn) {
     ASSERT_TRUE(QDir(folder_).mkdir(QStringLiteral("Ornivel.upd")));
     Start({target_});
     EXPECT_EQ(Finish(), 0);
-    EXPECT_EQ(ReadAll(target_), kOldProgram);
+    EXPECT_EQ(ReadFileBytes(target_), kOldProgram);
 }
 
 TEST_F(SwapperTest, ReplacesAtOnceAndRestartsWithTheArguments) {
@@ -154,8 +147,9 @@ TEST_F(SwapperTest, ReplacesAtOnceAndRestartsWithTheArguments) {
     EXPECT_FALSE(QFile::exists(manifest_));
     const QString recorded = folder_ + QStringLiteral("/arguments");
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return ReadAll(recorded) == "[--profile][/sites/Касса 2][][autosend]"; }, kWaitMs))
-        << ReadAll(recorded).toStdString();
+        [&] { return ReadFileBytes(recorded) == "[--profile][/sites/Касса 2][][autosend]"; },
+        kWaitMs))
+        << ReadFileBytes(recorded).toStdString();
 }
 
 TEST_F(SwapperTest, ReplacesOnceTheProgramEnds) {
@@ -165,7 +159,7 @@ TEST_F(SwapperTest, ReplacesOnceTheProgramEnds) {
     Start({target_});
     bool oldWhileRunning = false;
     QTimer::singleShot(2000, [&] {
-        oldWhileRunning = ReadAll(target_) == kOldProgram && QFile::exists(download_);
+        oldWhileRunning = ReadFileBytes(target_) == kOldProgram && QFile::exists(download_);
         running.reset();
     });
     EXPECT_EQ(Finish(), 0);
@@ -199,8 +193,8 @@ TEST_F(SwapperTest, GivesUpWhileTheProgramKeepsRunning) {
     Start({target_});
     EXPECT_EQ(Finish(), 1);
     EXPECT_TRUE(QString::fromLocal8Bit(process_.readAllStandardError()).contains(kGiveUpText));
-    EXPECT_EQ(ReadAll(target_), kOldProgram);
-    EXPECT_EQ(ReadAll(download_), kNewProgram);
+    EXPECT_EQ(ReadFileBytes(target_), kOldProgram);
+    EXPECT_EQ(ReadFileBytes(download_), kNewProgram);
     EXPECT_FALSE(QFile::exists(started_));
     EXPECT_EQ(QDir(folder_).entryList(QDir::Files).filter(u".old"), QStringList());
 }
@@ -222,7 +216,7 @@ TEST_P(SwapperRefusedTest, OldProgramStays) {
     Start({target_});
     EXPECT_EQ(Finish(), GetParam().exitCode);
     EXPECT_EQ(process_.readAllStandardError().isEmpty(), GetParam().exitCode == 0);
-    EXPECT_EQ(ReadAll(target_), kOldProgram);
+    EXPECT_EQ(ReadFileBytes(target_), kOldProgram);
     EXPECT_TRUE(QFile::permissions(target_) & QFileDevice::ExeOwner);
     EXPECT_FALSE(QFile::exists(old_));
     EXPECT_FALSE(QFile::exists(started_));
@@ -233,15 +227,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"NoManifest", [](SwapperTest& t) { QFile::remove(t.manifest_); }},
         RefusedCase{"ManifestMalformed",
-                    [](SwapperTest& t) { WriteFile(t.manifest_, "size=1\n"); }},
-        RefusedCase{"PartialDownload",
-                    [](SwapperTest& t) { WriteFile(t.download_, kNewProgram.left(20)); }},
+                    [](SwapperTest& t) { ASSERT_TRUE(WriteFileBytes(t.manifest_, "size=1\n")); }},
+        RefusedCase{
+            "PartialDownload",
+            [](SwapperTest& t) { ASSERT_TRUE(WriteFileBytes(t.download_, kNewProgram.left(20))); }},
         RefusedCase{"SameSizeOtherBytes",
                     [](SwapperTest& t) {
-                        WriteFile(t.download_, QByteArray(kNewProgram).replace("new", "bad"));
+                        ASSERT_TRUE(WriteFileBytes(t.download_,
+                                                   QByteArray(kNewProgram).replace("new", "bad")));
                     }},
         RefusedCase{"ManifestOfAnotherFile",
-                    [](SwapperTest& t) { WriteFile(t.manifest_, ManifestOf(kOldProgram)); }},
+                    [](SwapperTest& t) {
+                        ASSERT_TRUE(WriteFileBytes(t.manifest_, ManifestOf(kOldProgram)));
+                    }},
         RefusedCase{"DownloadIsALink",
                     [](SwapperTest& t) {
                         const QString real = t.folder_ + QStringLiteral("/elsewhere");
@@ -266,7 +264,7 @@ protected:
         QFile::remove(started_);
         if (QProcess::execute(target_, {}) != 0)
             return "does not run";
-        return ReadAll(started_).trimmed();
+        return ReadFileBytes(started_).trimmed();
     }
 };
 
@@ -289,7 +287,7 @@ TEST_P(SwapperKilledTest, RunnableAtEveryStepAndFinishedByTheNextRun) {
     Start({target_});
     EXPECT_EQ(Finish(), 0);
     EXPECT_EQ(RunTarget(), QByteArray("new"));
-    EXPECT_EQ(ReadAll(target_), kNewProgram);
+    EXPECT_EQ(ReadFileBytes(target_), kNewProgram);
     EXPECT_FALSE(QFile::exists(download_));
     EXPECT_FALSE(QFile::exists(old_));
     // The new program keeps the old one's mode, with execute where it could be read.
@@ -314,7 +312,7 @@ TEST_F(SwapperTest, KeptOldProgramRestoredWhenThePathIsEmpty) {
     ASSERT_TRUE(QFile::rename(target_, old_));
     Start({target_});
     EXPECT_EQ(Finish(), 0);
-    EXPECT_EQ(ReadAll(target_), kOldProgram);
+    EXPECT_EQ(ReadFileBytes(target_), kOldProgram);
     EXPECT_TRUE(QFile::permissions(target_) & QFileDevice::ExeOwner);
     EXPECT_FALSE(QFile::exists(old_));
 }
@@ -322,12 +320,12 @@ TEST_F(SwapperTest, KeptOldProgramRestoredWhenThePathIsEmpty) {
 TEST_F(SwapperTest, PlantedLinkAtTheOldNameIsRemovedNotFollowed) {
     MakeFiles(true, true);
     const QString victim = folder_ + QStringLiteral("/victim");
-    WriteFile(victim, "precious");
+    ASSERT_TRUE(WriteFileBytes(victim, "precious"));
     ASSERT_TRUE(QFile::link(victim, old_));
     Start({target_});
     EXPECT_EQ(Finish(), 0);
     ExpectReplacedAndStarted();
-    EXPECT_EQ(ReadAll(victim), QByteArray("precious"));
+    EXPECT_EQ(ReadFileBytes(victim), QByteArray("precious"));
 }
 
 } // namespace
