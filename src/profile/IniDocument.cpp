@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cstring>
 #include <limits>
 
 #include "messages/CodePage.h"
@@ -21,14 +22,14 @@ bool FitsWindows1251(const QString& s) {
 }
 
 // The section name of a header line ("[name]", blanks around it allowed), or nullopt.
-std::optional<QString> HeaderName(const QString& text) {
-    const QString t = text.trimmed();
+std::optional<QString> HeaderName(QStringView text) {
+    const QStringView t = text.trimmed();
     if (!t.startsWith(u'['))
         return std::nullopt;
     const qsizetype close = t.indexOf(u']');
     if (close <= 0)
         return std::nullopt;
-    return t.mid(1, close - 1).trimmed();
+    return t.sliced(1, close - 1).trimmed().toString();
 }
 
 bool IsLineEnd(char16_t c) {
@@ -138,6 +139,19 @@ IniDocument IniDocument::Parse(const QByteArray& bytes) {
     };
     const qsizetype last = bytes.size() - (unit - 1); // every code unit starts before this
     doc.sections_.front().begin = doc.sections_.front().bodyBegin = start;
+    // The end of the line from p: the first CR or LF, or `last`.
+    const auto findLineEnd = [&](qsizetype p) {
+        if (unit == 2) {
+            while (p < last && !IsLineEnd(at(p)))
+                p += 2;
+            return p;
+        }
+        const auto* from = data + p;
+        const auto* lf = static_cast<const char*>(std::memchr(from, '\n', std::size_t(last - p)));
+        const qsizetype lfAt = lf ? lf - data : last;
+        const auto* cr = static_cast<const char*>(std::memchr(from, '\r', std::size_t(lfAt - p)));
+        return cr ? cr - data : lfAt;
+    };
     qsizetype p = start;
     while (p < last) {
         const qsizetype lineStart = p;
@@ -145,8 +159,7 @@ IniDocument IniDocument::Parse(const QByteArray& bytes) {
             p += unit;
         // Any other blank a trimmed line may start with is outside ASCII.
         const bool mayBeHeader = p < last && (at(p) == u'[' || at(p) >= 0x80);
-        while (p < last && !IsLineEnd(at(p)))
-            p += unit;
+        p = findLineEnd(p);
         const qsizetype lineEnd = p;
         if (p < last) {
             if (at(p) == u'\r' && p + unit < last && at(p + unit) == u'\n')
