@@ -45,6 +45,7 @@
 #include "messages/TaggedText.h"
 #include "profile/WindowPlacement.h"
 #include "registry/Addtablofrm.h"
+#include "registry/LinkTargets.h"
 #include "registry/PortAssign.h"
 #include "registry/PortComboBox.h"
 #include "registry/Portshowfrm.h"
@@ -633,8 +634,9 @@ private:
 
 DispatchSnapshot TMainForm::TakeSnapshot() {
     DispatchSnapshot snap;
-    snap.activeTab = ActiveTabName();
-    snap.targets = BoardTargetsOfTab(tablos_, snap.activeTab);
+    const QString tab = ActiveTabName();
+    snap.allBoards = tab == QLatin1String(kAllTabloTabName);
+    snap.targets = BoardTargetsOfTab(tablos_, tab);
     snap.address = std::uint8_t(qMax(0, Adres->currentIndex()));
     snap.brightness = EdtBrigth->value();
     if (TStringFrm* editor = ActiveDocumentWindow())
