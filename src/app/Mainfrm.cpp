@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
@@ -111,7 +112,7 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
     update_ = std::make_unique<UpdateController>(*this, setup.executablePath, setup.settingsFile);
 
     connect(dxRibbon1, &Ribbon::TabChanged, this, &TMainForm::dxRibbon1TabChanged);
-    const int activePage = tablos_.LoadTablos();
+    const int activePage = LoadTabloTabs();
     dxRibbon1->SetActiveIndex(activePage);
     ShowEmptyAreaHint();
 
@@ -396,11 +397,30 @@ void TMainForm::RaiseRequest(BoardRequest request, std::atomic<bool>& flag) {
 }
 
 void TMainForm::AddTabloTab(TTablo& tablo) {
-    dxRibbon1->AddTab(
-        TabloTabName(tablo.Number()), TabCaptionOf(tablo),
-        {GroupFile, GroupClipboard, GroupTransfer, GroupConnection, GroupEmulator, GroupWindow});
-    GroupConnection->SetShown(true);
-    GroupEmulator->SetShown(true);
+    Ribbon::NewTab tab{
+        TabloTabName(tablo.Number()),
+        TabCaptionOf(tablo),
+        {GroupFile, GroupClipboard, GroupTransfer, GroupConnection, GroupEmulator, GroupWindow}};
+    if (loadingTabs_)
+        loadingTabs_->append(std::move(tab));
+    else
+        AddTabloTabs({tab});
+}
+
+int TMainForm::LoadTabloTabs() {
+    loadingTabs_.emplace();
+    const auto done = qScopeGuard([this] { loadingTabs_.reset(); });
+    const int activePage = tablos_.LoadTablos();
+    AddTabloTabs(*loadingTabs_);
+    return activePage;
+}
+
+void TMainForm::AddTabloTabs(const QList<Ribbon::NewTab>& tabs) {
+    if (!tabs.isEmpty()) {
+        dxRibbon1->AddTabs(tabs);
+        GroupConnection->SetShown(true);
+        GroupEmulator->SetShown(true);
+    }
     ShowEmptyAreaHint();
 }
 
