@@ -96,8 +96,14 @@ std::vector<IniDocument::Line>& IniDocument::Lines(const Section& s) const {
 
 QString IniDocument::SectionText(const Section& s) const {
     QString text;
-    if (s.head)
+    if (s.head) {
         text += *s.head + QStringLiteral("\r\n");
+    } else if (Headed(s)) {
+        text += DecodeRange(s.begin, s.bodyBegin);
+        while (IsLineEnd(text.back().unicode()))
+            text.chop(1);
+        text += QStringLiteral("\r\n");
+    }
     for (const Line& line : Lines(s))
         text += line.text + QStringLiteral("\r\n");
     return text;
@@ -168,11 +174,10 @@ IniDocument IniDocument::Parse(const QByteArray& bytes) {
         }
         if (!mayBeHeader)
             continue;
-        QString lineText = doc.DecodeRange(lineStart, lineEnd);
-        if (std::optional<QString> name = HeaderName(lineText)) {
+        if (std::optional<QString> name = HeaderName(doc.DecodeRange(lineStart, lineEnd))) {
             doc.sections_.back().end = lineStart;
-            doc.Append(Section{std::move(*name), std::move(lineText), lineStart, p, -1,
-                               std::nullopt, false});
+            doc.Append(
+                Section{std::move(*name), std::nullopt, lineStart, p, -1, std::nullopt, false});
         }
     }
     doc.sections_.back().end = bytes.size();
@@ -321,7 +326,7 @@ void IniDocument::EraseSection(const QString& section) {
     if (!Find(section))
         return;
     const QString folded = Fold(section);
-    std::erase_if(sections_, [&](const Section& s) { return s.head && Fold(s.name) == folded; });
+    std::erase_if(sections_, [&](const Section& s) { return Headed(s) && Fold(s.name) == folded; });
     Reindex();
     modified_ = true;
 }

@@ -59,13 +59,15 @@ private:
     // first use, and it is written back as those bytes unless an edit has changed it.
     struct Section {
         QString name;                       // empty for the lines above the first header
-        std::optional<QString> head;        // the header line; none above the first one
+        std::optional<QString> head;        // the header line of a section an edit made
         qsizetype begin = 0, bodyBegin = 0; // bytes of the header line and of the lines below
         qsizetype end = 0;                  // it; unused for a section an edit made
         mutable std::optional<std::vector<Line>> lines; // the lines up to the next header
         bool changed = false;
     };
     static Line MakeLine(const QString& text);
+    // Whether the section has a header line: every section but the lines above the first one.
+    static bool Headed(const Section& s) { return s.head || s.bodyBegin > s.begin; }
     static QString Fold(const QString& name) { return name.toCaseFolded(); }
     QString DecodeRange(qsizetype from, qsizetype to) const;
     std::vector<Line>& Lines(const Section& s) const;
