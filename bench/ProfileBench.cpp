@@ -1,10 +1,13 @@
 // The settings file with many boards: loading the board list (one read, one parse, every board
 // record), adding a board to a file of 10,000 (one locked transaction: read, choose the number,
-// write every key, replace the file) and one board setup transaction at 10,000 boards.
+// write every key, replace the file) and one board setup transaction at 10,000 boards; and the two
+// shares of a transaction at 10,000 boards apart: the document's parse, edit and serialisation in
+// memory, and the write of the new file (temporary file, fsync, rename).
 
 #include "registry/TabloList.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -70,5 +73,36 @@ void BM_SetupTransactionAtTenThousand(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SetupTransactionAtTenThousand)->Unit(benchmark::kMillisecond);
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void BM_DocumentEditAtTenThousand(benchmark::State& state) {
+    const Profile profile(10000);
+    const QByteArray bytes = ReadAll(profile.Path());
+    int width = 0;
+    for (auto _ : state) {
+        IniDocument doc = IniDocument::Parse(bytes);
+        doc.SetValue(TabloSection(5000), QStringLiteral("Width"), QString::number(++width));
+        benchmark::DoNotOptimize(doc.Serialize().size());
+    }
+    state.SetLabel(std::to_string(bytes.size() / 1024) + " KiB");
+}
+BENCHMARK(BM_DocumentEditAtTenThousand)->Unit(benchmark::kMillisecond);
+
+void BM_FileReplaceAtTenThousand(benchmark::State& state) {
+    const Profile profile(10000);
+    const QByteArray bytes = ReadAll(profile.Path());
+    for (auto _ : state) {
+        QSaveFile out(profile.Path());
+        out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        out.write(bytes);
+        benchmark::DoNotOptimize(out.commit());
+    }
+}
+BENCHMARK(BM_FileReplaceAtTenThousand)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
@@ -47,6 +48,7 @@
 #include "messages/Workspace.h"
 #include "profile/WindowPlacement.h"
 #include "registry/Addtablofrm.h"
+#include "registry/LinkTargets.h"
 #include "registry/PortAssign.h"
 #include "registry/PortComboBox.h"
 #include "registry/Portshowfrm.h"
@@ -113,7 +115,7 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent)
     update_ = std::make_unique<UpdateController>(*this, setup.executablePath, setup.settingsFile);
 
     connect(dxRibbon1, &Ribbon::TabChanged, this, &TMainForm::dxRibbon1TabChanged);
-    const int activePage = tablos_.LoadTablos();
+    const int activePage = LoadTabloTabs();
     dxRibbon1->SetActiveIndex(activePage);
     ShowEmptyAreaHint();
 
@@ -398,11 +400,30 @@ void TMainForm::RaiseRequest(BoardRequest request, std::atomic<bool>& flag) {
 }
 
 void TMainForm::AddTabloTab(TTablo& tablo) {
-    dxRibbon1->AddTab(
-        TabloTabName(tablo.Number()), TabCaptionOf(tablo),
-        {GroupFile, GroupClipboard, GroupTransfer, GroupConnection, GroupEmulator, GroupWindow});
-    GroupConnection->SetShown(true);
-    GroupEmulator->SetShown(true);
+    Ribbon::NewTab tab{
+        TabloTabName(tablo.Number()),
+        TabCaptionOf(tablo),
+        {GroupFile, GroupClipboard, GroupTransfer, GroupConnection, GroupEmulator, GroupWindow}};
+    if (loadingTabs_)
+        loadingTabs_->append(std::move(tab));
+    else
+        AddTabloTabs({tab});
+}
+
+int TMainForm::LoadTabloTabs() {
+    loadingTabs_.emplace();
+    const auto done = qScopeGuard([this] { loadingTabs_.reset(); });
+    const int activePage = tablos_.LoadTablos();
+    AddTabloTabs(*loadingTabs_);
+    return activePage;
+}
+
+void TMainForm::AddTabloTabs(const QList<Ribbon::NewTab>& tabs) {
+    if (!tabs.isEmpty()) {
+        dxRibbon1->AddTabs(tabs);
+        GroupConnection->SetShown(true);
+        GroupEmulator->SetShown(true);
+    }
     ShowEmptyAreaHint();
 }
 
@@ -638,8 +659,9 @@ private:
 
 DispatchSnapshot TMainForm::TakeSnapshot() {
     DispatchSnapshot snap;
-    snap.activeTab = ActiveTabName();
-    snap.targets = BoardTargetsOfTab(tablos_, snap.activeTab);
+    const QString tab = ActiveTabName();
+    snap.allBoards = tab == QLatin1String(kAllTabloTabName);
+    snap.targets = BoardTargetsOfTab(tablos_, tab);
     snap.address = std::uint8_t(qMax(0, Adres->currentIndex()));
     snap.brightness = EdtBrigth->value();
     if (TStringFrm* editor = ActiveDocumentWindow())

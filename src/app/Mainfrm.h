@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/Mainformport.h"
+#include "app/Ribbon.h"
 #include "app/RunOrder.h"
 #include "link/DispatchHost.h"
 #include "link/RequestFlags.h"
@@ -106,6 +108,9 @@ public:
     void dxBarButton26Click();
     void dxRibbon1TabChanged();
     void AddTabloTab(TTablo& tablo);
+    // Loads the board list; its tabs go in at once, and the board groups are shown once.
+    int LoadTabloTabs();
+    void AddTabloTabs(const QList<Ribbon::NewTab>& tabs);
     void UpdatePortTimer();
 
     // The general error report: a message box with the error's text; the program goes on.
@@ -215,6 +220,7 @@ private:
     // Autosend: boards still to be served; the close then keeps the stored workspace.
     AutosendRun autosend_;
     QString demoText_;
+    std::optional<QList<Ribbon::NewTab>> loadingTabs_; // the tabs LoadTabloTabs gathers
     bool shownOnce_ = false;
     bool workspaceRestored_ = false; // the stored documents have been opened again
     bool closing_ = false;

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QEvent>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QTabBar>
@@ -21,6 +23,35 @@ constexpr int kMostCompact = 2;
 QString ShownCaption(QString caption) {
     return caption.replace(u'&', QStringLiteral("&&"));
 }
+
+// A tab bar that remembers the size of each caption. Qt's own lays out every tab again on each
+// insert (it looks for the tab under the mouse), so a long list of boards went in in quadratic
+// time, nearly all of it measuring the same captions again.
+class CaptionTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override {
+        // The style may size a tab by its place and state as well as by its caption.
+        const int place = (index == 0 ? 1 : 0) | (index == count() - 1 ? 2 : 0) |
+                          (index == currentIndex() ? 4 : 0);
+        const std::pair key{tabText(index), place};
+        if (const auto it = sizes_.constFind(key); it != sizes_.constEnd())
+            return *it;
+        const QSize size = QTabBar::tabSizeHint(index);
+        sizes_.insert(key, size);
+        return size;
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+            sizes_.clear();
+        QTabBar::changeEvent(event);
+    }
+
+private:
+    mutable QHash<std::pair<QString, int>, QSize> sizes_;
+};
 
 } // namespace
 
@@ -145,7 +176,7 @@ Ribbon::Ribbon(QWidget* parent)
     quickAccess_->setIconSize(QSize(kSmallIcon, kSmallIcon));
     quickAccess_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     top->addWidget(quickAccess_);
-    tabBar_ = new QTabBar(this);
+    tabBar_ = new CaptionTabBar(this);
     tabBar_->setDrawBase(false);
     tabBar_->setExpanding(false);
     // The bar's own scroll arrows, shown when the tabs do not fit, speak Russian as well.
@@ -176,18 +207,20 @@ Ribbon::Ribbon(QWidget* parent)
     });
 }
 
-void Ribbon::AddTab(const QString& name, const QString& caption,
-                    const QList<RibbonGroup*>& groups) {
-    tabs_.append({name, groups});
-    for (RibbonGroup* g : groups)
-        if (!allGroups_.contains(g)) {
-            allGroups_.append(g);
-            g->hide();
-            connect(g, &RibbonGroup::ShownChanged, this, &Ribbon::ShowGroupsOfActiveTab);
-        }
+void Ribbon::AddTabs(const QList<NewTab>& tabs) {
+    const bool first = tabBar_->count() == 0;
     const QSignalBlocker block(tabBar_);
-    tabBar_->addTab(ShownCaption(caption));
-    if (tabBar_->count() == 1)
+    for (const NewTab& tab : tabs) {
+        tabs_.append({tab.name, tab.groups});
+        for (RibbonGroup* g : tab.groups)
+            if (!allGroups_.contains(g)) {
+                allGroups_.append(g);
+                g->hide();
+                connect(g, &RibbonGroup::ShownChanged, this, &Ribbon::ShowGroupsOfActiveTab);
+            }
+        tabBar_->addTab(ShownCaption(tab.caption));
+    }
+    if (first && tabBar_->count() > 0)
         ShowGroupsOfActiveTab();
 }
 

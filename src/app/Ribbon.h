@@ -65,8 +65,16 @@ public:
 
     QToolBar* QuickAccess() const { return quickAccess_; }
 
-    // Appends a tab after the last one. Does not make it active (unless it is the first).
-    void AddTab(const QString& name, const QString& caption, const QList<RibbonGroup*>& groups);
+    struct NewTab {
+        QString name, caption;
+        QList<RibbonGroup*> groups;
+    };
+    // Appends tabs after the last one, in order. Does not change the active tab (unless there
+    // was none: then the first of them becomes active).
+    void AddTabs(const QList<NewTab>& tabs);
+    void AddTab(const QString& name, const QString& caption, const QList<RibbonGroup*>& groups) {
+        AddTabs({{name, caption, groups}});
+    }
     void RemoveTab(const QString& name);
     // Captions are shown as typed ("&" is no mnemonic here).
     void SetTabCaption(const QString& name, const QString& caption);

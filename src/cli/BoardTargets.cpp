@@ -1,6 +1,7 @@
 #include "cli/BoardTargets.h"
 
 #include "cli/CliCommand.h"
+#include "registry/LinkTargets.h"
 #include "registry/TabloList.h"
 
 namespace ornivel::cli {

@@ -112,15 +112,15 @@ std::vector<ResolvedTarget> ResolveTargets(const CommandLine& p, const TargetOpt
         return boards;
     }
     if (p.isSet(o.serial)) {
-        r.board.fields.Mode = LinkTarget::kSerialMode;
-        r.board.fields.ComPort = p.value(o.serial);
-        r.board.fields.IsUseRadio = p.isSet(o.radio);
+        r.board.link.Mode = LinkTarget::kSerialMode;
+        r.board.link.ComPort = p.value(o.serial);
+        r.board.link.IsUseRadio = p.isSet(o.radio);
         return {r};
     }
     const TcpAddress tcp = ParseTcpAddress(p.value(o.tcp));
-    r.board.fields.TCPPort = tcp.port;
-    r.board.fields.Mode = LinkTarget::kTcpMode;
-    r.board.fields.IPAdress = tcp.host;
+    r.board.link.TCPPort = tcp.port;
+    r.board.link.Mode = LinkTarget::kTcpMode;
+    r.board.link.IPAdress = tcp.host;
     return {r};
 }
 
@@ -218,7 +218,7 @@ int RunSend(const QStringList& args) {
     ForEachTarget(p, target, Request::SendData,
                   [&](bool fromProfile, BoardTarget& board, RequestInputs& in) {
                       if (!fromProfile || p.isSet(kTypeOption))
-                          board.fields.Type = type;
+                          board.type = type;
                       in.address = address;
                       in.message = &message;
                   });
@@ -327,15 +327,14 @@ int RunBlueTooth(const QStringList& args) {
         [&](bool fromProfile, BoardTarget& board, RequestInputs&) {
             // A board of the profile brings its own stored settings; the options given replace
             // them.
-            TabloFields& f = board.fields;
             if (p.isSet(name))
-                f.NameBlueTooth = p.value(name);
+                board.blueToothName = p.value(name);
             if (p.isSet(password))
-                f.PassBlueTooth = secret;
+                board.blueToothPassword = secret;
             if (p.isSet(visible) || !fromProfile)
-                f.IsVisibleb = flag != 0;
-            for (const auto& [text, what] :
-                 {std::pair{f.NameBlueTooth, "name"}, std::pair{f.PassBlueTooth, "password"}})
+                board.blueToothVisible = flag != 0;
+            for (const auto& [text, what] : {std::pair{board.blueToothName, "name"},
+                                             std::pair{board.blueToothPassword, "password"}})
                 if (text.toUcs4().size() > kBlueToothFieldChars)
                     std::fprintf(stderr, "ornivel-cli bluetooth: the %s is cut to %d characters\n",
                                  what, kBlueToothFieldChars);

@@ -29,8 +29,8 @@ struct ActiveEditor {
 
 // Everything one pass reads from the window, taken at once.
 struct DispatchSnapshot {
-    QString activeTab;                  // "AllTablo" or "ID" + board number
-    std::vector<BoardTarget> targets;   // BoardTargetsOfTab(board list, activeTab)
+    bool allBoards = false;             // the tab of every board is active
+    std::vector<BoardTarget> targets;   // the boards of the active tab, in list order
     std::uint8_t address = 1;           // display address, 0 to 10
     int brightness = 250;               // the brightness slider
     std::optional<ActiveEditor> editor; // nullopt: no message editor is active

@@ -2,7 +2,6 @@
 
 #include "link/MessageSink.h"
 #include "link/ServeBoard.h"
-#include "registry/TabloList.h"
 
 namespace ornivel {
 
@@ -19,7 +18,7 @@ void Dispatcher::ProcessRequests() {
     DispatchSnapshot snapshot;
     if (!handOver_->Run([&] { snapshot = host_.TakeSnapshot(); }))
         return;
-    const bool allBoards = snapshot.activeTab == QLatin1String(kAllTabloTabName);
+    const bool allBoards = snapshot.allBoards;
     std::vector<DispatchProgress> served;
     {
         const std::unique_lock lock = channel_.Lock();
@@ -42,8 +41,8 @@ void Dispatcher::ProcessRequests() {
 DispatchProgress Dispatcher::ServeTarget(Request request, int index,
                                          const DispatchSnapshot& snapshot, bool allBoards) {
     const BoardTarget& board = snapshot.targets[std::size_t(index)];
-    DispatchProgress progress{request,      index + 1,         int(snapshot.targets.size()),
-                              board.number, board.fields.Name, BoardOutcome::Serving};
+    DispatchProgress progress{request,      index + 1,  int(snapshot.targets.size()),
+                              board.number, board.name, BoardOutcome::Serving};
     handOver_->Run([&] { host_.ShowProgress(progress); });
     if (!allBoards)
         flags_.Of(request) = false;

@@ -16,7 +16,7 @@ BoardOutcome Carry(th& channel, Request request, const BoardTarget& board,
     case Request::SendData:
         if (!in.message)
             return BoardOutcome::NoEditor;
-        SendText(channel, *in.message, in.address, board.fields.Type);
+        SendText(channel, *in.message, in.address, board.type);
         break;
     case Request::GetData:
         if (!in.readBack)
@@ -31,8 +31,8 @@ BoardOutcome Carry(th& channel, Request request, const BoardTarget& board,
         channel.Pause(kSettlePause);
         break;
     case Request::SendBlueTooth:
-        SendBlueTooth(channel, board.fields.NameBlueTooth, board.fields.PassBlueTooth,
-                      board.fields.IsVisibleb ? 1 : 0);
+        SendBlueTooth(channel, board.blueToothName, board.blueToothPassword,
+                      board.blueToothVisible ? 1 : 0);
         channel.Pause(kSettlePause);
         break;
     }
@@ -50,7 +50,7 @@ BoardOutcome Carry(th& channel, Request request, const BoardTarget& board,
 ServeResult ServeBoard(th& channel, Request request, const BoardTarget& board,
                        const RequestInputs& inputs) {
     ServeResult result;
-    if (!ConnectTablo(channel, board.Link())) {
+    if (!ConnectTablo(channel, board.link)) {
         result.outcome = BoardOutcome::NotReached;
         result.linkError = channel.LastError();
         channel.ClosePort();

@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cstring>
 #include <limits>
 
 #include "messages/CodePage.h"
@@ -13,13 +14,6 @@ namespace {
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 constexpr char kUtf16LeBom[] = "\xFF\xFE";
 
-QString Unquote(QString v) {
-    v = v.trimmed();
-    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
-        v = v.mid(1, v.size() - 2);
-    return v;
-}
-
 bool FitsWindows1251(const QString& s) {
     for (const QChar c : s)
         if (codepage::AnsiToUnicode(codepage::UnicodeToAnsi(c.unicode())) != c.unicode())
@@ -28,27 +22,34 @@ bool FitsWindows1251(const QString& s) {
 }
 
 // The section name of a header line ("[name]", blanks around it allowed), or nullopt.
-std::optional<QString> HeaderName(const QString& text) {
-    const QString t = text.trimmed();
+std::optional<QString> HeaderName(QStringView text) {
+    const QStringView t = text.trimmed();
     if (!t.startsWith(u'['))
         return std::nullopt;
     const qsizetype close = t.indexOf(u']');
     if (close <= 0)
         return std::nullopt;
-    return t.mid(1, close - 1).trimmed();
+    return t.sliced(1, close - 1).trimmed().toString();
 }
 
-QString Decode(const QByteArray& bytes, IniDocument::Encoding& encoding) {
-    if (bytes.startsWith(kUtf8Bom)) {
-        encoding = IniDocument::Encoding::Utf8WithBom;
-        return QString::fromUtf8(bytes.mid(3));
-    }
-    if (bytes.startsWith(kUtf16LeBom)) {
-        encoding = IniDocument::Encoding::Utf16LeWithBom;
+bool IsLineEnd(char16_t c) {
+    return c == u'\n' || c == u'\r';
+}
+
+} // namespace
+
+QString IniDocument::DecodeRange(qsizetype from, qsizetype to) const {
+    const QByteArrayView bytes = QByteArrayView(source_).sliced(from, to - from);
+    switch (encoding_) {
+    case Encoding::Utf8WithBom:
+        return QString::fromUtf8(bytes);
+    case Encoding::Utf16LeWithBom: {
         QStringDecoder decode(QStringDecoder::Utf16LE);
-        return decode(bytes.mid(2));
+        return decode(bytes);
     }
-    encoding = IniDocument::Encoding::Windows1251;
+    case Encoding::Windows1251:
+        break;
+    }
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
     for (const char b : bytes)
@@ -56,21 +57,56 @@ QString Decode(const QByteArray& bytes, IniDocument::Encoding& encoding) {
     return text;
 }
 
-} // namespace
-
 IniDocument::Line IniDocument::MakeLine(const QString& text) {
     Line line;
     line.text = text;
-    const QString t = text.trimmed();
+    const QStringView t = QStringView(text).trimmed();
     if (t.startsWith(u';'))
         return line;
     const qsizetype eq = t.indexOf(u'=');
     if (eq > 0) {
         line.isKey = true;
-        line.key = t.left(eq).trimmed();
-        line.value = Unquote(t.mid(eq + 1));
+        line.key = t.left(eq).trimmed().toString();
+        QStringView v = t.sliced(eq + 1).trimmed();
+        if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+            v = v.sliced(1, v.size() - 2);
+        line.value = v.toString();
     }
     return line;
+}
+
+std::vector<IniDocument::Line>& IniDocument::Lines(const Section& s) const {
+    if (!s.lines) {
+        std::vector<Line> lines;
+        const QString text = DecodeRange(s.bodyBegin, s.end);
+        qsizetype start = 0;
+        while (start < text.size()) {
+            qsizetype end = start;
+            while (end < text.size() && !IsLineEnd(text[end].unicode()))
+                ++end;
+            lines.push_back(MakeLine(text.mid(start, end - start)));
+            if (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n')
+                ++end;
+            start = end + 1;
+        }
+        s.lines = std::move(lines);
+    }
+    return *s.lines;
+}
+
+QString IniDocument::SectionText(const Section& s) const {
+    QString text;
+    if (s.head) {
+        text += *s.head + QStringLiteral("\r\n");
+    } else if (Headed(s)) {
+        text += DecodeRange(s.begin, s.bodyBegin);
+        while (IsLineEnd(text.back().unicode()))
+            text.chop(1);
+        text += QStringLiteral("\r\n");
+    }
+    for (const Line& line : Lines(s))
+        text += line.text + QStringLiteral("\r\n");
+    return text;
 }
 
 void IniDocument::Append(Section section) {
@@ -90,45 +126,122 @@ void IniDocument::Reindex() {
 IniDocument IniDocument::Parse(const QByteArray& bytes) {
     IniDocument doc;
     doc.source_ = bytes;
-    const QString text = Decode(bytes, doc.encoding_);
     qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
-            ++end;
-        const QString lineText = text.mid(start, end - start);
-        if (std::optional<QString> name = HeaderName(lineText))
-            doc.Append(Section{std::move(*name), Line{lineText, {}, {}, false}, {}});
-        else
-            doc.sections_.back().lines.push_back(MakeLine(lineText));
-        if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() &&
-            text[end + 1] == u'\n')
-            ++end;
-        start = end + 1;
+    qsizetype unit = 1; // bytes per code unit
+    if (bytes.startsWith(kUtf8Bom)) {
+        doc.encoding_ = Encoding::Utf8WithBom;
+        start = 3;
+    } else if (bytes.startsWith(kUtf16LeBom)) {
+        doc.encoding_ = Encoding::Utf16LeWithBom;
+        start = 2;
+        unit = 2;
     }
+    // Line ends, blanks and '[' are the same code units in every form, so the headers are found
+    // on the bytes; only a line that may be a header is decoded.
+    const char* data = bytes.constData();
+    const auto at = [&](qsizetype p) -> char16_t {
+        return unit == 1 ? char16_t(std::uint8_t(data[p]))
+                         : char16_t(std::uint8_t(data[p]) | std::uint8_t(data[p + 1]) << 8);
+    };
+    const qsizetype last = bytes.size() - (unit - 1); // every code unit starts before this
+    doc.sections_.front().begin = doc.sections_.front().bodyBegin = start;
+    // The end of the line from p: the first CR or LF, or `last`.
+    const auto findLineEnd = [&](qsizetype p) {
+        if (unit == 2) {
+            while (p < last && !IsLineEnd(at(p)))
+                p += 2;
+            return p;
+        }
+        const auto* from = data + p;
+        const auto* lf = static_cast<const char*>(std::memchr(from, '\n', std::size_t(last - p)));
+        const qsizetype lfAt = lf ? lf - data : last;
+        const auto* cr = static_cast<const char*>(std::memchr(from, '\r', std::size_t(lfAt - p)));
+        return cr ? cr - data : lfAt;
+    };
+    qsizetype p = start;
+    while (p < last) {
+        const qsizetype lineStart = p;
+        while (p < last && (at(p) == u' ' || at(p) == u'\t' || at(p) == u'\v' || at(p) == u'\f'))
+            p += unit;
+        // Any other blank a trimmed line may start with is outside ASCII.
+        const bool mayBeHeader = p < last && (at(p) == u'[' || at(p) >= 0x80);
+        p = findLineEnd(p);
+        const qsizetype lineEnd = p;
+        if (p < last) {
+            if (at(p) == u'\r' && p + unit < last && at(p + unit) == u'\n')
+                p += unit;
+            p += unit;
+        }
+        if (!mayBeHeader)
+            continue;
+        if (std::optional<QString> name = HeaderName(doc.DecodeRange(lineStart, lineEnd))) {
+            doc.sections_.back().end = lineStart;
+            doc.Append(
+                Section{std::move(*name), std::nullopt, lineStart, p, -1, std::nullopt, false});
+        }
+    }
+    doc.sections_.back().end = bytes.size();
     return doc;
 }
 
 QByteArray IniDocument::Serialize() const {
     if (!modified_)
         return source_;
-    QString text;
-    for (const Section& s : sections_) {
-        if (s.head)
-            text += s.head->text + QStringLiteral("\r\n");
-        for (const Line& line : s.lines)
-            text += line.text + QStringLiteral("\r\n");
-    }
-    if (encoding_ == Encoding::Utf16LeWithBom) {
-        QStringEncoder encode(QStringEncoder::Utf16LE);
-        return QByteArray(kUtf16LeBom) + QByteArray(encode(text));
-    }
-    if (encoding_ == Encoding::Utf8WithBom || !FitsWindows1251(text))
+    const auto endsWithLineEnd = [](const QString& text) {
+        return text.isEmpty() || IsLineEnd(text.back().unicode());
+    };
+    bool fits = true;
+    if (encoding_ == Encoding::Windows1251)
+        for (const Section& s : sections_)
+            if (s.changed && !FitsWindows1251(SectionText(s)))
+                fits = false;
+    if (!fits) {
+        // The whole text moves to UTF-8, the untouched sections as they stand.
+        QString text;
+        for (const Section& s : sections_) {
+            const QString piece = s.changed ? SectionText(s) : DecodeRange(s.begin, s.end);
+            if (!piece.isEmpty() && !endsWithLineEnd(text))
+                text += QStringLiteral("\r\n");
+            text += piece;
+        }
         return QByteArray(kUtf8Bom) + text.toUtf8();
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char* to = out.data();
-    for (const QChar c : text)
-        *to++ = char(codepage::UnicodeToAnsi(c.unicode()));
+    }
+    const auto encode = [&](const QString& text) -> QByteArray {
+        switch (encoding_) {
+        case Encoding::Utf8WithBom:
+            return text.toUtf8();
+        case Encoding::Utf16LeWithBom: {
+            QStringEncoder encoder(QStringEncoder::Utf16LE);
+            return encoder(text);
+        }
+        case Encoding::Windows1251:
+            break;
+        }
+        QByteArray out(text.size(), Qt::Uninitialized);
+        char* to = out.data();
+        for (const QChar c : text)
+            *to++ = char(codepage::UnicodeToAnsi(c.unicode()));
+        return out;
+    };
+    const qsizetype unit = encoding_ == Encoding::Utf16LeWithBom ? 2 : 1;
+    const qsizetype bom = sections_.front().begin;
+    QByteArray out = encoding_ == Encoding::Utf8WithBom      ? QByteArray(kUtf8Bom)
+                     : encoding_ == Encoding::Utf16LeWithBom ? QByteArray(kUtf16LeBom)
+                                                             : QByteArray();
+    out.reserve(source_.size() + 4096);
+    const auto endsWithLineEndBytes = [&] {
+        if (out.size() <= bom)
+            return true;
+        const char last = out[out.size() - unit];
+        return (unit == 1 || out.back() == '\0') && (last == '\n' || last == '\r');
+    };
+    for (const Section& s : sections_) {
+        const QByteArray piece =
+            s.changed ? encode(SectionText(s)) : source_.sliced(s.begin, s.end - s.begin);
+        if (!piece.isEmpty() && !endsWithLineEndBytes())
+            out += encode(QStringLiteral("\r\n"));
+        out += piece;
+    }
     return out;
 }
 
@@ -137,9 +250,10 @@ const IniDocument::Section* IniDocument::Find(const QString& section) const {
     return it == index_.constEnd() ? nullptr : &sections_[std::size_t(it.value())];
 }
 
-int IniDocument::FindKey(const Section& s, const QString& key) {
-    for (std::size_t i = 0; i < s.lines.size(); ++i)
-        if (s.lines[i].isKey && s.lines[i].key.compare(key, Qt::CaseInsensitive) == 0)
+int IniDocument::FindKey(const Section& s, const QString& key) const {
+    const std::vector<Line>& lines = Lines(s);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].isKey && lines[i].key.compare(key, Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
 }
@@ -155,7 +269,7 @@ QStringList IniDocument::Sections() const {
 QStringList IniDocument::Keys(const QString& section) const {
     QStringList out;
     if (const Section* s = Find(section))
-        for (const Line& line : s->lines)
+        for (const Line& line : Lines(*s))
             if (line.isKey)
                 out << line.key;
     return out;
@@ -168,34 +282,33 @@ std::optional<QString> IniDocument::Value(const QString& section, const QString&
     const int k = FindKey(*s, key);
     if (k < 0)
         return std::nullopt;
-    return s->lines[std::size_t(k)].value;
+    return Lines(*s)[std::size_t(k)].value;
 }
 
 void IniDocument::SetValue(const QString& section, const QString& key, const QString& rawValue) {
     // A line break in a value would start a line of its own, perhaps a new section or key.
     QString value = rawValue;
     value.replace(u'\r', u' ').replace(u'\n', u' ');
-    if (!Find(section)) {
-        const QString header = u'[' + section + u']';
-        Append(Section{section, Line{header, {}, {}, false}, {}});
-    }
+    if (!Find(section))
+        Append(Section{section, u'[' + section + u']', 0, 0, 0, std::vector<Line>{}, true});
     Section& s = sections_[std::size_t(index_.value(Fold(section)))];
+    std::vector<Line>& lines = Lines(s);
     if (const int k = FindKey(s, key); k >= 0) {
-        Line& line = s.lines[std::size_t(k)];
+        Line& line = lines[std::size_t(k)];
         Line changed = MakeLine(line.key + u'=' + value);
         if (changed.value == line.value)
             return; // reads the same: the line stays as it was written
         line = std::move(changed);
-        modified_ = true;
+        s.changed = modified_ = true;
         return;
     }
     // After the section's last key line, so trailing blank lines and comments stay below it.
     std::size_t insertAt = 0;
-    for (std::size_t i = 0; i < s.lines.size(); ++i)
-        if (s.lines[i].isKey)
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].isKey)
             insertAt = i + 1;
-    s.lines.insert(s.lines.begin() + qsizetype(insertAt), MakeLine(key + u'=' + value));
-    modified_ = true;
+    lines.insert(lines.begin() + qsizetype(insertAt), MakeLine(key + u'=' + value));
+    s.changed = modified_ = true;
 }
 
 void IniDocument::EraseKey(const QString& section, const QString& key) {
@@ -204,8 +317,8 @@ void IniDocument::EraseKey(const QString& section, const QString& key) {
         return;
     Section& s = sections_[std::size_t(it.value())];
     if (const int k = FindKey(s, key); k >= 0) {
-        s.lines.erase(s.lines.begin() + k);
-        modified_ = true;
+        Lines(s).erase(Lines(s).begin() + k);
+        s.changed = modified_ = true;
     }
 }
 
@@ -213,7 +326,7 @@ void IniDocument::EraseSection(const QString& section) {
     if (!Find(section))
         return;
     const QString folded = Fold(section);
-    std::erase_if(sections_, [&](const Section& s) { return s.head && Fold(s.name) == folded; });
+    std::erase_if(sections_, [&](const Section& s) { return Headed(s) && Fold(s.name) == folded; });
     Reindex();
     modified_ = true;
 }

@@ -4,7 +4,11 @@
 // duplicates wins), values trimmed of blanks and of one pair of matching quotes, a new key
 // appended after the last key of its section, a new section appended at the end of the text.
 // Lines the program does not understand (comments, junk, keys outside any section) are kept.
-// Sections are found through an index, so a lookup does not rescan the text. Pure data; no I/O.
+// Sections are found through an index, so a lookup does not rescan the text. Parsing only finds
+// the section headers; a section's lines are parsed when it is first read or edited, and an
+// edited document is written as the unchanged sections' own bytes with the changed ones
+// re-encoded between them. Reading parses lazily, so one document must not be read from two
+// threads at once. Pure data; no I/O.
 
 #include <QByteArray>
 #include <QHash>
@@ -22,8 +26,9 @@ public:
 
     // Windows-1251 text, UTF-8 after a UTF-8 byte-order mark, UTF-16LE after a UTF-16LE one.
     static IniDocument Parse(const QByteArray& bytes);
-    // Unchanged since Parse: the bytes it was parsed from. Otherwise CR LF line ends, in the
-    // form the text was read in. A Windows-1251 text that would lose a character it cannot hold
+    // Unchanged since Parse: the bytes it was parsed from. Otherwise the sections no edit has
+    // touched keep their bytes and the changed or new ones are written with CR LF line ends, in
+    // the form the text was read in. A Windows-1251 text that would lose a character it cannot hold
     // is written as UTF-8 with a byte-order mark instead, so nothing an operator typed is lost.
     QByteArray Serialize() const;
 
@@ -50,17 +55,27 @@ private:
         QString key, value; // key line: its trimmed key and its unquoted value
         bool isKey = false;
     };
+    // A section read from the file keeps the byte range it came from; its lines are parsed on
+    // first use, and it is written back as those bytes unless an edit has changed it.
     struct Section {
-        QString name;             // empty for the lines above the first header
-        std::optional<Line> head; // the header line; none for the lines above the first one
-        std::vector<Line> lines;  // the lines up to the next header
+        QString name;                       // empty for the lines above the first header
+        std::optional<QString> head;        // the header line of a section an edit made
+        qsizetype begin = 0, bodyBegin = 0; // bytes of the header line and of the lines below
+        qsizetype end = 0;                  // it; unused for a section an edit made
+        mutable std::optional<std::vector<Line>> lines; // the lines up to the next header
+        bool changed = false;
     };
     static Line MakeLine(const QString& text);
+    // Whether the section has a header line: every section but the lines above the first one.
+    static bool Headed(const Section& s) { return s.head || s.bodyBegin > s.begin; }
     static QString Fold(const QString& name) { return name.toCaseFolded(); }
+    QString DecodeRange(qsizetype from, qsizetype to) const;
+    std::vector<Line>& Lines(const Section& s) const;
+    QString SectionText(const Section& s) const;
     void Append(Section section);
     void Reindex();
     const Section* Find(const QString& section) const;
-    static int FindKey(const Section& s, const QString& key);
+    int FindKey(const Section& s, const QString& key) const;
 
     std::vector<Section> sections_{Section{}};
     QHash<QString, int> index_; // folded section name -> position of its first section

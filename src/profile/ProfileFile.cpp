@@ -97,7 +97,8 @@ IniDocument ReadDocument(const QString& path) {
     if (file.size() > kMaxFileSize)
         throw ProfileReadError(
             path, QStringLiteral("it is larger than %1 MB").arg(kMaxFileSize / (1024 * 1024)));
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    // The size read, not the limit: read(n) sets aside n bytes before it reads.
+    const QByteArray bytes = file.read(file.size() + 1);
     if (file.error() != QFileDevice::NoError)
         throw ProfileReadError(path, file.errorString());
     return IniDocument::Parse(bytes);

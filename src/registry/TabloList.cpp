@@ -16,14 +16,14 @@ const QString kActivePageKey = QStringLiteral("ActivePage");
 std::optional<int> BoardNumberOfSection(const QString& section) {
     if (!section.startsWith(QLatin1String("TBL"), Qt::CaseInsensitive))
         return std::nullopt;
-    return ParseBoardNumber(section.mid(3));
+    return ParseBoardNumber(QStringView(section).sliced(3));
 }
 
 void SaveActivePage(ProfileFile& profile, int index) {
     profile.WriteInteger(kSettingSection, kActivePageKey, index);
 }
 
-std::optional<int> ParseBoardNumber(const QString& text) {
+std::optional<int> ParseBoardNumber(QStringView text) {
     const qsizetype digitsFrom = text.startsWith(u'-') ? 1 : 0;
     if (text.size() == digitsFrom)
         return std::nullopt;
@@ -40,7 +40,7 @@ QString TabloTabName(int number) {
 }
 
 std::optional<int> BoardNumberOfTab(const QString& tabName) {
-    return ParseBoardNumber(tabName.mid(2));
+    return ParseBoardNumber(QStringView(tabName).mid(2));
 }
 
 TabloList::TabloList(ProfileFile profile, RegisterHook addTabloTab)

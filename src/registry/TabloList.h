@@ -18,7 +18,7 @@ namespace ornivel {
 
 // A board number as section and tab names write it: a whole decimal number, optionally
 // negative, and nothing else.
-std::optional<int> ParseBoardNumber(const QString& text);
+std::optional<int> ParseBoardNumber(QStringView text);
 // Name of the fixed first tab, which stands for every board.
 inline constexpr const char* kAllTabloTabName = "AllTablo";
 // The number of a board section: "TBL" in any letter case followed by a decimal number.

@@ -4,6 +4,7 @@
 
 #include "link/Dispatcher.h"
 #include "link/Usercport.h"
+#include "registry/LinkTargets.h"
 #include "registry/TabloList.h"
 
 #include <QTemporaryDir>
@@ -131,7 +132,7 @@ public:
     DispatchSnapshot TakeSnapshot() override {
         ++snapshots;
         DispatchSnapshot s;
-        s.activeTab = tab;
+        s.allBoards = tab == QLatin1String(kAllTabloTabName);
         s.targets = BoardTargetsOfTab(list_, tab);
         s.address = address;
         s.brightness = brightness;

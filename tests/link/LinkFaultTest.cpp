@@ -197,10 +197,10 @@ public:
         s.TCPReadTimeout = kReadTimeoutMs;
         s.t2 = kReadTimeoutMs / 2;
         s.t4 = kReadTimeoutMs / 2;
-        board.fields.Mode = path_.isEmpty() ? LinkTarget::kTcpMode : LinkTarget::kSerialMode;
-        board.fields.ComPort = path_;
-        board.fields.IPAdress = QStringLiteral("127.0.0.1");
-        board.fields.Type = kTextScreen;
+        board.link.Mode = path_.isEmpty() ? LinkTarget::kTcpMode : LinkTarget::kSerialMode;
+        board.link.ComPort = path_;
+        board.link.IPAdress = QStringLiteral("127.0.0.1");
+        board.type = kTextScreen;
     }
 
 private:

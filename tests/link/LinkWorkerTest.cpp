@@ -9,7 +9,6 @@
 #include "link/Usercport.h"
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
-#include "registry/TabloList.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -173,11 +172,12 @@ public:
 };
 
 BoardTarget Board(int number, int mode, const QString& comPort, const QString& host) {
-    BoardTarget b{number, {}};
-    b.fields.Type = kTextScreen;
-    b.fields.Mode = mode;
-    b.fields.ComPort = comPort;
-    b.fields.IPAdress = host;
+    BoardTarget b;
+    b.number = number;
+    b.type = kTextScreen;
+    b.link.Mode = mode;
+    b.link.ComPort = comPort;
+    b.link.IPAdress = host;
     return b;
 }
 
@@ -206,7 +206,8 @@ TEST(LinkWorkerRoad, ModeChoosesTheConnection) {
         int mode;
         bool overTcp;
     };
-    for (const Case& c : {Case{"Tcp", kModeTcp, true}, Case{"Serial", kModeSerial, false}}) {
+    for (const Case& c : {Case{"Tcp", LinkTarget::kTcpMode, true},
+                          Case{"Serial", LinkTarget::kSerialMode, false}}) {
         SCOPED_TRACE(c.name);
         BoardThread tcpBoard(BoardThread::Mode::Tcp);
         BoardThread ptyBoard(BoardThread::Mode::Pty);
@@ -214,7 +215,6 @@ TEST(LinkWorkerRoad, ModeChoosesTheConnection) {
         Prepare(channel, tcpBoard.Port());
         RequestFlags flags;
         WindowHost host;
-        host.snapshot.activeTab = QStringLiteral("ID4");
         host.snapshot.targets = {Board(4, c.mode, ptyBoard.PtyPath(), QStringLiteral("127.0.0.1"))};
         host.snapshot.address = 3;
         host.message = ParseTaggedText(QStringLiteral("Привет <V1>\x10"));
@@ -240,9 +240,9 @@ TEST(LinkWorkerRoad, SendAndReadBackThroughTheWorker) {
     worker.SetPassPause(std::chrono::milliseconds(1));
     RequestFlags flags;
     WindowHost host;
-    host.snapshot.activeTab = QLatin1String(kAllTabloTabName);
-    host.snapshot.targets = {Board(1, kModeSerial, first.PtyPath(), {}),
-                             Board(2, kModeSerial, second.PtyPath(), {})};
+    host.snapshot.allBoards = true;
+    host.snapshot.targets = {Board(1, LinkTarget::kSerialMode, first.PtyPath(), {}),
+                             Board(2, LinkTarget::kSerialMode, second.PtyPath(), {})};
     host.snapshot.address = 0;
     host.message = ParseTaggedText(QStringLiteral("<d3>второй\nряд"));
     Dispatcher dispatcher(worker, flags, host, UiHandOver::Create(&host));
@@ -280,10 +280,10 @@ TEST(LinkWorkerRoad, AStopEndsTheTransferUnderWayWithinASecond) {
     RequestFlags flags;
     WindowHost host;
     host.message = Message(600, MessageChar::Plain(u'x')); // a radio pause after 256 bytes
-    host.snapshot.activeTab = QLatin1String(kAllTabloTabName);
-    host.snapshot.targets = {Board(1, kModeSerial, first.PtyPath(), {}),
-                             Board(2, kModeSerial, second.PtyPath(), {})};
-    host.snapshot.targets[0].fields.IsUseRadio = true;
+    host.snapshot.allBoards = true;
+    host.snapshot.targets = {Board(1, LinkTarget::kSerialMode, first.PtyPath(), {}),
+                             Board(2, LinkTarget::kSerialMode, second.PtyPath(), {})};
+    host.snapshot.targets[0].link.IsUseRadio = true;
     Dispatcher dispatcher(worker, flags, host, UiHandOver::Create(&host));
     const StopOnExit stop{worker};
     QElapsedTimer sinceStop;

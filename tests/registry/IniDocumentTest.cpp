@@ -1,6 +1,12 @@
 #include "profile/IniDocument.h"
 
+#include <QRegularExpression>
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
 
 using namespace ornivel;
 
@@ -8,6 +14,45 @@ namespace {
 
 IniDocument Doc(const char* text) {
     return IniDocument::Parse(QByteArray(text));
+}
+
+// The lookup rules read eagerly, line by line, from the decoded text: the reference the
+// document's lazy parse must agree with.
+struct ModelSection {
+    QString name;
+    QList<std::pair<QString, QString>> keys;
+};
+
+std::vector<ModelSection> Model(const QString& text) {
+    std::vector<ModelSection> out;
+    for (const QString& raw : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        const QString t = raw.trimmed();
+        if (t.startsWith(u'[') && t.indexOf(u']') > 0) {
+            out.push_back({t.mid(1, t.indexOf(u']') - 1).trimmed(), {}});
+            continue;
+        }
+        const qsizetype eq = t.indexOf(u'=');
+        if (out.empty() || t.startsWith(u';') || eq <= 0)
+            continue;
+        QString v = t.mid(eq + 1).trimmed();
+        if (v.size() >= 2 && (v[0] == u'"' || v[0] == u'\'') && v.back() == v[0])
+            v = v.mid(1, v.size() - 2);
+        out.back().keys.append({t.left(eq).trimmed(), v});
+    }
+    return out;
+}
+
+std::optional<QString> ModelValue(const std::vector<ModelSection>& model, const QString& section,
+                                  const QString& key) {
+    for (const ModelSection& s : model) {
+        if (s.name.compare(section, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const auto& [k, v] : s.keys)
+            if (k.compare(key, Qt::CaseInsensitive) == 0)
+                return v;
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -147,4 +192,117 @@ TEST(IniDocument, UnchangedTextComesBackByteForByteAndEditsKeepItsForm) {
     EXPECT_EQ(utf16.Serialize(), QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0N\0=\0\x22\x04\r\0\n\0K\0=\0"
                                             "1\0\r\0\n\0",
                                             32));
+}
+
+TEST(IniDocument, AnEditRewritesOnlyTheSectionsItTouches) {
+    struct Case {
+        const char* name;
+        QByteArray before;
+        std::function<void(IniDocument&)> edit;
+        QByteArray after;
+    };
+    const auto set = [](const char* section, const char* key, QString value) {
+        return [=](IniDocument& d) { d.SetValue(section, key, value); };
+    };
+    const Case cases[] = {
+        {"OtherSectionsKeepTheirLineEnds", "[A]\nx=1\n[B]\ny=2\n[C]\rz=3", set("b", "y", "5"),
+         "[A]\nx=1\n[B]\r\ny=5\r\n[C]\rz=3"},
+        {"NewSectionAfterAnUnendedLastLine", "[A]\nx=1\n[B]\ny=2", set("N", "k", "v"),
+         "[A]\nx=1\n[B]\ny=2\r\n[N]\r\nk=v\r\n"},
+        {"EraseKeepsTheNeighbours", "top\n[A]\nx=1\n[B]\ny=2\n[C]\nz=3",
+         [](IniDocument& d) { d.EraseSection("B"); }, "top\n[A]\nx=1\n[C]\nz=3"},
+        {"EraseTheLastThenAppend", "[A]\nx=1\n[B]\ny=2",
+         [](IniDocument& d) {
+             d.EraseSection("B");
+             d.SetValue("C", "z", "3");
+         },
+         "[A]\nx=1\n[C]\r\nz=3\r\n"},
+        {"Utf8OnlyTheEditedSectionIsReencoded", QByteArray("\xEF\xBB\xBF[A]\nx=Т\n[B]\ny=Ж"),
+         set("A", "x", QStringLiteral("Щ")), QByteArray("\xEF\xBB\xBF[A]\r\nx=Щ\r\n[B]\ny=Ж")},
+        {"Utf16LeAppendAfterAnUnendedLine",
+         QByteArray("\xFF\xFE[\0A\0]\0\n\0x\0=\0"
+                    "1\0",
+                    16),
+         set("B", "y", "2"),
+         QByteArray("\xFF\xFE[\0A\0]\0\n\0x\0=\0"
+                    "1\0\r\0\n\0[\0B\0]\0\r\0\n\0y\0=\0"
+                    "2\0\r\0\n\0",
+                    40)},
+        {"Windows1251ThatCannotHoldItMovesWhole", "[A]\nx=\xD2\n[B]\ny=1\n",
+         set("B", "y", QStringLiteral("中")), QByteArray("\xEF\xBB\xBF[A]\nx=Т\n[B]\r\ny=中\r\n")},
+    };
+    for (const Case& c : cases) {
+        IniDocument d = IniDocument::Parse(c.before);
+        c.edit(d);
+        EXPECT_EQ(d.Serialize(), c.after) << c.name;
+    }
+}
+
+TEST(IniDocument, FindsHeadersWhateverBlanksComeFirst) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList sections;
+    };
+    const Case cases[] = {
+        {"AsciiBlanks", " \t[A] ; note\n\v\f[B]\n", {"A", "B"}},
+        {"Windows1251NoBreakSpace", "\xA0[A]\nx=1\n", {"A"}},
+        {"Utf8IdeographicSpace", QByteArray("\xEF\xBB\xBF\xE3\x80\x80[A]\n"), {"A"}},
+        {"Utf16LeBlank", QByteArray("\xFF\xFE \0[\0A\0]\0", 10), {"A"}},
+        {"NotHeaders", "x[A]\n;[B]\n[\nK=[D]\n", {}},
+        {"EmptyName", "[]C\n", {""}},
+        {"CarriageReturnsOnly", "[A]\rx=1\r[B]\ry=2", {"A", "B"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IniDocument::Parse(c.bytes).Sections(), c.sections) << c.name;
+    const IniDocument d = IniDocument::Parse("\xA0[A]\r\nx=1\r\n");
+    EXPECT_EQ(d.Value("a", "X"), QStringLiteral("1"));
+}
+
+TEST(IniDocument, AgreesWithAnEagerReadingBeforeAndAfterAnEdit) {
+    const QStringList fragments = {"[A]",   "[a]", " [B] ", "[C];c", "x=1",   "X = 2",   "y='q'",
+                                   "; x=9", "",    "junk",  "z=Ж",   "\t[B]", "y=\"w\"", "=v"};
+    const QStringList lineEnds = {"\n", "\r\n", "\r"};
+    const QStringList names = {"A", "B", "C", "D"};
+    const QStringList keys = {"x", "y", "z"};
+    std::mt19937 random(13);
+    const auto pick = [&](const QStringList& from) {
+        return from[qsizetype(random() % std::uint32_t(from.size()))];
+    };
+    for (int round = 0; round < 400; ++round) {
+        QString text;
+        for (int i = int(random() % 12); i > 0; --i)
+            text += pick(fragments) + pick(lineEnds);
+        if (random() % 2)
+            text += pick(fragments);
+        const int form = int(random() % 3);
+        if (form == 0)
+            text.replace(QStringLiteral("Ж"), QStringLiteral("J")); // ASCII is Windows-1251 too
+        const QByteArray bytes =
+            form == 0   ? text.toLatin1()
+            : form == 1 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8()
+                        : QByteArray("\xFF\xFE") +
+                              QByteArray(QStringEncoder(QStringEncoder::Utf16LE)(text));
+        std::vector<ModelSection> model = Model(text);
+        IniDocument d = IniDocument::Parse(bytes);
+        QStringList modelNames;
+        for (const ModelSection& s : model)
+            modelNames << s.name;
+        ASSERT_EQ(d.Sections(), modelNames) << text.toStdString();
+        for (const QString& section : names)
+            for (const QString& key : keys)
+                ASSERT_EQ(d.Value(section, key), ModelValue(model, section, key))
+                    << text.toStdString() << " " << section.toStdString() << key.toStdString();
+
+        const QString section = pick(names), key = pick(keys);
+        d.SetValue(section, key, QStringLiteral("new"));
+        const IniDocument again = IniDocument::Parse(d.Serialize());
+        for (const QString& s : names)
+            for (const QString& k : keys) {
+                const bool edited = s == section && k == key;
+                EXPECT_EQ(again.Value(s, k), edited ? std::optional<QString>(QStringLiteral("new"))
+                                                    : ModelValue(model, s, k))
+                    << text.toStdString() << " set " << section.toStdString() << key.toStdString();
+            }
+    }
 }

@@ -1,0 +1,21 @@
+#include "registry/LinkTargets.h"
+
+#include "registry/TabloList.h"
+
+namespace ornivel {
+
+BoardTarget BoardTargetOf(int number, const TabloFields& f) {
+    return {number,          f.Name,
+            f.Type,          {f.ComPort, f.Mode, f.IsUseRadio, f.IPAdress, f.TCPPort},
+            f.NameBlueTooth, f.PassBlueTooth,
+            f.IsVisibleb};
+}
+
+std::vector<BoardTarget> BoardTargetsOfTab(const TabloList& list, const QString& tabName) {
+    std::vector<BoardTarget> out;
+    for (const TTablo* t : list.TargetsOfTab(tabName))
+        out.push_back(BoardTargetOf(t->Number(), t->Fields()));
+    return out;
+}
+
+} // namespace ornivel

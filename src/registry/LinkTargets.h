@@ -1,0 +1,23 @@
+#pragma once
+// The boards of the list as the link takes them. The request dispatcher and the command line
+// choose their boards the same way through BoardTargetsOfTab.
+
+#include "link/BoardTarget.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace ornivel {
+
+class TabloList;
+struct TabloFields;
+
+// What the link needs of board `number` with these stored fields.
+BoardTarget BoardTargetOf(int number, const TabloFields& fields);
+
+// Copies of the boards a request made on that tab goes to, in list order: every board for
+// "AllTablo", else the board with the tab's number, or none. Same thread as the list.
+std::vector<BoardTarget> BoardTargetsOfTab(const TabloList& list, const QString& tabName);
+
+} // namespace ornivel
