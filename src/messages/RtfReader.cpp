@@ -506,7 +506,7 @@ void Reader::Cell() {
 
 void Reader::Row() {
     Flush();
-    if (cellBlankAt_ + 1 == out_.size())
+    if (!out_.empty() && cellBlankAt_ == out_.size() - 1)
         out_.pop_back();
     cellBlankAt_ = SIZE_MAX;
     Break();

@@ -28,7 +28,9 @@ const Bom* FindBom(QByteArrayView bytes) {
 
 QString DecodeTextFile(QByteArrayView bytes) {
     if (const Bom* bom = FindBom(bytes)) {
-        QStringDecoder decoder(bom->encoding, QStringDecoder::Flag::Stateless);
+        // The mark is taken off here; a second one is text (U+FEFF) and stays.
+        QStringDecoder decoder(bom->encoding, QStringDecoder::Flag::Stateless |
+                                                  QStringDecoder::Flag::ConvertInitialBom);
         return decoder.decode(bytes.sliced(bom->mark.size()));
     }
     QString text(bytes.size(), Qt::Uninitialized);

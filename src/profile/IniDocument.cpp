@@ -44,7 +44,8 @@ QString IniDocument::DecodeRange(qsizetype from, qsizetype to) const {
     case Encoding::Utf8WithBom:
         return QString::fromUtf8(bytes);
     case Encoding::Utf16LeWithBom: {
-        QStringDecoder decode(QStringDecoder::Utf16LE);
+        // A range is never the file's start, so a U+FEFF in it is text, not a mark.
+        QStringDecoder decode(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
         return decode(bytes);
     }
     case Encoding::Windows1251:
@@ -238,6 +239,10 @@ QByteArray IniDocument::Serialize() const {
     for (const Section& s : sections_) {
         const QByteArray piece =
             s.changed ? encode(SectionText(s)) : source_.sliced(s.begin, s.end - s.begin);
+        // A UTF-16 file cut in the middle of a unit: the half unit is made whole before more
+        // text follows, so that the text after it stays aligned.
+        if (!piece.isEmpty() && (out.size() - bom) % unit != 0)
+            out += '\0';
         if (!piece.isEmpty() && !endsWithLineEndBytes())
             out += encode(QStringLiteral("\r\n"));
         out += piece;

@@ -57,6 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Utf16LeBom", QByteArray("\xFF\xFE\x1f\x04\x2d\x4e", 6), QStringLiteral("П中")},
         DecodeCase{"Utf16BeBom", QByteArray("\xFE\xFF\x04\x1f\x4e\x2d", 6), QStringLiteral("П中")},
         DecodeCase{"Utf8WithoutBomIsWindows1251", QByteArray("\xd0\x9f"), QStringLiteral("Рџ")},
+        // Only the first mark is a mark: a second one is text and must survive a rewrite.
+        DecodeCase{"SecondMarkIsText", QByteArray("\xFF\xFE\xFF\xFE\x61\x00", 6),
+                   QStringLiteral("\uFEFFa")},
+        DecodeCase{"SecondUtf8MarkIsText", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\x61"),
+                   QStringLiteral("\uFEFFa")},
         DecodeCase{"Empty", QByteArray(), QString()}),
     [](const auto& info) { return std::string(info.param.name); });
 

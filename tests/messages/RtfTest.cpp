@@ -219,6 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx2000\\intbl a\\cell\\intbl b\\cell"
                  "\\row\\trowd\\intbl c\\cell d\\cell\\row after\\par}",
                  "a b\nc d\nafter"},
+        ReadCase{"RowBeforeAnyCell", "{\\rtf1\\ansi\\row a}", "\na"},
         ReadCase{"NestedTableCells",
                  "{\\rtf1\\ansi\\intbl x\\nestcell y\\nestcell{\\*\\nesttableprops\\nestrow}"
                  "{\\nonesttables\\par}z\\cell\\row}",

@@ -306,3 +306,17 @@ TEST(IniDocument, AgreesWithAnEagerReadingBeforeAndAfterAnEdit) {
             }
     }
 }
+
+// A UTF-16 file that ends in half a unit: a section added after it must stay readable.
+TEST(IniDocument, AUtf16FileCutInAUnitStaysAlignedAfterAnEdit) {
+    QStringEncoder encode(QStringEncoder::Utf16LE);
+    const QByteArray bytes =
+        QByteArray("\xFF\xFE", 2) + QByteArray(encode(u"[A]\r\nk=v\r\nx=1")) + '\x0D';
+    IniDocument ini = IniDocument::Parse(bytes);
+    ini.SetValue(QStringLiteral("Param1"), QStringLiteral("TCPReadTimeout"),
+                 QStringLiteral("1000"));
+    const IniDocument again = IniDocument::Parse(ini.Serialize());
+    EXPECT_EQ(again.Value(QStringLiteral("A"), QStringLiteral("k")), QStringLiteral("v"));
+    EXPECT_EQ(again.Value(QStringLiteral("Param1"), QStringLiteral("TCPReadTimeout")),
+              QStringLiteral("1000"));
+}
