@@ -429,8 +429,7 @@ void TMainForm::AddTabloTabs(const QList<Ribbon::NewTab>& tabs) {
 
 void TMainForm::AddTabloSettingExecute() {
     TAddTabloForm& d = *setup_.addTabloForm;
-    d.setWindowTitle(QStringLiteral("Добавление табло"));
-    d.cxButton1->setText(QStringLiteral("Добавить"));
+    d.SetPurpose(TAddTabloForm::Purpose::Add);
     if (d.exec() != QDialog::Accepted)
         return;
     SetBlueToothRequest(AddTabloFromForm(tablos_, d.Fields()));
@@ -447,11 +446,8 @@ void TMainForm::dxBarLargeButton5Click() {
     TTablo& tablo = *tablos_.Tablos()[std::size_t(index)];
     TAddTabloForm& d = *setup_.addTabloForm;
     d.SetInput(TabloFormOf(tablo.Fields()));
-    d.cxButton1->setText(QStringLiteral("Сохранить"));
-    d.setWindowTitle(QStringLiteral("Настройка табло"));
-    const bool confirmed = d.exec() == QDialog::Accepted;
-    d.cxButton1->setText(QStringLiteral("Добавить"));
-    if (!confirmed)
+    d.SetPurpose(TAddTabloForm::Purpose::Setup);
+    if (d.exec() != QDialog::Accepted)
         return;
     const bool blueTooth = SetupTabloFromForm(tablo, d.Fields());
     dxRibbon1->SetTabCaption(tab, TabCaptionOf(tablo));

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <utility>
+
 #include "registry/PortComboBox.h"
 #include "registry/Tabloclass.h"
 
@@ -47,7 +49,6 @@ QIcon EyeIcon(bool shown) {
 
 TAddTabloForm::TAddTabloForm(const SerialPortList& ports, QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Добавление табло"));
     const TabloFields initial = TabloFields::AddDefaults();
 
     edtName = new QLineEdit(initial.Name);
@@ -95,9 +96,32 @@ TAddTabloForm::TAddTabloForm(const SerialPortList& ports, QWidget* parent)
         QStringLiteral("Настройка модуля BlueTooth табло: виден ли пароль при подключении к "
                        "табло. На экран этой программы не влияет."));
     edtIsVisibleb->setChecked(initial.IsVisibleb);
-    cxButton1 = new QPushButton(QStringLiteral("Добавить"));
+    cxButton1 = new QPushButton;
     cxButton1->setDefault(true);
     cxButton2 = new QPushButton(QStringLiteral("Отмена"));
+    const std::pair<QWidget*, const char*> names[] = {
+        {edtName, "edtName"},
+        {edtType, "edtType"},
+        {edtMode1, "edtMode1"},
+        {edtIPAdress, "edtIPAdress"},
+        {edtTCPPort, "edtTCPPort"},
+        {edtMode2, "edtMode2"},
+        {edtComPort, "edtComPort"},
+        {edtIsUseModem, "edtIsUseModem"},
+        {EdtIsUseRadio, "EdtIsUseRadio"},
+        {edtNumberPhone, "edtNumberPhone"},
+        {edtHeight, "edtHeight"},
+        {edtWidth, "edtWidth"},
+        {edtCountString, "edtCountString"},
+        {edtIsBlueTooth, "edtIsBlueTooth"},
+        {edtNameBlueTooth, "edtNameBlueTooth"},
+        {edtPassBlueTooth, "edtPassBlueTooth"},
+        {edtIsVisibleb, "edtIsVisibleb"},
+        {cxButton1, "cxButton1"},
+        {cxButton2, "cxButton2"},
+    };
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QLatin1String(name));
 
     auto* grid = new QGridLayout(this);
     int row = 0;
@@ -142,10 +166,17 @@ TAddTabloForm::TAddTabloForm(const SerialPortList& ports, QWidget* parent)
     connect(EdtIsUseRadio, &QCheckBox::toggled, this,
             &TAddTabloForm::EdtIsUseRadioPropertiesChange);
 
+    SetPurpose(Purpose::Add);
     edtMode1Click();
     edtIsUseModemPropertiesChange();
     EdtIsUseRadioPropertiesChange();
     edtTypeChange();
+}
+
+void TAddTabloForm::SetPurpose(Purpose purpose) {
+    const bool add = purpose == Purpose::Add;
+    setWindowTitle(add ? QStringLiteral("Добавление табло") : QStringLiteral("Настройка табло"));
+    cxButton1->setText(add ? QStringLiteral("Добавить") : QStringLiteral("Сохранить"));
 }
 
 TabloFormInput TAddTabloForm::Input() const {

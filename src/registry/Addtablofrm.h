@@ -26,6 +26,30 @@ public:
     // ports: the system's serial ports, read again each time the port list drops down.
     explicit TAddTabloForm(const SerialPortList& ports, QWidget* parent = nullptr);
 
+    // What the dialog is opened for: its title and the confirm button's caption.
+    enum class Purpose { Add, Setup };
+    void SetPurpose(Purpose purpose);
+
+    // What the dialog holds, field by field, and filling it.
+    TabloFormInput Input() const;
+    void SetInput(const TabloFormInput& input);
+    // The board's fields from the last confirmed use.
+    const TabloFields& Fields() const { return fields_; }
+
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The enabling rules, one per control that drives them.
+    void edtTypeChange();
+    void edtMode1Click();
+    void edtIsUseModemPropertiesChange();
+    void EdtIsUseRadioPropertiesChange();
+    QLineEdit* FieldEdit(TabloFormField field) const;
+
+    // The controls, each named after its field (the object name) for the dialog's tests.
     QLineEdit* edtName;
     QComboBox* edtType;
     QRadioButton* edtMode1; // "TCP/IP"
@@ -43,27 +67,8 @@ public:
     QLineEdit* edtNameBlueTooth;
     QLineEdit* edtPassBlueTooth;
     QCheckBox* edtIsVisibleb;
-    QPushButton* cxButton1; // confirms; its caption is set by the opening command
+    QPushButton* cxButton1; // confirms; its caption follows the purpose
     QPushButton* cxButton2; // "Отмена"
-
-    // What the dialog holds, field by field, and filling it.
-    TabloFormInput Input() const;
-    void SetInput(const TabloFormInput& input);
-    // The board's fields from the last confirmed use.
-    const TabloFields& Fields() const { return fields_; }
-
-    void accept() override;
-
-    void edtTypeChange();
-    void edtMode1Click();
-    void edtIsUseModemPropertiesChange();
-    void EdtIsUseRadioPropertiesChange();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    QLineEdit* FieldEdit(TabloFormField field) const;
 
     TabloFields fields_;
 };

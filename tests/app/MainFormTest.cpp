@@ -56,8 +56,10 @@
 #include "registry/PortWatcher.h"
 #include "registry/Portshowfrm.h"
 #include "registry/SerialPortList.h"
+#include "support/Child.h"
 
 using namespace ornivel;
+using ornivel::test::Child;
 
 namespace {
 
@@ -138,11 +140,11 @@ protected:
     // Adds a board through the dialog.
     void AddBoard(const QString& name, bool tcp, int height, const QString& width = "128") {
         OnNextModal([=, this](QWidget*) {
-            addTablo->edtName->setText(name);
-            (tcp ? addTablo->edtMode1 : addTablo->edtMode2)->setChecked(true);
-            addTablo->edtHeight->setCurrentIndex(height);
-            addTablo->edtWidth->setText(width);
-            addTablo->cxButton1->click();
+            Child<QLineEdit>(*addTablo, "edtName")->setText(name);
+            Child<QRadioButton>(*addTablo, tcp ? "edtMode1" : "edtMode2")->setChecked(true);
+            Child<QComboBox>(*addTablo, "edtHeight")->setCurrentIndex(height);
+            Child<QLineEdit>(*addTablo, "edtWidth")->setText(width);
+            Child<QPushButton>(*addTablo, "cxButton1")->click();
         });
         form->AddTabloSetting->trigger();
     }
@@ -202,8 +204,8 @@ TEST_F(MainFormTest, AWidthThatIsNoNumberKeepsTheDialogOpenAndAddsNothing) {
             error = box->text();
             box->button(QMessageBox::Ok)->click();
             OnNextModal([&](QWidget*) {
-                widthAfterTheMessage = addTablo->edtWidth->text();
-                addTablo->cxButton2->click();
+                widthAfterTheMessage = Child<QLineEdit>(*addTablo, "edtWidth")->text();
+                Child<QPushButton>(*addTablo, "cxButton2")->click();
             });
         },
         true);
@@ -223,16 +225,21 @@ TEST_F(MainFormTest, SetupRenamesTheTabAndKeepsItsName) {
     form->dxRibbon1->SetActiveIndex(1);
     OnNextModal([this](QWidget*) {
         EXPECT_EQ(addTablo->windowTitle(), QStringLiteral("Настройка табло"));
-        EXPECT_EQ(addTablo->cxButton1->text(), QStringLiteral("Сохранить"));
-        EXPECT_EQ(addTablo->edtName->text(), QStringLiteral("Old"));
-        addTablo->edtName->setText(QStringLiteral("New"));
-        addTablo->cxButton1->click();
+        EXPECT_EQ(Child<QPushButton>(*addTablo, "cxButton1")->text(), QStringLiteral("Сохранить"));
+        EXPECT_EQ(Child<QLineEdit>(*addTablo, "edtName")->text(), QStringLiteral("Old"));
+        Child<QLineEdit>(*addTablo, "edtName")->setText(QStringLiteral("New"));
+        Child<QPushButton>(*addTablo, "cxButton1")->click();
     });
     form->dxBarLargeButton5Click();
     EXPECT_EQ(form->dxRibbon1->TabCaption(1), QStringLiteral("New"));
     EXPECT_EQ(form->dxRibbon1->TabName(1), QStringLiteral("ID0"));
-    EXPECT_EQ(addTablo->cxButton1->text(), QStringLiteral("Добавить"));
     EXPECT_TRUE(Settings().contains("[TBL0]\r\nName=New\r\n"));
+    OnNextModal([this](QWidget*) {
+        EXPECT_EQ(addTablo->windowTitle(), QStringLiteral("Добавление табло"));
+        EXPECT_EQ(Child<QPushButton>(*addTablo, "cxButton1")->text(), QStringLiteral("Добавить"));
+        Child<QPushButton>(*addTablo, "cxButton2")->click();
+    });
+    form->AddTabloSetting->trigger();
 }
 
 TEST_F(MainFormTest, DeleteAsksAndTakesTheBoardItsTabAndItsEditors) {
@@ -327,10 +334,10 @@ TEST_F(MainFormTest, SendAndReadBackReachTheBoardOfTheActiveTab) {
         .WriteInteger(QStringLiteral("Param1"), QStringLiteral("TCPPort"), board.Port());
     Restart();
     OnNextModal([this](QWidget*) {
-        addTablo->edtMode1->setChecked(true);
-        addTablo->edtIPAdress->setText(QStringLiteral("127.0.0.1"));
-        addTablo->edtType->setCurrentIndex(1);
-        addTablo->cxButton1->click();
+        Child<QRadioButton>(*addTablo, "edtMode1")->setChecked(true);
+        Child<QLineEdit>(*addTablo, "edtIPAdress")->setText(QStringLiteral("127.0.0.1"));
+        Child<QComboBox>(*addTablo, "edtType")->setCurrentIndex(1);
+        Child<QPushButton>(*addTablo, "cxButton1")->click();
     });
     form->AddTabloSetting->trigger();
     form->show();
@@ -388,11 +395,11 @@ TEST_F(MainFormTest, BlueToothRequestFollowsWhatChangedOnTheModule) {
     };
     // The board that the setup cases change: stored with "Gate", "1234", flag set.
     const auto fill = [this](bool use, const char* n, const char* p, bool visible) {
-        addTablo->edtIsBlueTooth->setChecked(use);
-        addTablo->edtNameBlueTooth->setText(QString::fromUtf8(n));
-        addTablo->edtPassBlueTooth->setText(QString::fromUtf8(p));
-        addTablo->edtIsVisibleb->setChecked(visible);
-        addTablo->cxButton1->click();
+        Child<QCheckBox>(*addTablo, "edtIsBlueTooth")->setChecked(use);
+        Child<QLineEdit>(*addTablo, "edtNameBlueTooth")->setText(QString::fromUtf8(n));
+        Child<QLineEdit>(*addTablo, "edtPassBlueTooth")->setText(QString::fromUtf8(p));
+        Child<QCheckBox>(*addTablo, "edtIsVisibleb")->setChecked(visible);
+        Child<QPushButton>(*addTablo, "cxButton1")->click();
     };
     OnNextModal([&](QWidget*) { fill(true, "Gate", "1234", true); });
     form->AddTabloSetting->trigger();
@@ -418,9 +425,9 @@ TEST_F(MainFormTest, AutosendSendsTheFileToTheTabsBoardsAndKeepsTheWorkspace) {
     ProfileFile(dir.filePath("ornivel.ini"))
         .WriteInteger(QStringLiteral("Param1"), QStringLiteral("TCPPort"), board.Port());
     OnNextModal([this](QWidget*) {
-        addTablo->edtMode1->setChecked(true);
-        addTablo->edtIPAdress->setText(QStringLiteral("127.0.0.1"));
-        addTablo->cxButton1->click();
+        Child<QRadioButton>(*addTablo, "edtMode1")->setChecked(true);
+        Child<QLineEdit>(*addTablo, "edtIPAdress")->setText(QStringLiteral("127.0.0.1"));
+        Child<QPushButton>(*addTablo, "cxButton1")->click();
     });
     form->AddTabloSetting->trigger();
     form.reset(); // no close: nothing of this run is stored
@@ -804,17 +811,19 @@ TEST_F(MainFormTest, TabGoesThroughEachWindowInReadingOrder) {
         return out;
     };
     addTablo->show();
-    const QList<QWidget*> addOrder = reachable(
-        addTablo.get(),
-        QList<QWidget*>{addTablo->edtName, addTablo->edtType, addTablo->edtMode1,
-                        addTablo->edtIPAdress, addTablo->edtTCPPort, addTablo->edtMode2,
-                        addTablo->edtComPort, addTablo->edtIsUseModem, addTablo->EdtIsUseRadio,
-                        addTablo->edtNumberPhone, addTablo->edtHeight, addTablo->edtWidth,
-                        addTablo->edtCountString, addTablo->edtIsBlueTooth,
-                        addTablo->edtNameBlueTooth, addTablo->edtPassBlueTooth,
-                        addTablo->edtIsVisibleb, addTablo->cxButton1, addTablo->cxButton2});
+    const QList<QWidget*> addOrder = reachable(addTablo.get(), [&] {
+        QList<QWidget*> all;
+        for (const char* name :
+             {"edtName", "edtType", "edtMode1", "edtIPAdress", "edtTCPPort", "edtMode2",
+              "edtComPort", "edtIsUseModem", "EdtIsUseRadio", "edtNumberPhone", "edtHeight",
+              "edtWidth", "edtCountString", "edtIsBlueTooth", "edtNameBlueTooth",
+              "edtPassBlueTooth", "edtIsVisibleb", "cxButton1", "cxButton2"})
+            all << Child<QWidget>(*addTablo, name);
+        return all;
+    }());
     EXPECT_GE(addOrder.size(), 10);
-    EXPECT_EQ(Described(TabChain(addTablo.get(), addTablo->edtName)), Described(addOrder));
+    EXPECT_EQ(Described(TabChain(addTablo.get(), Child<QWidget>(*addTablo, "edtName"))),
+              Described(addOrder));
     addTablo->hide();
 
     portSettings->show();

@@ -22,6 +22,7 @@
 
 #include "HeldPass.h"
 #include "PtyPair.h"
+#include "support/Child.h"
 
 using namespace ornivel;
 
@@ -40,9 +41,7 @@ protected:
 
     template <typename T>
     T* Control(const char* name) {
-        T* control = dialog.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
+        return test::Child<T>(dialog, name);
     }
     QLineEdit* Edit(const char* name) { return Control<QLineEdit>(name); }
     void ClickSetPort() { Control<QPushButton>("SetPort")->click(); }
