@@ -70,7 +70,7 @@ void BM_EmulateCommandPeakMemory(benchmark::State& state) {
         if (pid == 0) {
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, STDOUT_FILENO);
-            execl(ORNIVEL_CLI, ORNIVEL_CLI, "emulate", "--height", height.c_str(), "--width",
+            execl(ORNIVEL_CLI_PATH, ORNIVEL_CLI_PATH, "emulate", "--height", height.c_str(), "--width",
                   "1024", "--frames", "5000", "--every", "1", "--at", "2026-03-01T09:05:00",
                   "--text", "<V1>Табло: The quick brown fox 0123456789",
                   static_cast<char*>(nullptr));

@@ -22,10 +22,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "emulator/EmulatorPanel.h"
-#include "emulator/Emulatorfrm.h"
-#include "emulator/LedMatrixView.h"
-#include "emulator/Stringemu16.h"
+#include "emulator/ui/EmulatorPanel.h"
+#include "emulator/ui/Emulatorfrm.h"
+#include "emulator/ui/LedMatrixView.h"
+#include "emulator/ui/Stringemu16.h"
 #include "messages/BoardText.h"
 
 using namespace ornivel;

@@ -6,7 +6,7 @@
 // frame, on a direct line and on a radio line (one per stretch between pauses, the pauses
 // themselves skipped here).
 
-#include "SimulatedBoardThread.h"
+#include "boardsim/SimulatedBoardThread.h"
 
 #include "link/Cport.h"
 #include "link/TextFrames.h"

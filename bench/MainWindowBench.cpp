@@ -15,12 +15,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/Aboutfrm.h"
-#include "app/Mainfrm.h"
-#include "app/Progressfrm.h"
-#include "link/SPortfrm.h"
-#include "registry/Addtablofrm.h"
-#include "registry/Portshowfrm.h"
+#include "app/ui/Aboutfrm.h"
+#include "app/ui/Mainfrm.h"
+#include "app/ui/Progressfrm.h"
+#include "link/ui/SPortfrm.h"
+#include "registry/ui/Addtablofrm.h"
+#include "registry/ui/Portshowfrm.h"
 #include "registry/SerialPortList.h"
 #include "registry/TabloList.h"
 

@@ -1,4 +1,4 @@
-#include "Swap.h"
+#include "swapper/Swap.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QMessageBox>
 
-#include "Swap.h"
+#include "swapper/Swap.h"
 
 namespace {
 

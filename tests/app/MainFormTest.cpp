@@ -1,4 +1,4 @@
-#include "app/Mainfrm.h"
+#include "app/ui/Mainfrm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,23 +38,23 @@
 #include <memory>
 #include <sys/types.h>
 
-#include "SimulatedBoardThread.h"
-#include "app/Aboutfrm.h"
-#include "app/Icons.h"
-#include "app/Progressfrm.h"
-#include "app/Ribbon.h"
+#include "boardsim/SimulatedBoardThread.h"
+#include "app/ui/Aboutfrm.h"
+#include "app/ui/Icons.h"
+#include "app/ui/Progressfrm.h"
+#include "app/ui/Ribbon.h"
 #include "app/RunOrder.h"
 #include "app/RussianTranslations.h"
-#include "app/SignalCloser.h"
-#include "link/SPortfrm.h"
+#include "app/ui/SignalCloser.h"
+#include "link/ui/SPortfrm.h"
 #include "messages/BoardText.h"
-#include "messages/MessageEdit.h"
-#include "messages/Stringform.h"
+#include "messages/ui/MessageEdit.h"
+#include "messages/ui/Stringform.h"
 #include "messages/TaggedText.h"
-#include "registry/Addtablofrm.h"
-#include "registry/PortComboBox.h"
+#include "registry/ui/Addtablofrm.h"
+#include "link/ui/PortComboBox.h"
 #include "registry/PortWatcher.h"
-#include "registry/Portshowfrm.h"
+#include "registry/ui/Portshowfrm.h"
 #include "registry/SerialPortList.h"
 #include "support/Child.h"
 
@@ -720,7 +720,7 @@ TEST(ProgramUnderSignal, TermSavesTheWorkspaceAndGeometryAndEndsWithZero) {
     env.insert(QString::fromLatin1(kReadyLineVariable), QStringLiteral("1"));
     ornivel.setProcessEnvironment(env);
     ornivel.setReadChannel(QProcess::StandardError); // what waitForReadyRead waits for
-    ornivel.start(QStringLiteral(ORNIVEL_PROGRAM), {QStringLiteral("--profile"), profile.path()});
+    ornivel.start(QStringLiteral(ORNIVEL_PROGRAM_PATH), {QStringLiteral("--profile"), profile.path()});
     ASSERT_TRUE(ornivel.waitForStarted(10000));
     QByteArray err;
     QDeadlineTimer deadline(30000);
@@ -933,7 +933,7 @@ TEST(ProgramCommandLine, VersionAndRefusalsNeedNoDisplay) {
     for (const Case& c : cases) {
         QProcess ornivel;
         ornivel.setProcessEnvironment(env);
-        ornivel.start(QStringLiteral(ORNIVEL_PROGRAM), c.args);
+        ornivel.start(QStringLiteral(ORNIVEL_PROGRAM_PATH), c.args);
         ASSERT_TRUE(ornivel.waitForFinished(10000)) << qPrintable(c.args.join(' '));
         EXPECT_EQ(ornivel.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(ornivel.exitCode(), c.exitCode) << qPrintable(c.args.join(' '));

@@ -1,6 +1,6 @@
 // The ribbon's tabs: many added at once, and the tab bar's remembered caption sizes checked
 // against a plain Qt tab bar holding the same captions.
-#include "app/Ribbon.h"
+#include "app/ui/Ribbon.h"
 
 #include <QApplication>
 #include <QTabBar>

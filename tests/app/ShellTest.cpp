@@ -12,7 +12,7 @@
 
 #include "app/ProgramOptions.h"
 #include "app/RunOrder.h"
-#include "app/WindowPlacement.h"
+#include "app/PlaceOnScreens.h"
 #include "profile/ProfileFile.h"
 
 using namespace ornivel;

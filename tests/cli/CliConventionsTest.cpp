@@ -24,7 +24,7 @@ CliRun Cli(const QStringList& args, const QString& envProfile) {
     env.insert(QStringLiteral("ORNIVEL_PROFILE"), envProfile);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(envProfile);
-    p.start(QStringLiteral(ORNIVEL_CLI), args);
+    p.start(QStringLiteral(ORNIVEL_CLI_PATH), args);
     p.closeWriteChannel();
     if (!p.waitForFinished(60'000)) {
         p.kill();
@@ -66,7 +66,7 @@ protected:
 TEST_F(CliConventions, EveryCommandsHelpHasTheOneShape) {
     const QStringList names = CommandNames();
     ASSERT_GE(names.size(), 12);
-    const QString buildDir = QFileInfo(QStringLiteral(ORNIVEL_CLI)).absolutePath();
+    const QString buildDir = QFileInfo(QStringLiteral(ORNIVEL_CLI_PATH)).absolutePath();
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         QStringList args = name.split(u' ');

@@ -11,10 +11,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
-#include "emulator/Emulatorfrm.h"
+#include "emulator/ui/Emulatorfrm.h"
 #include "emulator/LedLayout.h"
-#include "emulator/LedMatrixView.h"
-#include "emulator/Stringemu16.h"
+#include "emulator/ui/LedMatrixView.h"
+#include "emulator/ui/Stringemu16.h"
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
 

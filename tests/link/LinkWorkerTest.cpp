@@ -3,7 +3,7 @@
 // waiting worker without running its step, and stopping never deadlocks with a worker that
 // waits for the UI thread. Then the whole road of a request against simulated boards.
 
-#include "SimulatedBoardThread.h"
+#include "boardsim/SimulatedBoardThread.h"
 
 #include "link/Dispatcher.h"
 #include "link/Usercport.h"

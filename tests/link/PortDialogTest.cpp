@@ -4,7 +4,7 @@
 
 #include "link/ConnectTablo.h"
 #include "link/Cport.h"
-#include "link/SPortfrm.h"
+#include "link/ui/SPortfrm.h"
 #include "profile/ProfileFile.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "HeldPass.h"
-#include "PtyPair.h"
+#include "support/PtyPair.h"
 #include "support/Child.h"
 
 using namespace ornivel;

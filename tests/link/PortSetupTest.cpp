@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "HeldPass.h"
-#include "PtyPair.h"
+#include "support/PtyPair.h"
 
 using namespace ornivel;
 

@@ -1,11 +1,11 @@
-#include "messages/DocumentStore.h"
+#include "messages/ui/DocumentStore.h"
 #include "messages/DocumentFile.h"
-#include "messages/MessageEdit.h"
+#include "messages/ui/MessageEdit.h"
 #include "messages/RtfReader.h"
 #include "messages/TaggedText.h"
 #include "messages/Workspace.h"
 
-#include "PrintQt.h"
+#include "support/PrintQt.h"
 
 #include <gtest/gtest.h>
 

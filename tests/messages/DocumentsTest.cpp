@@ -6,7 +6,7 @@
 #include "messages/Workspace.h"
 #include "support/FileBytes.h"
 
-#include "PrintQt.h"
+#include "support/PrintQt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "messages/EffectVocabulary.h"
 #include "messages/MessageDocument.h"
-#include "messages/MessageEdit.h"
-#include "messages/Stringform.h"
+#include "messages/ui/MessageEdit.h"
+#include "messages/ui/Stringform.h"
 #include "messages/TaggedText.h"
 
-#include "PrintQt.h"
+#include "support/PrintQt.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "messages/RtfWriter.h"
 #include "messages/TaggedText.h"
 
-#include "PrintQt.h"
+#include "support/PrintQt.h"
 
 #include <gtest/gtest.h>
 

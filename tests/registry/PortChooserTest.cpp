@@ -3,7 +3,7 @@
 // file.
 
 #include "registry/PortAssign.h"
-#include "registry/Portshowfrm.h"
+#include "registry/ui/Portshowfrm.h"
 #include "registry/TabloList.h"
 
 #include <QFile>

@@ -7,7 +7,7 @@
 
 #include <QFile>
 
-#include "Swap.h"
+#include "swapper/Swap.h"
 
 int main(int argc, char** argv) {
     if (argc != 3)

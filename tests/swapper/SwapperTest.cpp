@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Swap.h"
+#include "swapper/Swap.h"
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/RunningLock.h"
 #include "support/FileBytes.h"
@@ -274,7 +274,7 @@ TEST_P(SwapperKilledTest, RunnableAtEveryStepAndFinishedByTheNextRun) {
                                        QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                        QFileDevice::ExeGroup);
     QProcess killed;
-    killed.start(QStringLiteral(ORNIVEL_KILL_AFTER_PATH),
+    killed.start(QStringLiteral(ORNIVEL_SWAP_KILL_AFTER_PATH),
                  {QString::number(static_cast<int>(GetParam())), target_});
     ASSERT_TRUE(killed.waitForFinished(kWaitMs));
     ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit) << "the swap never reached the step";

@@ -1,7 +1,7 @@
 // ornivel-board-sim: a simulated board on a TCP port or a pseudo-terminal, printing every frame
 // it receives as one line.
 
-#include "SimulatedBoard.h"
+#include "boardsim/SimulatedBoard.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,0 +1,75 @@
+#include "emulator/ui/Emulatorfrm.h"
+
+#include <QPushButton>
+
+#include "emulator/LedLayout.h"
+#include "emulator/ui/LedMatrixView.h"
+#include "emulator/RowImage.h"
+#include "messages/BoardText.h"
+
+namespace ornivel::emulator {
+
+TEmulatorForm* TEmulatorForm::Open(QWidget* owner, int type, int countString, int width,
+                                   const Message& message, Clock clock) {
+    auto* window = new TEmulatorForm(owner, type, countString, width, message,
+                                     OrSystemClock(std::move(clock)));
+    window->show();
+    window->StartFrames();
+    return window;
+}
+
+TEmulatorForm::TEmulatorForm(QWidget* owner, int type, int countString, int width,
+                             const Message& message, Clock clock)
+    : EmulatorWindow(owner, EmulatorRun8::kFrameMilliseconds, QStringLiteral("ComboBox1")) {
+    const int boardType = type == kTextScreen ? kTextScreen : kRunningString;
+    run_ = std::make_unique<EmulatorRun8>(LoadMessage(message, boardType), width / 8, boardType,
+                                          boardType == kTextScreen ? countString : 1,
+                                          std::move(clock));
+    setWindowTitle(EmulatorCaption8(width, boardType, run_->RowCount()));
+    connect(panel_.start, &QPushButton::clicked, this, &TEmulatorForm::Button1Click);
+    connect(panel_.reset, &QPushButton::clicked, this, &TEmulatorForm::Button3Click);
+    UpdateSize();
+    ShowPicture();
+}
+
+void TEmulatorForm::Button1Click() {
+    if (ToggleStartButton(panel_.start))
+        run_->Start();
+    else
+        run_->Stop();
+}
+
+void TEmulatorForm::Button3Click() {
+    run_->Reset();
+}
+
+void TEmulatorForm::UpdateSize() {
+    const int widthBytes = run_->WidthBytes();
+    const int rows = run_->RowCount();
+    const LedScale scale =
+        FitToScreen(LedBoard::Rows8, 8 * widthBytes, RowImage::kRows * rows, true);
+    panel_.view->SetLayout(
+        [widthBytes, rows](int pw, int ph) { return LedCentres8(pw, ph, widthBytes, rows); },
+        scale.point);
+}
+
+bool TEmulatorForm::RunFrame() {
+    return run_->Frame();
+}
+
+void TEmulatorForm::ShowPicture() {
+    panel_.view->SetPicture(run_->Picture().lit);
+}
+
+void TEmulatorForm::ApplyZoom() {
+    UpdateSize();
+}
+
+// Frames are paced by the timer, not by the display's refresh, so the caption shows the
+// measured frame time.
+void TEmulatorForm::Drawn() {
+    if (const auto seconds = pacer_.TakeMeanTickInterval())
+        setWindowTitle(FrameTimeCaption(*seconds));
+}
+
+} // namespace ornivel::emulator

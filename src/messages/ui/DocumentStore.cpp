@@ -1,0 +1,170 @@
+#include "messages/ui/DocumentStore.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "messages/DocumentFile.h"
+#include "messages/Workspace.h"
+
+namespace ornivel {
+namespace {
+
+QString AskPath(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+// Two paths name the same file: compared after resolving links where the file exists.
+bool SameFile(const QString& a, const QString& b) {
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+} // namespace
+
+DocumentStore::DocumentStore(DocumentHost& host, QWidget* dialogParent)
+    : host_(host)
+    , dialogParent_(dialogParent) {}
+
+QList<TStringFrm*> DocumentStore::DocumentWindows() const {
+    QList<TStringFrm*> live;
+    for (const QPointer<TStringFrm>& w : windows_)
+        if (w)
+            live.append(w);
+    return live;
+}
+
+TStringFrm& DocumentStore::MakeWindow(const QString& tabName) {
+    windows_.removeAll(nullptr);
+    auto* window = new TStringFrm(tabName);
+    host_.HostDocumentWindow(*window);
+    windows_.append(window);
+    return *window;
+}
+
+TStringFrm& DocumentStore::FileNew1Execute() {
+    const qsizetype existing = DocumentWindows().size();
+    TStringFrm& window = MakeWindow(host_.ActiveTabName());
+    window.SetCaption(QStringLiteral("NONAME%1").arg(existing + 2));
+    host_.ShowPaletteForBoard(window);
+    return window;
+}
+
+void DocumentStore::FileOpen1Execute() {
+    const QString path = AskOpenPath();
+    if (!path.isEmpty())
+        OpenDocument(path);
+}
+
+TStringFrm& DocumentStore::OpenDocument(const QString& path) {
+    const QString tab = host_.ActiveTabName();
+    for (TStringFrm* window : DocumentWindows()) {
+        if (window->TabName() == tab && !window->FileName().isEmpty() &&
+            SameFile(window->FileName(), path)) {
+            window->BringForward();
+            return *window;
+        }
+    }
+    // Read before a window exists: a file that cannot be read gets no window, so nothing can
+    // overwrite it later by a save.
+    const Document document = QFileInfo::exists(path) ? ReadDocumentFile(path) : Document{};
+    TStringFrm& window = MakeWindow(tab);
+    window.SetCaption(QFileInfo(path).fileName());
+    window.SetFileName(path);
+    window.SetText(document.text);
+    window.SetDocumentFont(document.font);
+    host_.ShowPaletteForBoard(window);
+    return window;
+}
+
+void DocumentStore::FileSave1Execute() {
+    TStringFrm* window = host_.ActiveDocumentWindow();
+    if (!window)
+        return;
+    if (window->FileName().isEmpty()) {
+        FileSaveAs1Execute();
+        return;
+    }
+    WriteDocumentFile(window->FileName(), window->Text(), window->DocumentFont());
+    host_.ShowStatusHint(QStringLiteral("Сохранен файл ") + window->Caption());
+}
+
+void DocumentStore::FileSaveAs1Execute() {
+    TStringFrm* window = host_.ActiveDocumentWindow();
+    if (!window)
+        return;
+    const QString path = AskSavePath();
+    if (!path.isEmpty())
+        SaveAs(*window, path);
+}
+
+void DocumentStore::SaveAs(TStringFrm& window, const QString& path) {
+    WriteDocumentFile(path, window.Text(), window.DocumentFont());
+    window.SetCaption(QFileInfo(path).fileName());
+    window.SetFileName(path);
+}
+
+void DocumentStore::ShowActiveTabDocuments() {
+    const QString tab = host_.ActiveTabName();
+    for (TStringFrm* window : DocumentWindows()) {
+        const bool mine = window->TabName() == tab;
+        window->SetShown(mine);
+        if (mine)
+            host_.ShowPaletteForBoard(*window);
+    }
+}
+
+void DocumentStore::SaveWorkspace(const QString& folder) {
+    const QList<TStringFrm*> windows = DocumentWindows();
+    std::vector<WorkspaceDocument*> documents(windows.begin(), windows.end());
+    ornivel::SaveWorkspace(folder, documents);
+}
+
+bool DocumentStore::RestoreWorkspace(const QString& folder) {
+    const bool found =
+        ornivel::RestoreWorkspace(folder, [this](const QString& tab) -> WorkspaceDocument& {
+            TStringFrm& window = MakeWindow(tab);
+            window.SetShown(false);
+            return window;
+        });
+    if (found)
+        ShowActiveTabDocuments();
+    return found;
+}
+
+std::unique_ptr<QFileDialog> DocumentStore::MakeOpenDialog(QWidget* parent) {
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // A name that does not exist opens an empty window bound to it.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setNameFilters(
+        {QStringLiteral("Текстовые файлы *.rtf (*.rtf)"), QStringLiteral("Все файлы (*.*) (*)")});
+    dialog->setDefaultSuffix(QStringLiteral("rtf"));
+    return dialog;
+}
+
+std::unique_ptr<QFileDialog> DocumentStore::MakeSaveDialog(QWidget* parent) {
+    auto dialog = std::make_unique<QFileDialog>(parent, QStringLiteral("Сохранить как..."));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOptions(QFileDialog::HideNameFilterDetails | QFileDialog::DontConfirmOverwrite);
+    dialog->setNameFilters(
+        {QStringLiteral("Текстовый файл *.rtf (*.rtf)"), QStringLiteral("Все файлы *.* (*)")});
+    dialog->setDefaultSuffix(QStringLiteral("rtf"));
+    return dialog;
+}
+
+QString DocumentStore::AskOpenPath() {
+    return AskPath(*MakeOpenDialog(dialogParent_));
+}
+
+QString DocumentStore::AskSavePath() {
+    return AskPath(*MakeSaveDialog(dialogParent_));
+}
+
+} // namespace ornivel

@@ -1,0 +1,85 @@
+#pragma once
+// The document commands of the main window: new, open, save, save as; showing each tab's
+// document windows; and storing the open windows in the workspace folder at the close and
+// making them again at the start. The main window keeps one DocumentStore and implements
+// DocumentHost for it. Commands that fail throw DocumentError for the main window's error
+// report. UI thread.
+
+#include "messages/ui/Stringform.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class QFileDialog;
+
+namespace ornivel {
+
+class DocumentHost {
+public:
+    virtual QString ActiveTabName() const = 0; // "AllTablo", or "ID" + board number
+    // The document window the commands act on (a visible one of the active tab), or null.
+    virtual TStringFrm* ActiveDocumentWindow() const = 0;
+    // Takes a new window into the document area, shown, and owns it from then on.
+    virtual void HostDocumentWindow(TStringFrm& window) = 0;
+    // Switches the window to the 16-dot palette when the active tab's board is 16 dots high.
+    virtual void ShowPaletteForBoard(TStringFrm& window) = 0;
+    virtual void ShowStatusHint(const QString& text) = 0;
+
+protected:
+    ~DocumentHost() = default;
+};
+
+class DocumentStore {
+public:
+    // dialogParent: the window the file dialogs belong to.
+    DocumentStore(DocumentHost& host, QWidget* dialogParent);
+    virtual ~DocumentStore() = default;
+
+    // The live document windows, hidden ones included, in the order they were made.
+    QList<TStringFrm*> DocumentWindows() const;
+
+    // A new window for the active tab, captioned "NONAME" + (windows with it + 1).
+    TStringFrm& FileNew1Execute();
+    // Asks for a file and opens it; nothing when the operator cancels.
+    void FileOpen1Execute();
+    // A window for the active tab bound to the path, with the file's text when it exists. When a
+    // window of the active tab is bound to that file already, that one is brought forward.
+    // Throws DocumentError when the file cannot be read; no window is made then.
+    TStringFrm& OpenDocument(const QString& path);
+    // Saves the active window to its file, or as FileSaveAs1Execute when it has none.
+    void FileSave1Execute();
+    // Asks for a path and saves the active window there, which then carries its name.
+    void FileSaveAs1Execute();
+
+    // Shows the windows of the active tab (raised, with the palette of its board) and hides the
+    // others: what the main window does when the active tab changes.
+    void ShowActiveTabDocuments();
+
+    // Stores every window in the workspace folder; throws DocumentError naming what failed.
+    void SaveWorkspace(const QString& folder);
+    // Makes the stored windows again and shows the active tab's. False, with nothing done, when
+    // there is no stored workspace (then the start-up skips the update check too).
+    bool RestoreWorkspace(const QString& folder);
+
+    // The dialogs the commands show, configured but not shown.
+    static std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent);
+    static std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent);
+
+protected:
+    // The confirmed path, or an empty string when the operator cancels.
+    virtual QString AskOpenPath();
+    virtual QString AskSavePath();
+
+private:
+    TStringFrm& MakeWindow(const QString& tabName);
+    void SaveAs(TStringFrm& window, const QString& path);
+
+    DocumentHost& host_;
+    QWidget* dialogParent_;
+    QList<QPointer<TStringFrm>> windows_;
+};
+
+} // namespace ornivel
