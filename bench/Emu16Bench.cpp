@@ -12,7 +12,6 @@
 #include "messages/TaggedText.h"
 
 using namespace ornivel;
-using namespace ornivel::emulator;
 
 namespace {
 

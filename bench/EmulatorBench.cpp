@@ -4,17 +4,16 @@
 // Also the peak memory of `ornivel-cli emulate` writing 5000 frames of a 1024-dot board (the aim:
 // under 50 MB), measured from the finished child process.
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <QString>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <string>
-
-#include <QString>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "emulator/CapturedMessage.h"
 #include "emulator/EmulatorRun8.h"
@@ -22,7 +21,6 @@
 #include "messages/TaggedText.h"
 
 using namespace ornivel;
-using namespace ornivel::emulator;
 
 namespace {
 
@@ -70,9 +68,9 @@ void BM_EmulateCommandPeakMemory(benchmark::State& state) {
         if (pid == 0) {
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, STDOUT_FILENO);
-            execl(ORNIVEL_CLI_PATH, ORNIVEL_CLI_PATH, "emulate", "--height", height.c_str(), "--width",
-                  "1024", "--frames", "5000", "--every", "1", "--at", "2026-03-01T09:05:00",
-                  "--text", "<V1>Табло: The quick brown fox 0123456789",
+            execl(ORNIVEL_CLI_PATH, ORNIVEL_CLI_PATH, "emulate", "--height", height.c_str(),
+                  "--width", "1024", "--frames", "5000", "--every", "1", "--at",
+                  "2026-03-01T09:05:00", "--text", "<V1>Табло: The quick brown fox 0123456789",
                   static_cast<char*>(nullptr));
             _exit(127);
         }

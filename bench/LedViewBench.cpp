@@ -5,15 +5,6 @@
 // pacing and CPU shares. Run it under Xvfb for comparable numbers, e.g.
 //   xvfb-run -a -s "-screen 0 1600x1000x24" bench_ledview --width 128 --seconds 5
 // ORNIVEL_LED_VIEW=gl or =raster forces the way the LEDs are drawn.
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <functional>
-#include <vector>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
@@ -22,6 +13,14 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
 #include "emulator/ui/EmulatorPanel.h"
 #include "emulator/ui/Emulatorfrm.h"
 #include "emulator/ui/LedMatrixView.h"
@@ -29,7 +28,6 @@
 #include "messages/BoardText.h"
 
 using namespace ornivel;
-using namespace ornivel::emulator;
 
 namespace {
 

@@ -6,12 +6,6 @@
 // frame, on a direct line and on a radio line (one per stretch between pauses, the pauses
 // themselves skipped here).
 
-#include "boardsim/SimulatedBoardThread.h"
-
-#include "link/Cport.h"
-#include "link/TextFrames.h"
-#include "messages/BoardText.h"
-
 #include <QCoreApplication>
 #include <QFile>
 
@@ -19,6 +13,11 @@
 
 #include <chrono>
 #include <ctime>
+
+#include "boardsim/SimulatedBoardThread.h"
+#include "link/Cport.h"
+#include "link/TextFrames.h"
+#include "messages/BoardText.h"
 
 using namespace ornivel;
 

@@ -19,10 +19,10 @@
 #include "app/ui/Mainfrm.h"
 #include "app/ui/Progressfrm.h"
 #include "link/ui/SPortfrm.h"
-#include "registry/ui/Addtablofrm.h"
-#include "registry/ui/Portshowfrm.h"
 #include "registry/SerialPortList.h"
 #include "registry/TabloList.h"
+#include "registry/ui/Addtablofrm.h"
+#include "registry/ui/Portshowfrm.h"
 
 using namespace ornivel;
 

@@ -1,8 +1,8 @@
 // Encoding a message into the board's byte form: a 1000-character message with 50 effects.
 
-#include "messages/BoardText.h"
-
 #include <benchmark/benchmark.h>
+
+#include "messages/BoardText.h"
 
 using namespace ornivel;
 

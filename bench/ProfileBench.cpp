@@ -4,13 +4,13 @@
 // shares of a transaction at 10,000 boards apart: the document's parse, edit and serialisation in
 // memory, and the write of the new file (temporary file, fsync, rename).
 
-#include "registry/TabloList.h"
-
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include "registry/TabloList.h"
 
 using namespace ornivel;
 

@@ -2,10 +2,10 @@
 // reading the same message as LibreOffice saves it (every character a \u), reading groups nested
 // 1 000 to 100 000 deep (time per level stays flat), and reading a 50 MB document.
 
+#include <benchmark/benchmark.h>
+
 #include "messages/RtfReader.h"
 #include "messages/RtfWriter.h"
-
-#include <benchmark/benchmark.h>
 
 using namespace ornivel;
 

@@ -1,10 +1,10 @@
 // libFuzzer target: any bytes as the document list "lst.dat". Parsing must neither crash nor
 // hang, and the lines written back must read as the same lines.
 
+#include <QByteArrayView>
+
 #include <cstdint>
 #include <cstdlib>
-
-#include <QByteArrayView>
 
 #include "messages/DocumentList.h"
 

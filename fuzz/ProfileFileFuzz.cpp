@@ -2,10 +2,10 @@
 // text written back must read as the same sections, keys and values, and a value set must be
 // the value read.
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <cstdlib>
-
-#include <QByteArray>
 
 #include "profile/IniDocument.h"
 

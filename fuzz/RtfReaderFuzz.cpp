@@ -1,10 +1,10 @@
 // libFuzzer target: any bytes as a message document. Reading must neither crash nor hang, and
 // whatever it reads, text and font size, must come back unchanged through the RTF writer.
 
+#include <QByteArrayView>
+
 #include <cstdint>
 #include <cstdlib>
-
-#include <QByteArrayView>
 
 #include "messages/DocumentFile.h"
 #include "messages/RtfReader.h"

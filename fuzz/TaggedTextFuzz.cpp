@@ -2,10 +2,10 @@
 // must come back unchanged through the tagged-text writer, and the check for characters the
 // board cannot show must find each one where it stands.
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <cstdlib>
-
-#include <QByteArray>
 
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"

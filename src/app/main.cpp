@@ -13,23 +13,23 @@
 #include <memory>
 #include <optional>
 
+#include "app/ProgramOptions.h"
+#include "app/RunOrder.h"
+#include "app/RussianTranslations.h"
 #include "app/ui/Aboutfrm.h"
 #include "app/ui/DarkLook.h"
 #include "app/ui/DemoBoard.h"
 #include "app/ui/Icons.h"
 #include "app/ui/Mainfrm.h"
-#include "app/ProgramOptions.h"
 #include "app/ui/Progressfrm.h"
-#include "app/RunOrder.h"
-#include "app/RussianTranslations.h"
 #include "app/ui/SignalCloser.h"
 #include "app/ui/Spalshfrm.h"
 #include "link/ui/SPortfrm.h"
 #include "profile/ProfileFile.h"
 #include "profile/ProfileLocation.h"
+#include "registry/SerialPortList.h"
 #include "registry/ui/Addtablofrm.h"
 #include "registry/ui/Portshowfrm.h"
-#include "registry/SerialPortList.h"
 #include "selfupdate/RunningLock.h"
 
 using namespace ornivel;

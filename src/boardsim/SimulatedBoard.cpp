@@ -1,8 +1,5 @@
 #include "boardsim/SimulatedBoard.h"
 
-#include "link/ByteStream.h"
-#include "link/TextFrames.h"
-
 #include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
@@ -14,6 +11,9 @@
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "link/ByteStream.h"
+#include "link/TextFrames.h"
 
 namespace ornivel {
 

@@ -6,8 +6,6 @@
 // frame (and every malformed one) as one line through Report. Options make it misbehave for
 // fault tests. Lives in the thread whose event loop runs it; call it only from that thread.
 
-#include "link/FrameParser.h"
-
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -19,6 +17,8 @@
 #include <list>
 #include <memory>
 #include <vector>
+
+#include "link/FrameParser.h"
 
 namespace ornivel {
 

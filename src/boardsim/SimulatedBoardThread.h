@@ -3,14 +3,14 @@
 // benchmark) can talk to it from the calling thread. Collects the board's report lines; any
 // thread may wait for them.
 
-#include "boardsim/SimulatedBoard.h"
-
 #include <QStringList>
 #include <QThread>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+
+#include "boardsim/SimulatedBoard.h"
 
 namespace ornivel {
 

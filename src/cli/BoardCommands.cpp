@@ -1,12 +1,12 @@
 #include "cli/BoardCommands.h"
 
-#include <functional>
-
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
+
+#include <functional>
 
 #include "cli/CommandLine.h"
 #include "cli/ProfileOption.h"
@@ -14,7 +14,7 @@
 #include "profile/IniDocument.h"
 #include "registry/TabloList.h"
 
-namespace ornivel::cli {
+namespace ornivel {
 namespace {
 
 const QString kBoardsSummary = QStringLiteral("the board list: list, add, set, delete");
@@ -359,4 +359,4 @@ void RegisterBoardCommands(CommandTable& table) {
     table.push_back({QStringLiteral("boards delete"), kDeleteSummary, RunDelete});
 }
 
-} // namespace ornivel::cli
+} // namespace ornivel

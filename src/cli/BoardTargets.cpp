@@ -4,7 +4,7 @@
 #include "registry/LinkTargets.h"
 #include "registry/TabloList.h"
 
-namespace ornivel::cli {
+namespace ornivel {
 
 std::vector<BoardTarget> BoardTargetsOf(const CommandLine& p, const BoardTargetOptions& o,
                                         const QString& settingsFile) {
@@ -25,4 +25,4 @@ std::vector<BoardTarget> BoardTargetsOf(const CommandLine& p, const BoardTargetO
     return out;
 }
 
-} // namespace ornivel::cli
+} // namespace ornivel

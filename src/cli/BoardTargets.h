@@ -2,15 +2,15 @@
 // --board N and --all of the link commands: the boards of the profile's board list that a
 // request goes to, chosen as the main window chooses them from its active tab.
 
-#include "cli/CommandLine.h"
-#include "link/BoardTarget.h"
-
 #include <QCommandLineOption>
 #include <QString>
 
 #include <vector>
 
-namespace ornivel::cli {
+#include "cli/CommandLine.h"
+#include "link/BoardTarget.h"
+
+namespace ornivel {
 
 struct BoardTargetOptions {
     QCommandLineOption board{QStringLiteral("board"),
@@ -29,4 +29,4 @@ struct BoardTargetOptions {
 std::vector<BoardTarget> BoardTargetsOf(const CommandLine& p, const BoardTargetOptions& o,
                                         const QString& settingsFile);
 
-} // namespace ornivel::cli
+} // namespace ornivel

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace ornivel::cli {
+namespace ornivel {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
@@ -38,4 +38,4 @@ struct Command {
 
 using CommandTable = std::vector<Command>;
 
-} // namespace ornivel::cli
+} // namespace ornivel

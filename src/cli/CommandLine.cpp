@@ -1,13 +1,13 @@
 #include "cli/CommandLine.h"
 
-#include "cli/CliCommand.h"
-
 #include <QTextStream>
 
 #include <algorithm>
 #include <cstdio>
 
-namespace ornivel::cli {
+#include "cli/CliCommand.h"
+
+namespace ornivel {
 namespace {
 
 const QCommandLineOption kProfileOption(
@@ -211,4 +211,4 @@ bool Flag(const QString& what, const QString& text) {
     return OneOf(what, text, {0, 1}) == 1;
 }
 
-} // namespace ornivel::cli
+} // namespace ornivel

@@ -12,7 +12,7 @@
 #include <initializer_list>
 #include <vector>
 
-namespace ornivel::cli {
+namespace ornivel {
 
 // "ornivel-cli 1.108"
 QString VersionText();
@@ -85,4 +85,4 @@ int NumberInRange(const QString& what, const QString& text, int low, int high);
 int OneOf(const QString& what, const QString& text, std::initializer_list<int> allowed);
 bool Flag(const QString& what, const QString& text); // 0 or 1
 
-} // namespace ornivel::cli
+} // namespace ornivel

@@ -11,7 +11,7 @@
 #include "messages/RtfWriter.h"
 #include "messages/TaggedText.h"
 
-namespace ornivel::cli {
+namespace ornivel {
 namespace {
 
 const QString kConvertSummary =
@@ -114,4 +114,4 @@ void RegisterConvertCommands(CommandTable& table) {
     table.push_back({QStringLiteral("convert"), kConvertSummary, RunConvert});
 }
 
-} // namespace ornivel::cli
+} // namespace ornivel

@@ -3,8 +3,8 @@
 
 #include "cli/CliCommand.h"
 
-namespace ornivel::cli {
+namespace ornivel {
 
 void RegisterConvertCommands(CommandTable& table);
 
-} // namespace ornivel::cli
+} // namespace ornivel

@@ -2,16 +2,14 @@
 
 #include "cli/CliCommand.h"
 
-namespace ornivel::cli {
+namespace ornivel {
 
-using emulator::StringEmu16Engine;
-
-Emulate16Player::Emulate16Player(const Message& message, int widthDots, emulator::Clock clock) {
+Emulate16Player::Emulate16Player(const Message& message, int widthDots, Clock clock) {
     if (widthDots < StringEmu16Engine::kMinWidth || widthDots > StringEmu16Engine::kMaxWidth)
         throw UsageError(QStringLiteral("--width must be from %1 to %2 dots for 16 rows")
                              .arg(StringEmu16Engine::kMinWidth)
                              .arg(StringEmu16Engine::kMaxWidth));
-    if (const auto failure = fonts_.LoadAll(emulator::DefaultFontSearchPath()))
+    if (const auto failure = fonts_.LoadAll(DefaultFontSearchPath()))
         throw Failure(failure->Caption().trimmed() + u' ' + failure->Text().trimmed());
     engine_ = std::make_unique<StringEmu16Engine>(fonts_, widthDots, std::move(clock));
     engine_->Activate(message);
@@ -25,4 +23,4 @@ void Emulate16Player::Frame() {
         engine_->RenderShown(picture_.lit);
 }
 
-} // namespace ornivel::cli
+} // namespace ornivel

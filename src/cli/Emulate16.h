@@ -10,7 +10,7 @@
 #include "emulator/StringEmu16Engine.h"
 #include "messages/Message.h"
 
-namespace ornivel::cli {
+namespace ornivel {
 
 class Emulate16Player {
 public:
@@ -18,16 +18,16 @@ public:
 
     // Throws UsageError for a width outside 16..1024 dots and Failure, with the message the
     // window would show, when a font file cannot be opened.
-    Emulate16Player(const Message& message, int widthDots, emulator::Clock clock);
+    Emulate16Player(const Message& message, int widthDots, Clock clock);
 
     // One pass of the frame loop; the picture changes only when the pass draws.
     void Frame();
-    emulator::LedPicture Picture() const { return picture_; }
+    LedPicture Picture() const { return picture_; }
 
 private:
-    emulator::GlyphFonts fonts_;
-    std::unique_ptr<emulator::StringEmu16Engine> engine_;
-    emulator::LedPicture picture_;
+    GlyphFonts fonts_;
+    std::unique_ptr<StringEmu16Engine> engine_;
+    LedPicture picture_;
 };
 
-} // namespace ornivel::cli
+} // namespace ornivel

@@ -1,9 +1,5 @@
 #include "cli/EmulateCommand.h"
 
-#include <cstdio>
-#include <functional>
-#include <memory>
-
 #include <QColor>
 #include <QDateTime>
 #include <QDir>
@@ -13,6 +9,10 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <cstdio>
+#include <functional>
+#include <memory>
+
 #include "cli/CommandLine.h"
 #include "cli/Emulate16.h"
 #include "emulator/CapturedMessage.h"
@@ -21,13 +21,11 @@
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
 
-namespace ornivel::cli {
+namespace ornivel {
 namespace {
 
 const QString kEmulateSummary =
     QStringLiteral("play a message on the board emulator and show its LEDs");
-
-using emulator::LedPicture;
 
 struct PlayOptions {
     int height = 8;
@@ -35,7 +33,7 @@ struct PlayOptions {
     int boardType = kRunningString;
     int lines = 1;
     Message message;
-    emulator::Clock clock;
+    Clock clock;
 };
 
 // One board emulator as the command sees it: drawn frames and the LEDs after them.
@@ -56,22 +54,22 @@ public:
     LedPicture Picture() const override { return run_.Picture(); }
 
 private:
-    static emulator::CapturedMessage Capture(const PlayOptions& o) {
-        if (o.widthDots % 8 != 0 || o.widthDots < 8 * emulator::EmulatorRun8::kMinWidthBytes ||
-            o.widthDots > 8 * emulator::EmulatorRun8::kMaxWidthBytes)
+    static CapturedMessage Capture(const PlayOptions& o) {
+        if (o.widthDots % 8 != 0 || o.widthDots < 8 * EmulatorRun8::kMinWidthBytes ||
+            o.widthDots > 8 * EmulatorRun8::kMaxWidthBytes)
             throw UsageError(QStringLiteral("--width must be a multiple of 8 from %1 to %2")
-                                 .arg(8 * emulator::EmulatorRun8::kMinWidthBytes)
-                                 .arg(8 * emulator::EmulatorRun8::kMaxWidthBytes));
-        emulator::CapturedMessage captured = emulator::LoadMessage(o.message, o.boardType);
+                                 .arg(8 * EmulatorRun8::kMinWidthBytes)
+                                 .arg(8 * EmulatorRun8::kMaxWidthBytes));
+        CapturedMessage captured = LoadMessage(o.message, o.boardType);
         if (captured.truncated)
             std::fprintf(stderr,
                          "ornivel-cli emulate: the message is longer than %d bytes in "
                          "board form; its tail is left out\n",
-                         emulator::kCapturedMessageCapacity);
+                         kCapturedMessageCapacity);
         return captured;
     }
 
-    emulator::EmulatorRun8 run_;
+    EmulatorRun8 run_;
 };
 
 // Every pass of the 16-row frame loop counts as a frame.
@@ -210,8 +208,7 @@ int RunEmulate(const QStringList& args) {
                                    "running line or two lines set by its codes")
                         .arg(name));
     options.boardType = parser.NumberOr(QStringLiteral("type"), kRunningString, 0, 1);
-    options.lines =
-        parser.NumberOr(QStringLiteral("lines"), 1, 1, emulator::EmulatorRun8::kMaxRows);
+    options.lines = parser.NumberOr(QStringLiteral("lines"), 1, 1, EmulatorRun8::kMaxRows);
     if (options.lines > 1 && options.boardType != kTextScreen)
         throw UsageError(QStringLiteral("--lines needs a text screen (--type 1)"));
     const int frames = parser.NumberOr(QStringLiteral("frames"), 50, 1, 100'000'000);
@@ -234,9 +231,8 @@ int RunEmulate(const QStringList& args) {
     options.message = ReadMessage(parser);
     long long drawn = 0;
     options.clock = [&] {
-        return start.addMSecs(drawn * (options.height == 16
-                                           ? Emulate16Player::kFrameMilliseconds
-                                           : emulator::EmulatorRun8::kFrameMilliseconds));
+        return start.addMSecs(drawn * (options.height == 16 ? Emulate16Player::kFrameMilliseconds
+                                                            : EmulatorRun8::kFrameMilliseconds));
     };
 
     const std::unique_ptr<Player> player = MakePlayer(options);
@@ -270,7 +266,7 @@ int RunEmulate(const QStringList& args) {
         QByteArray text;
         if (numbered)
             text += "frame " + QByteArray::number(frame) + '\n';
-        text += emulator::AsciiArt(picture).toLatin1();
+        text += AsciiArt(picture).toLatin1();
         writeText(text);
     };
     while (drawn < frames) {
@@ -295,4 +291,4 @@ void RegisterEmulateCommands(CommandTable& table) {
     table.push_back({QStringLiteral("emulate"), kEmulateSummary, RunEmulate});
 }
 
-} // namespace ornivel::cli
+} // namespace ornivel

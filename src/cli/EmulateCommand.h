@@ -4,8 +4,8 @@
 
 #include "cli/CliCommand.h"
 
-namespace ornivel::cli {
+namespace ornivel {
 
 void RegisterEmulateCommands(CommandTable& table);
 
-} // namespace ornivel::cli
+} // namespace ornivel

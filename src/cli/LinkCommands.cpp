@@ -1,5 +1,13 @@
 #include "cli/LinkCommands.h"
 
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "cli/BoardTargets.h"
 #include "cli/CommandLine.h"
 #include "cli/MessageInput.h"
@@ -13,15 +21,7 @@
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
 
-#include <QFile>
-#include <QTextStream>
-
-#include <cstdio>
-#include <functional>
-#include <optional>
-#include <vector>
-
-namespace ornivel::cli {
+namespace ornivel {
 namespace {
 
 constexpr int kMaxAddress = 10;
@@ -353,4 +353,4 @@ void RegisterLinkCommands(CommandTable& table) {
     table.push_back({QStringLiteral("bluetooth"), kBlueToothSummary, RunBlueTooth});
 }
 
-} // namespace ornivel::cli
+} // namespace ornivel

@@ -1,9 +1,9 @@
 #include "cli/MessageInput.h"
 
+#include <QFile>
+
 #include <cstdio>
 #include <vector>
-
-#include <QFile>
 
 #include "cli/CliCommand.h"
 #include "messages/BoardText.h"
@@ -12,7 +12,7 @@
 #include "messages/TaggedText.h"
 #include "messages/TextFile.h"
 
-namespace ornivel::cli {
+namespace ornivel {
 
 std::optional<MessageFormat> ParseMessageFormat(QStringView name) {
     if (name == u"rtf")
@@ -73,4 +73,4 @@ int WarnUnshowable(const QString& command, const Message& message) {
     return int(found.size());
 }
 
-} // namespace ornivel::cli
+} // namespace ornivel

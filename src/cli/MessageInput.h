@@ -3,14 +3,14 @@
 // an RTF document, tagged text (UTF-8), or a plain-text document (UTF-8, Windows-1251, or UTF-16
 // with a byte-order mark). Shared by every command that takes a message file.
 
-#include "messages/Message.h"
-
 #include <QString>
 #include <QStringView>
 
 #include <optional>
 
-namespace ornivel::cli {
+#include "messages/Message.h"
+
+namespace ornivel {
 
 enum class MessageFormat { Rtf, Tagged, Text };
 
@@ -28,4 +28,4 @@ Message ReadMessageFile(const QString& path, std::optional<MessageFormat> format
 // cannot show 漢 (U+6F22)" (a control character by its code alone). Returns how many there were.
 int WarnUnshowable(const QString& command, const Message& message);
 
-} // namespace ornivel::cli
+} // namespace ornivel

@@ -2,7 +2,7 @@
 
 #include "cli/CliCommand.h"
 
-namespace ornivel::cli {
+namespace ornivel {
 
 ProfileLocation ProfileOf(const CommandLine& parser, ProfileUse use) {
     try {
@@ -12,4 +12,4 @@ ProfileLocation ProfileOf(const CommandLine& parser, ProfileUse use) {
     }
 }
 
-} // namespace ornivel::cli
+} // namespace ornivel

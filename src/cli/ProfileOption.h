@@ -5,7 +5,7 @@
 #include "cli/CommandLine.h"
 #include "profile/ProfileLocation.h"
 
-namespace ornivel::cli {
+namespace ornivel {
 
 enum class ProfileUse { Read, Write };
 
@@ -13,4 +13,4 @@ enum class ProfileUse { Read, Write };
 // is missing (Failure when that fails); one that reads leaves it alone.
 ProfileLocation ProfileOf(const CommandLine& parser, ProfileUse use);
 
-} // namespace ornivel::cli
+} // namespace ornivel

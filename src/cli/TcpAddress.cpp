@@ -2,7 +2,7 @@
 
 #include "cli/CliCommand.h"
 
-namespace ornivel::cli {
+namespace ornivel {
 
 TcpAddress ParseTcpAddress(const QString& text) {
     TcpAddress a;
@@ -39,4 +39,4 @@ TcpAddress ParseTcpAddress(const QString& text) {
     return a;
 }
 
-} // namespace ornivel::cli
+} // namespace ornivel

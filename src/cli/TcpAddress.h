@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace ornivel::cli {
+namespace ornivel {
 
 inline constexpr int kMaxTcpPort = 65535;
 
@@ -19,4 +19,4 @@ struct TcpAddress {
 // number from 1 to 65535.
 TcpAddress ParseTcpAddress(const QString& text);
 
-} // namespace ornivel::cli
+} // namespace ornivel

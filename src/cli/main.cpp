@@ -1,5 +1,10 @@
 // ornivel-cli: the program's engine from the command line.
 
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
 #include "cli/BoardCommands.h"
 #include "cli/CliCommand.h"
 #include "cli/CommandLine.h"
@@ -7,12 +12,7 @@
 #include "cli/EmulateCommand.h"
 #include "cli/LinkCommands.h"
 
-#include <QCoreApplication>
-#include <QTextStream>
-
-#include <cstdio>
-
-using namespace ornivel::cli;
+using namespace ornivel;
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "emulator/GlyphTables.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 // clang-format off
 const GlyphTable kGlyphs8x8 = {{
@@ -1044,4 +1044,4 @@ const GlyphTable kGlyphsVertical2 = {{
 
 // clang-format on
 
-} // namespace ornivel::emulator
+} // namespace ornivel

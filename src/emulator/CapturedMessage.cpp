@@ -2,7 +2,7 @@
 
 #include "messages/BoardText.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 CapturedMessage LoadMessage(const Message& message, int boardType) {
     CapturedMessage out;
@@ -20,4 +20,4 @@ CapturedMessage LoadMessage(const Message& message, int boardType) {
     return out;
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

@@ -7,7 +7,7 @@
 
 #include "messages/Message.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 inline constexpr int kCapturedMessageCapacity = 1000;
 
@@ -20,4 +20,4 @@ struct CapturedMessage {
 // appended whole: an effect or a line break that no longer fits is left out with all that follows.
 CapturedMessage LoadMessage(const Message& message, int boardType);
 
-} // namespace ornivel::emulator
+} // namespace ornivel

@@ -3,12 +3,12 @@
 // computer's clock; the command line and the tests pass a fixed or stepped one, so the pictures
 // are reproducible. Called on the engine's thread.
 
-#include <functional>
-
 #include <QDateTime>
 
-namespace ornivel::emulator {
+#include <functional>
+
+namespace ornivel {
 
 using Clock = std::function<QDateTime()>;
 
-} // namespace ornivel::emulator
+} // namespace ornivel

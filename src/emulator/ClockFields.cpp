@@ -1,6 +1,6 @@
 #include "emulator/ClockFields.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 void AppendTwoDigits(std::vector<std::uint8_t>& out, int value, LeadingZero lead) {
     const int tens = value / 10 % 10;
@@ -25,4 +25,4 @@ std::vector<std::uint8_t> YearField(int yearInCentury) {
     return out;
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

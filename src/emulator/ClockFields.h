@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 // What a tens digit of 0 becomes.
 enum class LeadingZero { Keep, Space, Drop };
@@ -20,4 +20,4 @@ std::vector<std::uint8_t> TimeField(int hours, int minutes, LeadingZero hourLead
 // '2', '0' and the two digits of the year within its century (0..99).
 std::vector<std::uint8_t> YearField(int yearInCentury);
 
-} // namespace ornivel::emulator
+} // namespace ornivel

@@ -8,7 +8,7 @@
 #include "messages/CodePage.h"
 #include "messages/EffectCode.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 namespace {
 
 // Cyrillic letters and the Latin letters drawn the same.
@@ -97,4 +97,4 @@ QByteArray FieldText(std::uint8_t c, const QDateTime& now) {
     }
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

@@ -3,12 +3,12 @@
 // in code page 866 bytes. Month and weekday names are Russian; letters that look alike in both
 // alphabets are stored as their Latin twins, as the boards store them. Pure; any thread.
 
-#include <cstdint>
-
 #include <QByteArray>
 #include <QDateTime>
 
-namespace ornivel::emulator {
+#include <cstdint>
+
+namespace ornivel {
 
 // True for the codes that insert text: <T1>, <T2>, <T3>, <T4> and <*C>.
 bool IsFieldCode(std::uint8_t code);
@@ -18,4 +18,4 @@ bool IsFieldCode(std::uint8_t code);
 // other code.
 QByteArray FieldText(std::uint8_t code, const QDateTime& now);
 
-} // namespace ornivel::emulator
+} // namespace ornivel

@@ -5,7 +5,7 @@
 
 #include "messages/EffectCode.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 namespace {
 
@@ -313,4 +313,4 @@ EffectOutcome RunEffectStep(std::uint8_t effect, int step, const EffectCanvas& c
     return {finished, step + 1};
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

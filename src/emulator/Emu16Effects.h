@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 // An image of height rows x width dots, row after row, one byte per dot (non-zero lit).
 struct EffectCanvas {
@@ -50,4 +50,4 @@ int FixedEffectSteps(std::uint8_t effect, int width, int height);
 EffectOutcome RunEffectStep(std::uint8_t effect, int step, const EffectCanvas& canvas,
                             const LetterLine& line, LetterProgress& progress);
 
-} // namespace ornivel::emulator
+} // namespace ornivel

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 namespace {
 
@@ -530,4 +530,4 @@ Emu16Line::TickOutcome Emu16Line::TickStep() {
     return out;
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

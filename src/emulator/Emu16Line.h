@@ -15,7 +15,7 @@
 #include "emulator/GlyphFonts.h"
 #include "messages/EffectCode.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 // Values of LineState besides the appearance effect codes and the line mode codes.
 inline constexpr std::uint8_t kStateScrolling = 191;
@@ -150,4 +150,4 @@ private:
     Done done_ = Done::Running;
 };
 
-} // namespace ornivel::emulator
+} // namespace ornivel

@@ -7,7 +7,7 @@
 #include "messages/CodePage.h"
 #include "messages/EffectCode.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::vector<std::uint8_t> PlaceholderBytes(std::uint8_t code, const QDateTime& n
     return out;
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

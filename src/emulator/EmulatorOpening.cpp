@@ -1,6 +1,6 @@
 #include "emulator/EmulatorOpening.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 EmulatorWindowKind ChooseEmulatorWindow(bool editorActive, const QString& activeTabName,
                                         int boardHeight) {
@@ -10,4 +10,4 @@ EmulatorWindowKind ChooseEmulatorWindow(bool editorActive, const QString& active
     return boardHeight == kBoardHeight16 ? EmulatorWindowKind::Rows16 : EmulatorWindowKind::Rows8;
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

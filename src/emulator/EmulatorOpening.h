@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 enum class EmulatorWindowKind { None, Rows8, Rows16 };
 
@@ -18,4 +18,4 @@ inline constexpr char kAllBoardsTabName[] = "AllTablo";
 EmulatorWindowKind ChooseEmulatorWindow(bool editorActive, const QString& activeTabName,
                                         int boardHeight);
 
-} // namespace ornivel::emulator
+} // namespace ornivel

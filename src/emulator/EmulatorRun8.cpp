@@ -4,7 +4,7 @@
 
 #include "messages/BoardText.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 EmulatorRun8::EmulatorRun8(const CapturedMessage& message, int widthBytes, int boardType,
                            int rowCount, Clock clock)
@@ -80,4 +80,4 @@ LedPicture EmulatorRun8::Picture() const {
     return p;
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

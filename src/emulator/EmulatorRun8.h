@@ -13,7 +13,7 @@
 #include "emulator/Emuthread.h"
 #include "emulator/LedPicture.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 class EmulatorRun8 {
 public:
@@ -70,4 +70,4 @@ private:
     long long drawnFrames_ = 0;
 };
 
-} // namespace ornivel::emulator
+} // namespace ornivel

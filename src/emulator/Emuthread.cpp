@@ -1,14 +1,14 @@
 #include "emulator/Emuthread.h"
 
-#include <algorithm>
-
 #include <QtGlobal>
+
+#include <algorithm>
 
 #include "emulator/DateFields.h"
 #include "messages/BoardText.h"
 #include "messages/EffectCode.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 namespace {
 
 constexpr std::uint8_t kCR = 0x0D;
@@ -507,4 +507,4 @@ bool TTabloEmu::LetterStep() {
     return true;
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

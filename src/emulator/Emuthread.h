@@ -9,18 +9,18 @@
 // freezing or resetting it between two calls of Advance() cannot tear its state. A row, its
 // shared state and its frame loop belong to one thread.
 
+#include <QByteArray>
+#include <QDateTime>
+
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-#include <QByteArray>
-#include <QDateTime>
 
 #include "emulator/Clock.h"
 #include "emulator/GlyphTables.h"
 #include "emulator/RowImage.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 // What all rows of one emulator share. The frame loop owns it; the rows write `message` only to
 // neutralise the codes they do not act on (two spaces in place of escape and code).
@@ -140,4 +140,4 @@ private:
     unsigned linesGoTaken_ = 0;
 };
 
-} // namespace ornivel::emulator
+} // namespace ornivel

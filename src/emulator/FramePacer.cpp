@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 FramePacer::FramePacer(std::int64_t periodNs)
     : periodNs_(std::max<std::int64_t>(periodNs, 1)) {}
@@ -40,4 +40,4 @@ std::optional<double> FramePacer::TakeMeanTickInterval() {
     return mean;
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

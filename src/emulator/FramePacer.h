@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 class FramePacer {
 public:
@@ -37,4 +37,4 @@ private:
     int ticks_ = 0; // ticks since firstTickNs_
 };
 
-} // namespace ornivel::emulator
+} // namespace ornivel

@@ -1,12 +1,12 @@
 #include "emulator/GlyphFonts.h"
 
-#include <algorithm>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
-namespace ornivel::emulator {
+#include <algorithm>
+
+namespace ornivel {
 
 namespace {
 
@@ -140,4 +140,4 @@ int GlyphFonts::Width(FontFile f, std::uint8_t c) const {
     return w == 0 || w > 16 ? info.baseWidth : w;
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

@@ -6,15 +6,15 @@
 // file name with the text and caption of the message box the window shows. Not thread-safe;
 // one owner (the emulator window, a test or the command line).
 
+#include <QString>
+#include <QStringList>
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include <QString>
-#include <QStringList>
-
-namespace ornivel::emulator {
+namespace ornivel {
 
 enum class FontFile {
     Font8x8,
@@ -89,4 +89,4 @@ private:
     std::array<std::vector<std::uint8_t>, kFontFileCount> tables_;
 };
 
-} // namespace ornivel::emulator
+} // namespace ornivel

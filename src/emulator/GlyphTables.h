@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 using GlyphTable = std::array<std::array<std::uint8_t, 8>, 256>;
 
@@ -19,4 +19,4 @@ extern const GlyphTable kGlyphsVertical2; // <FV2>; the 6x8 glyphs turned counte
 
 inline constexpr std::uint8_t kDegreeGlyph = 12;
 
-} // namespace ornivel::emulator
+} // namespace ornivel

@@ -6,7 +6,7 @@
 #include "emulator/StringEmu16Engine.h"
 #include "messages/BoardText.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::vector<float> LedCentres16(int pw, int ph, int widthDots, int cellPixels) {
     return xy;
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

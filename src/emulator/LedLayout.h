@@ -3,12 +3,12 @@
 // panel, how big the window's client area is for a zoom, and the captions. Window-free; plain
 // functions, any thread. Coordinates are pixels with the origin at the panel's centre and y up.
 
-#include <vector>
-
 #include <QSize>
 #include <QString>
 
-namespace ornivel::emulator {
+#include <vector>
+
+namespace ornivel {
 
 inline constexpr int kButtonPanelHeight = 47; // the bottom panel with the buttons
 inline constexpr int kDefaultZoom = 4;
@@ -55,4 +55,4 @@ std::vector<float> LedCentres8(int pw, int ph, int widthBytes, int rowCount);
 // cell: the pitch of the 16-row grid in pixels (zoom + 2 unless lowered to fit the screen).
 std::vector<float> LedCentres16(int pw, int ph, int widthDots, int cell);
 
-} // namespace ornivel::emulator
+} // namespace ornivel

@@ -1,6 +1,6 @@
 #include "emulator/LedPicture.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 QString AsciiArt(const LedPicture& picture) {
     QString out;
@@ -13,4 +13,4 @@ QString AsciiArt(const LedPicture& picture) {
     return out;
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

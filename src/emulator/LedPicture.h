@@ -2,12 +2,12 @@
 // A board's LEDs at one moment, one byte per dot (non-zero = lit), row after row from the top.
 // What the command line prints and what tests compare. A plain value; any thread.
 
+#include <QString>
+
 #include <cstdint>
 #include <vector>
 
-#include <QString>
-
-namespace ornivel::emulator {
+namespace ornivel {
 
 struct LedPicture {
     int columns = 0;
@@ -20,4 +20,4 @@ struct LedPicture {
 // One text line per dot row, '#' for a lit dot and '.' for a dark one, each ending in '\n'.
 QString AsciiArt(const LedPicture& picture);
 
-} // namespace ornivel::emulator
+} // namespace ornivel

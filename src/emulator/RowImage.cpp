@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace ornivel::emulator {
+namespace ornivel {
 namespace {
 
 // The dots of a byte at or right of position p (0 = leftmost), and at or left of it.
@@ -73,4 +73,4 @@ void RowImage::ShiftRunRight(int first, int last) {
     }
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 class RowImage {
 public:
@@ -38,4 +38,4 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-} // namespace ornivel::emulator
+} // namespace ornivel

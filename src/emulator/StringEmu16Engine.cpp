@@ -1,14 +1,14 @@
 #include "emulator/StringEmu16Engine.h"
 
-#include <algorithm>
-
 #include <QByteArray>
 #include <QString>
+
+#include <algorithm>
 
 #include "messages/BoardText.h"
 #include "messages/CodePage.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 namespace {
 
@@ -290,4 +290,4 @@ void StringEmu16Engine::RenderShown(std::vector<std::uint8_t>& out) const {
             out[std::size_t(r * width_ + c)] = ShownLit(r, c) ? 1 : 0;
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

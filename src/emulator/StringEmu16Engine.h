@@ -13,7 +13,7 @@
 #include "emulator/GlyphFonts.h"
 #include "messages/Message.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 class StringEmu16Engine {
 public:
@@ -85,4 +85,4 @@ private:
     int sectionStart_ = 0;
 };
 
-} // namespace ornivel::emulator
+} // namespace ornivel

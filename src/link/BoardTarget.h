@@ -2,9 +2,9 @@
 // A board as a request sees it: a copy of what the link needs of it, taken from the board list on
 // the UI thread so that the link worker can use it without touching the list.
 
-#include "link/ConnectTablo.h"
-
 #include <QString>
+
+#include "link/ConnectTablo.h"
 
 namespace ornivel {
 

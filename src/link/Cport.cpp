@@ -1,11 +1,11 @@
 #include "link/Cport.h"
 
-#include "link/TextFrames.h"
-#include "profile/ProfileFile.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+
+#include "link/TextFrames.h"
+#include "profile/ProfileFile.h"
 
 namespace ornivel {
 namespace {

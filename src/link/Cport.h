@@ -20,10 +20,6 @@
 // connection still open when another thread opens or closes the channel (one the port settings
 // dialog held) is handed to its own thread's event loop to be closed there.
 
-#include "link/ByteStream.h"
-#include "link/LinkSettings.h"
-#include "link/LinkTransport.h"
-
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -32,6 +28,10 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+
+#include "link/ByteStream.h"
+#include "link/LinkSettings.h"
+#include "link/LinkTransport.h"
 
 namespace ornivel {
 

@@ -5,12 +5,6 @@
 // must not throw, and must return promptly without running an event loop of its own (no modal
 // dialog): the worker cannot be stopped while one of these calls is under way.
 
-#include "link/BoardTarget.h"
-#include "link/MessageSink.h"
-#include "link/RequestFlags.h"
-#include "link/ServeBoard.h"
-#include "messages/Message.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,6 +12,12 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "link/BoardTarget.h"
+#include "link/MessageSink.h"
+#include "link/RequestFlags.h"
+#include "link/ServeBoard.h"
+#include "messages/Message.h"
 
 namespace ornivel {
 

@@ -12,12 +12,12 @@
 // ProcessRequests runs on the link worker (or any one thread that owns the channel); the
 // channel, flags, host and hand-over must outlive every pass.
 
+#include <memory>
+
 #include "link/Cport.h"
 #include "link/DispatchHost.h"
 #include "link/RequestFlags.h"
 #include "link/UiHandOver.h"
-
-#include <memory>
 
 namespace ornivel {
 

@@ -6,14 +6,14 @@
 // before a quiet time (Quiet()) or a new frame, and when the rest of a Bluetooth frame comes
 // after all, it is still taken as one. Pure state; no I/O, no clock.
 
-#include "link/BodyUnescaper.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
 #include <vector>
+
+#include "link/BodyUnescaper.h"
 
 namespace ornivel {
 

@@ -1,10 +1,10 @@
 #include "link/LinkSettings.h"
 
-#include "profile/ProfileRecord.h"
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+
+#include "profile/ProfileRecord.h"
 
 namespace ornivel {
 namespace {

@@ -1,12 +1,12 @@
 #include "link/LinkTransport.h"
 
-#include "link/SerialTransport.h"
-#include "link/TcpTransport.h"
-
 #include <QObject>
 #include <QThread>
 
 #include <algorithm>
+
+#include "link/SerialTransport.h"
+#include "link/TcpTransport.h"
 
 namespace ornivel {
 

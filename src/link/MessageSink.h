@@ -5,13 +5,13 @@
 // order. MessageBuilder collects the result as a Message; RecordedEdits keeps the edits to replay
 // them into an editor later, on the editor's own thread, in one go.
 
-#include "messages/Message.h"
-
 #include <QString>
 
 #include <cstdint>
 #include <variant>
 #include <vector>
+
+#include "messages/Message.h"
 
 namespace ornivel {
 

@@ -1,12 +1,12 @@
 #include "link/PortSetup.h"
 
-#include "link/Cport.h"
-#include "link/LinkTransport.h"
-#include "profile/ProfileFile.h"
-
 #include <cassert>
 #include <climits>
 #include <optional>
+
+#include "link/Cport.h"
+#include "link/LinkTransport.h"
+#include "profile/ProfileFile.h"
 
 namespace ornivel {
 namespace {

@@ -4,13 +4,13 @@
 // settings file is the UI thread's, and the apply step needs the channel lock (ChannelLockWait
 // takes it without stalling the event loop).
 
-#include "link/LinkSettings.h"
-
 #include <QString>
 
 #include <array>
 #include <mutex>
 #include <variant>
+
+#include "link/LinkSettings.h"
 
 namespace ornivel {
 

@@ -6,9 +6,9 @@
 // output queue is empty; bytes still queued when the time they need at the baud rate (plus the
 // write time-out) has run out since the queue last moved make the write fail.
 
-#include "link/LinkTransport.h"
-
 #include <memory>
+
+#include "link/LinkTransport.h"
 
 class QSerialPort;
 

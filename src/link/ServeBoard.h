@@ -3,17 +3,17 @@
 // line talk to a board. Runs on the thread that drives the channel, which holds the channel
 // lock where others share it. Does no window work: a read-back goes into the sink given.
 
-#include "link/BoardTarget.h"
-#include "link/MessageSink.h"
-#include "link/RequestFlags.h"
-#include "messages/Message.h"
-
 #include <QDateTime>
 #include <QString>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+
+#include "link/BoardTarget.h"
+#include "link/MessageSink.h"
+#include "link/RequestFlags.h"
+#include "messages/Message.h"
 
 namespace ornivel {
 

@@ -1,8 +1,8 @@
 #include "link/ServiceFrames.h"
 
-#include "messages/CodePage.h"
-
 #include <array>
+
+#include "messages/CodePage.h"
 
 namespace ornivel {
 namespace {

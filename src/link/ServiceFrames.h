@@ -4,12 +4,12 @@
 // ByteSink and do no I/O of their own; on the link they run on the thread that drives the
 // channel.
 
-#include "link/ByteStream.h"
-
 #include <QDateTime>
 #include <QString>
 
 #include <cstdint>
+
+#include "link/ByteStream.h"
 
 namespace ornivel {
 

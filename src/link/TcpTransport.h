@@ -6,9 +6,9 @@
 // bytes sends the end of the stream and gives the peer a moment (kCloseGrace) to close its side
 // too: a reset then means it dropped bytes it had not taken, and the close reports it.
 
-#include "link/LinkTransport.h"
-
 #include <QByteArray>
+
+#include "link/LinkTransport.h"
 
 namespace ornivel {
 

@@ -3,13 +3,13 @@
 // message. Both work over the byte ends of ByteStream.h and do no I/O of their own; on the link
 // they run on the thread that drives the channel. Neither throws.
 
-#include "link/ByteStream.h"
-#include "link/MessageSink.h"
-#include "messages/Message.h"
-
 #include <QtGlobal>
 
 #include <cstdint>
+
+#include "link/ByteStream.h"
+#include "link/MessageSink.h"
+#include "messages/Message.h"
 
 namespace ornivel {
 

@@ -6,13 +6,13 @@
 // (and so the passes' hand-overs) while it waits for the pass under way. The owner deletes the
 // object after that.
 
-#include "link/Cport.h"
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+
+#include "link/Cport.h"
 
 namespace ornivel {
 

@@ -5,8 +5,6 @@
 // its code page 866 byte), and back. The same form feeds the wire frames and the 8-row emulator.
 // Also which characters of a message a board cannot show. Pure functions.
 
-#include "messages/Message.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "messages/EffectCode.h"
+#include "messages/Message.h"
 
 namespace ornivel {
 

@@ -3,13 +3,13 @@
 // plain-text document (DecodePlainTextDocument); it is always written as RTF (RtfWriter.h), to a
 // temporary file renamed over the old one. Safe from any thread.
 
-#include "messages/Message.h"
-#include "messages/TextFont.h"
-
 #include <QByteArrayView>
 #include <QString>
 
 #include <stdexcept>
+
+#include "messages/Message.h"
+#include "messages/TextFont.h"
 
 namespace ornivel {
 

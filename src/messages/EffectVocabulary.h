@@ -4,13 +4,13 @@
 // lookups used by tagged text. Static data; safe from any thread.
 
 #include <QString>
-
-#include "messages/EffectCode.h"
 #include <QStringView>
 
 #include <cstdint>
 #include <optional>
 #include <span>
+
+#include "messages/EffectCode.h"
 
 namespace ornivel {
 

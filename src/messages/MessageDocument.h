@@ -5,10 +5,10 @@
 // adapters are how the frame codec, the emulators and the document store read and write an
 // editor's text. UI thread, as the documents belong to editors.
 
-#include "messages/Message.h"
-
 #include <QString>
 #include <QTextCharFormat>
+
+#include "messages/Message.h"
 
 class QTextCursor;
 class QTextDocument;

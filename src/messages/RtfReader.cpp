@@ -1,5 +1,8 @@
 #include "messages/RtfReader.h"
 
+#include <QHash>
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -7,9 +10,6 @@
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include <QHash>
-#include <QStringDecoder>
 
 #include "messages/CodePage.h"
 

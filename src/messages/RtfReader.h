@@ -6,13 +6,13 @@
 // only the font of the plain text is kept. Time is linear in the size of the document, memory
 // bounded by it. Pure; safe from any thread.
 
-#include "messages/Message.h"
-#include "messages/TextFont.h"
-
 #include <QByteArrayView>
 #include <QString>
 
 #include <stdexcept>
+
+#include "messages/Message.h"
+#include "messages/TextFont.h"
 
 namespace ornivel {
 

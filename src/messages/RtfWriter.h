@@ -6,10 +6,10 @@
 // form too, so readers that do not apply the default character set keep them. Pure; safe from any
 // thread.
 
+#include <QByteArray>
+
 #include "messages/Message.h"
 #include "messages/TextFont.h"
-
-#include <QByteArray>
 
 namespace ornivel {
 

@@ -1,8 +1,8 @@
 #include "messages/TaggedText.h"
 
-#include "messages/EffectVocabulary.h"
-
 #include <QStringDecoder>
+
+#include "messages/EffectVocabulary.h"
 
 namespace ornivel {
 namespace {

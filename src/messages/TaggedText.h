@@ -7,12 +7,12 @@
 // Everything else is plain text. Writing uses a code's tag where it has one, else <#HH>, so
 // message -> tagged text -> message is exact.
 
-#include "messages/Message.h"
-
 #include <QByteArray>
 #include <QString>
 
 #include <stdexcept>
+
+#include "messages/Message.h"
 
 namespace ornivel {
 

@@ -5,14 +5,14 @@
 // again from it. No windows here: the editor window implements WorkspaceDocument and the main
 // window creates them on request. UI thread (the documents are windows).
 
-#include "messages/Message.h"
-#include "messages/TextFont.h"
-
 #include <QRect>
 #include <QString>
 
 #include <functional>
 #include <span>
+
+#include "messages/Message.h"
+#include "messages/TextFont.h"
 
 namespace ornivel {
 

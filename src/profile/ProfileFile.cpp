@@ -7,11 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
-#include <thread>
-
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ornivel {

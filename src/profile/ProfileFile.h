@@ -14,13 +14,13 @@
 // its owner only: it holds the boards' Bluetooth passwords. Value type; each call is
 // independent, so any thread may use its own copy.
 
-#include "profile/IniDocument.h"
-
 #include <QString>
 
 #include <chrono>
 #include <functional>
 #include <stdexcept>
+
+#include "profile/IniDocument.h"
 
 namespace ornivel {
 

@@ -1,11 +1,11 @@
 #include "profile/ProfileLocation.h"
 
-#include <stdexcept>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <stdexcept>
 
 namespace ornivel {
 namespace {

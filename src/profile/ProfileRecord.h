@@ -4,14 +4,14 @@
 // name is spelled in one place only. Loading is lenient as the profile readers are: a key that
 // is missing or not of its kind keeps the default's value.
 
-#include "profile/IniDocument.h"
-#include "profile/ProfileFile.h"
-
 #include <QString>
 
 #include <optional>
 #include <span>
 #include <variant>
+
+#include "profile/IniDocument.h"
+#include "profile/ProfileFile.h"
 
 namespace ornivel {
 

@@ -2,11 +2,11 @@
 // The boards of the list as the link takes them. The request dispatcher and the command line
 // choose their boards the same way through BoardTargetsOfTab.
 
-#include "link/BoardTarget.h"
-
 #include <QString>
 
 #include <vector>
+
+#include "link/BoardTarget.h"
 
 namespace ornivel {
 

@@ -4,11 +4,11 @@
 // that decides whether the board's Bluetooth module is to get new settings, and the writing of a
 // board as one transaction. UI thread (the board list's).
 
-#include "registry/Tabloclass.h"
-
 #include <QString>
 
 #include <variant>
+
+#include "registry/Tabloclass.h"
 
 namespace ornivel {
 

@@ -4,15 +4,15 @@
 // tab stands for. Needs no window: a registration hook lets the main window build each board's
 // tab as the board joins the list. UI thread only.
 
-#include "profile/ProfileFile.h"
-#include "registry/Tabloclass.h"
-
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "profile/ProfileFile.h"
+#include "registry/Tabloclass.h"
 
 namespace ornivel {
 

@@ -4,13 +4,13 @@
 // write throws ProfileWriteError and the board keeps its old fields. Only the UI thread creates,
 // changes and reads records; the link worker reads them through steps handed to that thread.
 
-#include "profile/ProfileFile.h"
-#include "profile/ProfileRecord.h"
-
 #include <QString>
 
 #include <optional>
 #include <span>
+
+#include "profile/ProfileFile.h"
+#include "profile/ProfileRecord.h"
 
 namespace ornivel {
 

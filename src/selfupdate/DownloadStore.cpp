@@ -1,10 +1,9 @@
 #include "selfupdate/DownloadStore.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/UpdateFiles.h"

@@ -1,10 +1,10 @@
 #include "selfupdate/RunningLock.h"
 
+#include <QFile>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <QFile>
 
 #include "selfupdate/UpdatePaths.h"
 

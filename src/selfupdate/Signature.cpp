@@ -1,8 +1,7 @@
 #include "selfupdate/Signature.h"
 
-#include <stdexcept>
-
 #include <sodium.h>
+#include <stdexcept>
 
 namespace ornivel {
 namespace {

@@ -1,10 +1,10 @@
 #include "selfupdate/UpdatePaths.h"
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace ornivel {
 

@@ -1,10 +1,10 @@
 #include "selfupdate/Updater.h"
 
+#include <QBuffer>
+
 #include <chrono>
 #include <future>
 #include <stdexcept>
-
-#include <QBuffer>
 
 #include "selfupdate/DownloadStore.h"
 #include "selfupdate/ProgramVersion.h"

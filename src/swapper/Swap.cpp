@@ -1,21 +1,20 @@
 #include "swapper/Swap.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
-#include <QFile>
-#include <QProcess>
-#include <QThread>
-
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/UpdateFiles.h"
 #include "selfupdate/UpdatePaths.h"
 
-namespace swapper {
+namespace ornivel {
 namespace {
 
 using ornivel::DownloadFilePath;
@@ -183,4 +182,4 @@ SwapResult Swap(const QString& target, const QStringList& arguments, QString& er
     return SwapResult::Replaced;
 }
 
-} // namespace swapper
+} // namespace ornivel

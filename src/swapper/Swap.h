@@ -15,7 +15,7 @@
 
 #include <functional>
 
-namespace swapper {
+namespace ornivel {
 
 inline constexpr int kAttemptIntervalMs = 1000;
 inline constexpr int kMaxRetries = 10; // 11 tries in all
@@ -44,4 +44,4 @@ using StepHook = std::function<void(SwapStep)>;
 SwapResult Swap(const QString& target, const QStringList& arguments, QString& errors,
                 const StepHook& afterStep = {});
 
-} // namespace swapper
+} // namespace ornivel

@@ -4,12 +4,12 @@
 // Exit code 1 when it gave up waiting or left the old program in place for a reason it reports
 // on standard error, else 0.
 
-#include <cstdio>
-#include <exception>
-
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+
+#include <cstdio>
+#include <exception>
 
 #include "swapper/Swap.h"
 
@@ -48,21 +48,23 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i)
         arguments << QFile::decodeName(argv[i]);
     QString errors;
-    swapper::SwapResult result = swapper::SwapResult::Nothing;
+    using ornivel::Swap;
+    using ornivel::SwapResult;
+    SwapResult result = SwapResult::Nothing;
     try {
-        result = swapper::Swap(QFile::decodeName(argv[1]), arguments, errors);
+        result = Swap(QFile::decodeName(argv[1]), arguments, errors);
     } catch (const std::exception&) {
         return 0;
     }
     switch (result) {
-    case swapper::SwapResult::Nothing:
-    case swapper::SwapResult::Replaced:
+    case SwapResult::Nothing:
+    case SwapResult::Replaced:
         return 0;
-    case swapper::SwapResult::GaveUp:
+    case SwapResult::GaveUp:
         ReportGiveUp(argc, argv);
         return 1;
-    case swapper::SwapResult::Refused:
-    case swapper::SwapResult::Failed:
+    case SwapResult::Refused:
+    case SwapResult::Failed:
         PrintError(errors);
         return 1;
     }

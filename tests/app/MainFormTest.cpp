@@ -1,5 +1,3 @@
-#include "app/ui/Mainfrm.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,24 +36,25 @@
 #include <memory>
 #include <sys/types.h>
 
-#include "boardsim/SimulatedBoardThread.h"
-#include "app/ui/Aboutfrm.h"
-#include "app/ui/Icons.h"
-#include "app/ui/Progressfrm.h"
-#include "app/ui/Ribbon.h"
 #include "app/RunOrder.h"
 #include "app/RussianTranslations.h"
+#include "app/ui/Aboutfrm.h"
+#include "app/ui/Icons.h"
+#include "app/ui/Mainfrm.h"
+#include "app/ui/Progressfrm.h"
+#include "app/ui/Ribbon.h"
 #include "app/ui/SignalCloser.h"
+#include "boardsim/SimulatedBoardThread.h"
+#include "link/ui/PortComboBox.h"
 #include "link/ui/SPortfrm.h"
 #include "messages/BoardText.h"
+#include "messages/TaggedText.h"
 #include "messages/ui/MessageEdit.h"
 #include "messages/ui/Stringform.h"
-#include "messages/TaggedText.h"
-#include "registry/ui/Addtablofrm.h"
-#include "link/ui/PortComboBox.h"
 #include "registry/PortWatcher.h"
-#include "registry/ui/Portshowfrm.h"
 #include "registry/SerialPortList.h"
+#include "registry/ui/Addtablofrm.h"
+#include "registry/ui/Portshowfrm.h"
 #include "support/Child.h"
 
 using namespace ornivel;
@@ -720,7 +719,8 @@ TEST(ProgramUnderSignal, TermSavesTheWorkspaceAndGeometryAndEndsWithZero) {
     env.insert(QString::fromLatin1(kReadyLineVariable), QStringLiteral("1"));
     ornivel.setProcessEnvironment(env);
     ornivel.setReadChannel(QProcess::StandardError); // what waitForReadyRead waits for
-    ornivel.start(QStringLiteral(ORNIVEL_PROGRAM_PATH), {QStringLiteral("--profile"), profile.path()});
+    ornivel.start(QStringLiteral(ORNIVEL_PROGRAM_PATH),
+                  {QStringLiteral("--profile"), profile.path()});
     ASSERT_TRUE(ornivel.waitForStarted(10000));
     QByteArray err;
     QDeadlineTimer deadline(30000);

@@ -1,18 +1,18 @@
 // The shell's window-free rules: the command line, where a stored window goes, the course of an
 // autosend run, the order of the close, and when a request is refused before any connection.
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
+#include "app/PlaceOnScreens.h"
 #include "app/ProgramOptions.h"
 #include "app/RunOrder.h"
-#include "app/PlaceOnScreens.h"
 #include "profile/ProfileFile.h"
 
 using namespace ornivel;

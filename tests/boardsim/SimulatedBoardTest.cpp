@@ -1,17 +1,16 @@
 // The simulated board as a peer: the real channel against it, over TCP and a pseudo-terminal,
 // including the ways it can be told to misbehave.
 
-#include "boardsim/SimulatedBoardThread.h"
+#include <QTcpSocket>
 
+#include <gtest/gtest.h>
+
+#include "boardsim/SimulatedBoardThread.h"
 #include "link/Cport.h"
 #include "link/ServiceFrames.h"
 #include "link/TextFrames.h"
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
-
-#include <QTcpSocket>
-
-#include <gtest/gtest.h>
 
 using namespace ornivel;
 using BoardThread = ornivel::SimulatedBoardThread;

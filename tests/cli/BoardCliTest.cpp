@@ -1,7 +1,5 @@
 // Runs the real ornivel-cli against a profile in a temporary folder, and against simulated
 // boards for the link commands' --board and --all.
-#include "boardsim/SimulatedBoardThread.h"
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,19 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "boardsim/SimulatedBoardThread.h"
 #include "link/ConnectTablo.h"
 #include "link/Cport.h"
 #include "link/ServiceFrames.h"
 #include "profile/ProfileFile.h"
 #include "support/FileBytes.h"
-
-#include <csignal>
-#include <functional>
-#include <memory>
-#include <set>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 

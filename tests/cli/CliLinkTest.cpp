@@ -1,8 +1,6 @@
 // The link commands of ornivel-cli against the ornivel-board-sim program, both run as the
 // operator runs them.
 
-#include "support/PtyPair.h"
-
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -15,6 +13,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "support/PtyPair.h"
 
 namespace {
 

@@ -1,14 +1,15 @@
 // The option framework of ornivel-cli on its own: number checks, global options before the
 // command, the help's shape and the parse errors.
 #include "cli/CommandLine.h"
-#include "cli/CliCommand.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <optional>
 
-using namespace ornivel::cli;
+#include "cli/CliCommand.h"
+
+using namespace ornivel;
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Runs "ornivel-cli emulate --height 16" as an operator would and reads what it prints.
 
-#include <algorithm>
-#include <cstdlib>
-
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 

@@ -1,20 +1,19 @@
 #include "cli/MessageInput.h"
-#include "cli/ConvertCommand.h"
-#include "messages/RtfReader.h"
-#include "messages/RtfWriter.h"
-#include "messages/TaggedText.h"
-#include "support/FileBytes.h"
-
-#include "support/PrintQt.h"
-
-#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
+#include "cli/ConvertCommand.h"
+#include "messages/RtfReader.h"
+#include "messages/RtfWriter.h"
+#include "messages/TaggedText.h"
+#include "support/FileBytes.h"
+#include "support/PrintQt.h"
+
 using namespace ornivel;
-using namespace ornivel::cli;
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "messages/TaggedText.h"
 
 using namespace ornivel;
-using ornivel::emulator::kCapturedMessageCapacity;
-using ornivel::emulator::LoadMessage;
+using ornivel::kCapturedMessageCapacity;
+using ornivel::LoadMessage;
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "messages/EffectCode.h"
 
 using namespace ornivel;
-using namespace ornivel::emulator;
 
 namespace {
 

@@ -1,12 +1,11 @@
-#include "Emu16Fixture.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "Emu16Fixture.h"
+
 using namespace ornivel;
-using namespace ornivel::emulator;
-using namespace ornivel::emulator::test;
+using namespace ornivel::test;
 
 namespace {
 

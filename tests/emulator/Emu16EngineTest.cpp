@@ -1,12 +1,10 @@
-#include "Emu16Fixture.h"
-
-#include "messages/CodePage.h"
-
 #include <gtest/gtest.h>
 
+#include "Emu16Fixture.h"
+#include "messages/CodePage.h"
+
 using namespace ornivel;
-using namespace ornivel::emulator;
-using namespace ornivel::emulator::test;
+using namespace ornivel::test;
 
 namespace {
 

@@ -4,18 +4,18 @@
 // columns but the last) and a bottom marker (two dots at columns w-3, w-2 on row 15), so a
 // picture shows where each letter sits and which way up it arrived.
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <QDateTime>
-
 #include "emulator/StringEmu16Engine.h"
 #include "messages/TaggedText.h"
 
-namespace ornivel::emulator::test {
+namespace ornivel::test {
 
 inline constexpr std::uint8_t kFull12 = '1';   // 12-dot glyph of rows 0x0FFF
 inline constexpr std::uint8_t kHidden12 = '2'; // 12-dot glyph of rows 0xF000
@@ -134,4 +134,4 @@ private:
     int frames_ = 0;
 };
 
-} // namespace ornivel::emulator::test
+} // namespace ornivel::test

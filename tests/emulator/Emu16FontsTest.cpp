@@ -1,12 +1,12 @@
-#include "emulator/GlyphFonts.h"
-
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-using namespace ornivel::emulator;
+#include <gtest/gtest.h>
+
+#include "emulator/GlyphFonts.h"
+
+using namespace ornivel;
 
 namespace {
 

@@ -2,13 +2,12 @@
 // beside a reference message that the board shows the same way, and the two sequences of
 // pictures must agree.
 
-#include "Emu16Fixture.h"
-
 #include <gtest/gtest.h>
 
+#include "Emu16Fixture.h"
+
 using namespace ornivel;
-using namespace ornivel::emulator;
-using namespace ornivel::emulator::test;
+using namespace ornivel::test;
 
 namespace {
 

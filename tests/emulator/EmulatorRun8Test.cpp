@@ -3,16 +3,15 @@
 
 #include "emulator/EmulatorRun8.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "EmulatorTestSupport.h"
 #include "messages/BoardText.h"
 
 using namespace ornivel;
-using namespace ornivel::emulator;
-using namespace ornivel::emulator::test;
+using namespace ornivel::test;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "messages/CodePage.h"
 #include "messages/TaggedText.h"
 
-namespace ornivel::emulator::test {
+namespace ornivel::test {
 
 QDateTime SundayMorning() {
     return {QDate(2024, 12, 29), QTime(9, 5)};
@@ -78,4 +78,4 @@ QByteArray Oem(const QString& text) {
     return out;
 }
 
-} // namespace ornivel::emulator::test
+} // namespace ornivel::test

@@ -2,17 +2,17 @@
 // Helpers of the emulator tests: running a message frame by frame and drawing the pictures
 // expected of it independently of the engine (glyphs placed at a given dot).
 
-#include <memory>
-#include <vector>
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 #include "emulator/EmulatorRun8.h"
 #include "emulator/GlyphTables.h"
 
-namespace ornivel::emulator::test {
+namespace ornivel::test {
 
 // A Sunday, 9:05 in the morning.
 QDateTime SundayMorning();
@@ -41,4 +41,4 @@ QString FromRows(const std::vector<QString>& rows);
 // The code page 866 bytes of a string.
 QByteArray Oem(const QString& text);
 
-} // namespace ornivel::emulator::test
+} // namespace ornivel::test

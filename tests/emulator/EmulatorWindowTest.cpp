@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -11,14 +9,16 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
-#include "emulator/ui/Emulatorfrm.h"
+#include <gtest/gtest.h>
+
 #include "emulator/LedLayout.h"
+#include "emulator/ui/Emulatorfrm.h"
 #include "emulator/ui/LedMatrixView.h"
 #include "emulator/ui/Stringemu16.h"
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 namespace {
 
 const Clock kNineFive = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 5)); };
@@ -269,4 +269,4 @@ TEST_F(EmulatorWindowTest, NoDrawingWhileMinimised) {
 }
 
 } // namespace
-} // namespace ornivel::emulator
+} // namespace ornivel

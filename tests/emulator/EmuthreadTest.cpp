@@ -4,9 +4,9 @@
 
 #include "emulator/Emuthread.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "EmulatorTestSupport.h"
 #include "emulator/DateFields.h"
@@ -14,8 +14,7 @@
 #include "messages/EffectCode.h"
 
 using namespace ornivel;
-using namespace ornivel::emulator;
-using namespace ornivel::emulator::test;
+using namespace ornivel::test;
 
 namespace {
 

@@ -3,17 +3,16 @@
 #include <QFile>
 #include <QString>
 
-#include "emulator/GlyphFonts.h"
-#include "messages/CodePage.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <functional>
 
+#include "emulator/GlyphFonts.h"
+#include "messages/CodePage.h"
+
 using namespace ornivel;
-using namespace ornivel::emulator;
 
 namespace {
 

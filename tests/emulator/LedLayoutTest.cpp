@@ -1,16 +1,17 @@
-#include <gtest/gtest.h>
+#include "emulator/LedLayout.h"
 
 #include <QPointF>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include "emulator/EmulatorOpening.h"
 #include "emulator/FramePacer.h"
-#include "emulator/LedLayout.h"
 #include "messages/BoardText.h"
 #include "registry/TabloList.h"
 #include "registry/Tabloclass.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 namespace {
 
 TEST(EmulatorOpening, FollowsEditorTabAndHeight) {
@@ -182,4 +183,4 @@ TEST(FramePacer, MeanTickIntervalAfterEnoughTicks) {
 }
 
 } // namespace
-} // namespace ornivel::emulator
+} // namespace ornivel

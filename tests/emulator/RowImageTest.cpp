@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using ornivel::emulator::RowImage;
+using ornivel::RowImage;
 
 namespace {
 

@@ -1,12 +1,6 @@
 // One suite for both real transports: the channel against a peer made inside the test, a TCP
 // server on loopback or the far end of a pseudo-terminal pair.
 
-#include "link/Cport.h"
-#include "link/ServiceFrames.h"
-#include "link/TextFrames.h"
-#include "messages/BoardText.h"
-#include "messages/TaggedText.h"
-
 #include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -20,6 +14,12 @@
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "link/Cport.h"
+#include "link/ServiceFrames.h"
+#include "link/TextFrames.h"
+#include "messages/BoardText.h"
+#include "messages/TaggedText.h"
 
 using namespace ornivel;
 

@@ -1,14 +1,6 @@
 // The channel's own rules, over a scripted transport: escaping, radio pacing, the failure flag,
 // the endpoints it opens, and the settings it starts from.
 
-#include "link/ConnectTablo.h"
-#include "link/Cport.h"
-#include "link/ServiceFrames.h"
-#include "link/TextFrames.h"
-#include "messages/BoardText.h"
-#include "messages/TaggedText.h"
-#include "profile/ProfileFile.h"
-
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -17,6 +9,14 @@
 #include <climits>
 #include <optional>
 #include <vector>
+
+#include "link/ConnectTablo.h"
+#include "link/Cport.h"
+#include "link/ServiceFrames.h"
+#include "link/TextFrames.h"
+#include "messages/BoardText.h"
+#include "messages/TaggedText.h"
+#include "profile/ProfileFile.h"
 
 using namespace ornivel;
 

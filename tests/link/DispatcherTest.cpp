@@ -3,9 +3,6 @@
 // The boards are a recording transport; the window is a host on the test's thread.
 
 #include "link/Dispatcher.h"
-#include "link/Usercport.h"
-#include "registry/LinkTargets.h"
-#include "registry/TabloList.h"
 
 #include <QTemporaryDir>
 
@@ -16,6 +13,10 @@
 #include <set>
 #include <thread>
 #include <vector>
+
+#include "link/Usercport.h"
+#include "registry/LinkTargets.h"
+#include "registry/TabloList.h"
 
 using namespace ornivel;
 

@@ -1,10 +1,10 @@
 #include "link/FrameParser.h"
 
-#include "link/ServiceFrames.h"
-
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include "link/ServiceFrames.h"
 
 using namespace ornivel;
 

@@ -2,10 +2,10 @@
 // A link worker pass made inside a test: another thread takes the channel lock and keeps it until
 // the test lets it go, checking that nobody changed the channel under it.
 
-#include "link/Cport.h"
-
 #include <future>
 #include <thread>
+
+#include "link/Cport.h"
 
 class HeldPass {
 public:

@@ -3,11 +3,6 @@
 // served as done. The peers are raw sockets and pseudo-terminals driven by a thread of the test,
 // so they do exactly what a broken board would, byte for byte.
 
-#include "link/Cport.h"
-#include "link/ServeBoard.h"
-#include "link/TextFrames.h"
-#include "messages/BoardText.h"
-
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -25,6 +20,11 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+
+#include "link/Cport.h"
+#include "link/ServeBoard.h"
+#include "link/TextFrames.h"
+#include "messages/BoardText.h"
 
 using namespace ornivel;
 

@@ -3,13 +3,6 @@
 // waiting worker without running its step, and stopping never deadlocks with a worker that
 // waits for the UI thread. Then the whole road of a request against simulated boards.
 
-#include "boardsim/SimulatedBoardThread.h"
-
-#include "link/Dispatcher.h"
-#include "link/Usercport.h"
-#include "messages/BoardText.h"
-#include "messages/TaggedText.h"
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -21,6 +14,12 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+
+#include "boardsim/SimulatedBoardThread.h"
+#include "link/Dispatcher.h"
+#include "link/Usercport.h"
+#include "messages/BoardText.h"
+#include "messages/TaggedText.h"
 
 using namespace ornivel;
 using BoardThread = ornivel::SimulatedBoardThread;

@@ -2,11 +2,6 @@
 // whole "Установить" flow against a pseudo-terminal, closing it, bad fields, and waiting for a
 // worker that holds the channel.
 
-#include "link/ConnectTablo.h"
-#include "link/Cport.h"
-#include "link/ui/SPortfrm.h"
-#include "profile/ProfileFile.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,8 +16,12 @@
 #include <gtest/gtest.h>
 
 #include "HeldPass.h"
-#include "support/PtyPair.h"
+#include "link/ConnectTablo.h"
+#include "link/Cport.h"
+#include "link/ui/SPortfrm.h"
+#include "profile/ProfileFile.h"
 #include "support/Child.h"
+#include "support/PtyPair.h"
 
 using namespace ornivel;
 

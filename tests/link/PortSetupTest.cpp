@@ -2,9 +2,6 @@
 // step against real endpoints made inside the test, and waiting for a worker that holds the lock.
 
 #include "link/PortSetup.h"
-#include "link/ChannelLockWait.h"
-#include "link/Cport.h"
-#include "profile/ProfileFile.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -15,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "HeldPass.h"
+#include "link/ChannelLockWait.h"
+#include "link/Cport.h"
+#include "profile/ProfileFile.h"
 #include "support/PtyPair.h"
 
 using namespace ornivel;

@@ -1,9 +1,9 @@
 #include "link/TextFrames.h"
 
+#include <gtest/gtest.h>
+
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
-
-#include <gtest/gtest.h>
 
 using namespace ornivel;
 

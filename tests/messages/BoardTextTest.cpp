@@ -1,10 +1,10 @@
 #include "messages/BoardText.h"
 
-#include "messages/TaggedText.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "messages/TaggedText.h"
 
 using namespace ornivel;
 

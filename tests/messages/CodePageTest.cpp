@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <iconv.h>
-
 #include <optional>
 
 using namespace ornivel::codepage;

@@ -1,13 +1,4 @@
 #include "messages/ui/DocumentStore.h"
-#include "messages/DocumentFile.h"
-#include "messages/ui/MessageEdit.h"
-#include "messages/RtfReader.h"
-#include "messages/TaggedText.h"
-#include "messages/Workspace.h"
-
-#include "support/PrintQt.h"
-
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,8 +9,17 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <utility>
+
+#include "messages/DocumentFile.h"
+#include "messages/RtfReader.h"
+#include "messages/TaggedText.h"
+#include "messages/Workspace.h"
+#include "messages/ui/MessageEdit.h"
+#include "support/PrintQt.h"
 
 using namespace ornivel;
 

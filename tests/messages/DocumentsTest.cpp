@@ -1,3 +1,12 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
 #include "messages/DocumentFile.h"
 #include "messages/DocumentList.h"
 #include "messages/RtfReader.h"
@@ -5,17 +14,7 @@
 #include "messages/TextFile.h"
 #include "messages/Workspace.h"
 #include "support/FileBytes.h"
-
 #include "support/PrintQt.h"
-
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <deque>
-#include <vector>
 
 using namespace ornivel;
 

@@ -1,16 +1,3 @@
-#include "messages/EffectVocabulary.h"
-#include "messages/MessageDocument.h"
-#include "messages/ui/MessageEdit.h"
-#include "messages/ui/Stringform.h"
-#include "messages/TaggedText.h"
-
-#include "support/PrintQt.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstring>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -21,6 +8,18 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "messages/EffectVocabulary.h"
+#include "messages/MessageDocument.h"
+#include "messages/TaggedText.h"
+#include "messages/ui/MessageEdit.h"
+#include "messages/ui/Stringform.h"
+#include "support/PrintQt.h"
 
 using namespace ornivel;
 

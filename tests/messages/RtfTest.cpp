@@ -1,8 +1,8 @@
-#include "messages/RtfReader.h"
-#include "messages/RtfWriter.h"
-#include "messages/TaggedText.h"
-
-#include "support/PrintQt.h"
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,10 @@
 #include <cctype>
 #include <vector>
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QStringDecoder>
+#include "messages/RtfReader.h"
+#include "messages/RtfWriter.h"
+#include "messages/TaggedText.h"
+#include "support/PrintQt.h"
 
 using namespace ornivel;
 

@@ -8,15 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "support/FileBytes.h"
-
 #include <csignal>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/FileBytes.h"
 
 using namespace ornivel;
 

@@ -1,5 +1,3 @@
-#include "registry/ui/Addtablofrm.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,6 +8,7 @@
 
 #include "link/ui/PortComboBox.h"
 #include "registry/SerialPortList.h"
+#include "registry/ui/Addtablofrm.h"
 #include "support/Child.h"
 
 using namespace ornivel;

@@ -2,10 +2,6 @@
 // choosing its board, and the new port and serial connection written through to the settings
 // file.
 
-#include "registry/PortAssign.h"
-#include "registry/ui/Portshowfrm.h"
-#include "registry/TabloList.h"
-
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -13,6 +9,10 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include "registry/PortAssign.h"
+#include "registry/TabloList.h"
+#include "registry/ui/Portshowfrm.h"
 
 using namespace ornivel;
 

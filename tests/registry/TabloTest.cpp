@@ -1,16 +1,14 @@
-#include "registry/TabloList.h"
-
-#include "registry/TabloForm.h"
-
-#include <functional>
-#include <limits>
-#include <stdexcept>
-
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
+#include "registry/TabloForm.h"
+#include "registry/TabloList.h"
 #include "support/FileBytes.h"
 
 using namespace ornivel;

@@ -2,9 +2,6 @@
 // downloaded, the close starts `update`, and the new executable runs, with the old one's
 // arguments, once every copy of the old program has let go of its lock.
 
-#include <memory>
-#include <optional>
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -14,6 +11,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 #include "FakeUpdateUi.h"
 #include "HttpTestServer.h"

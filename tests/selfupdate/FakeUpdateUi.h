@@ -2,10 +2,10 @@
 // The shell's side of the update, recorded: answers questions from scripted queues (No when a
 // queue runs dry) and keeps every question, message and progress display it was given.
 
-#include <deque>
-
 #include <QString>
 #include <QStringList>
+
+#include <deque>
 
 #include "selfupdate/UpdateUi.h"
 

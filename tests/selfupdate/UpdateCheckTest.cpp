@@ -1,9 +1,5 @@
 // The update check against a loopback HTTP server: what is asked, shown and left on disk.
 
-#include <functional>
-#include <memory>
-#include <string>
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +11,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "FakeUpdateUi.h"
 #include "HttpTestServer.h"

@@ -1,13 +1,6 @@
 // The window-free parts of the update: version file, release manifest, paths, addresses,
 // progress figures, keys, the running lock and the download's files.
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <limits>
-#include <optional>
-
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,6 +9,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <limits>
+#include <optional>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "HttpTestServer.h"
 #include "profile/ProfileFile.h"

@@ -1,11 +1,11 @@
 // A swap that is killed (SIGKILL, as at a logout or shutdown) right after one of its steps.
 //   swap_kill_after STEP TARGET
-// STEP is the number of a swapper::SwapStep. Exit code 3 when the swap never reached it.
+// STEP is the number of a SwapStep. Exit code 3 when the swap never reached it.
+
+#include <QFile>
 
 #include <csignal>
 #include <cstdlib>
-
-#include <QFile>
 
 #include "swapper/Swap.h"
 
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
         return 2;
     const int killAt = std::atoi(argv[1]);
     QString errors;
-    swapper::Swap(QFile::decodeName(argv[2]), {}, errors, [killAt](swapper::SwapStep step) {
+    ornivel::Swap(QFile::decodeName(argv[2]), {}, errors, [killAt](ornivel::SwapStep step) {
         if (static_cast<int>(step) == killAt)
             std::raise(SIGKILL);
     });

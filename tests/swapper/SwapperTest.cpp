@@ -1,8 +1,5 @@
 // The `update` program run for real: what it changes on disk, what it starts, how it ends.
 
-#include <functional>
-#include <memory>
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -13,13 +10,16 @@
 
 #include <gtest/gtest.h>
 
-#include "swapper/Swap.h"
+#include <functional>
+#include <memory>
+
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/RunningLock.h"
 #include "support/FileBytes.h"
+#include "swapper/Swap.h"
 
 using ornivel::RunningLock;
-using swapper::SwapStep;
+using ornivel::SwapStep;
 
 namespace {
 

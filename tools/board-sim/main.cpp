@@ -1,13 +1,13 @@
 // ornivel-board-sim: a simulated board on a TCP port or a pseudo-terminal, printing every frame
 // it receives as one line.
 
-#include "boardsim/SimulatedBoard.h"
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "boardsim/SimulatedBoard.h"
 
 using ornivel::SimulatedBoard;
 

@@ -151,7 +151,7 @@ def c_source(tables):
         "",
         '#include "emulator/GlyphTables.h"',
         "",
-        "namespace ornivel::emulator {",
+        "namespace ornivel {",
         "",
         "// clang-format off",
     ]
@@ -167,7 +167,7 @@ def c_source(tables):
         lines.append("")
     lines.append("// clang-format on")
     lines.append("")
-    lines.append("} // namespace ornivel::emulator")
+    lines.append("} // namespace ornivel")
     lines.append("")
     return "\n".join(lines).encode("utf-8")
 

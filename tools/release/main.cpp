@@ -3,15 +3,15 @@
 // release manifest (product, platform, version, size, SHA-256) with its detached Ed25519
 // signature, which the program checks before it downloads anything.
 
-#include <cstdio>
-#include <stdexcept>
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cstdio>
+#include <stdexcept>
 
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/Signature.h"

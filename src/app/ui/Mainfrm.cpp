@@ -30,30 +30,30 @@
 
 #include <cstdio>
 
+#include "app/PlaceOnScreens.h"
 #include "app/ui/Aboutfrm.h"
 #include "app/ui/Icons.h"
 #include "app/ui/Progressfrm.h"
 #include "app/ui/Ribbon.h"
-#include "app/PlaceOnScreens.h"
 #include "emulator/EmulatorOpening.h"
 #include "emulator/ui/Emulatorfrm.h"
 #include "emulator/ui/Stringemu16.h"
 #include "link/Dispatcher.h"
-#include "link/ui/SPortfrm.h"
 #include "link/UiHandOver.h"
 #include "link/Usercport.h"
+#include "link/ui/PortComboBox.h"
+#include "link/ui/SPortfrm.h"
 #include "messages/BoardText.h"
-#include "messages/ui/MessageEdit.h"
 #include "messages/TaggedText.h"
 #include "messages/Workspace.h"
+#include "messages/ui/MessageEdit.h"
 #include "profile/WindowPlacement.h"
-#include "registry/ui/Addtablofrm.h"
 #include "registry/LinkTargets.h"
 #include "registry/PortAssign.h"
-#include "link/ui/PortComboBox.h"
-#include "registry/ui/Portshowfrm.h"
 #include "registry/SerialPortList.h"
 #include "registry/TabloForm.h"
+#include "registry/ui/Addtablofrm.h"
+#include "registry/ui/Portshowfrm.h"
 #include "selfupdate/ProgramVersion.h"
 #include "selfupdate/SwapperLaunch.h"
 #include "selfupdate/UpdateController.h"
@@ -538,15 +538,14 @@ void TMainForm::dxBarLargeButton6Click() {
     if (!editor || tablos_.GetCurrentTablo(tab) < 0)
         return;
     const TabloFields& board = tablos_.CurrentTablo()->Fields();
-    switch (emulator::ChooseEmulatorWindow(true, tab, board.Height)) {
-    case emulator::EmulatorWindowKind::Rows8:
-        emulator::TEmulatorForm::Open(this, board.Type, board.CountString, board.Width,
-                                      editor->Text());
+    switch (ChooseEmulatorWindow(true, tab, board.Height)) {
+    case EmulatorWindowKind::Rows8:
+        TEmulatorForm::Open(this, board.Type, board.CountString, board.Width, editor->Text());
         break;
-    case emulator::EmulatorWindowKind::Rows16:
-        emulator::TSTRING_EMU16::Open(this, board.Width, editor->Text());
+    case EmulatorWindowKind::Rows16:
+        TSTRING_EMU16::Open(this, board.Width, editor->Text());
         break;
-    case emulator::EmulatorWindowKind::None:
+    case EmulatorWindowKind::None:
         break;
     }
 }

@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
+#include "app/RunOrder.h"
 #include "app/ui/Mainformport.h"
 #include "app/ui/Ribbon.h"
-#include "app/RunOrder.h"
 #include "link/DispatchHost.h"
 #include "link/RequestFlags.h"
 #include "messages/ui/DocumentStore.h"

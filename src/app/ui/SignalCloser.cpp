@@ -6,13 +6,12 @@
 #include <QWidget>
 
 #ifdef Q_OS_UNIX
+#include <array>
+#include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <array>
-#include <cerrno>
 #endif
 
 namespace ornivel {

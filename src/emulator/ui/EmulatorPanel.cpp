@@ -1,17 +1,17 @@
 #include "emulator/ui/EmulatorPanel.h"
 
-#include <chrono>
-
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <chrono>
+
 #include "emulator/LedLayout.h"
 #include "emulator/ui/LedMatrixView.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 namespace {
 
@@ -70,4 +70,4 @@ long long SteadyNowNs() {
         .count();
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

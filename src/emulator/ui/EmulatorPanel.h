@@ -9,7 +9,7 @@ class QComboBox;
 class QPushButton;
 class QWidget;
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 class LedMatrixView;
 
@@ -33,4 +33,4 @@ void ShowEmulatorError(QWidget* owner, const QString& caption, const QString& te
 // Steady time for frame pacing, in nanoseconds.
 long long SteadyNowNs();
 
-} // namespace ornivel::emulator
+} // namespace ornivel

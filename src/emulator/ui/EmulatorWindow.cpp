@@ -1,7 +1,5 @@
 #include "emulator/ui/EmulatorWindow.h"
 
-#include <algorithm>
-
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -9,10 +7,12 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 #include "emulator/LedLayout.h"
 #include "emulator/ui/LedMatrixView.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 EmulatorWindow::EmulatorWindow(QWidget* owner, int frameMilliseconds, const QString& comboName)
     : QWidget(owner, Qt::Window)
@@ -132,4 +132,4 @@ void EmulatorWindow::ComboBox1Change(int index) {
     ApplyZoom();
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

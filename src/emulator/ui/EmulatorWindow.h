@@ -9,12 +9,12 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "emulator/ui/EmulatorPanel.h"
 #include "emulator/Emuthread.h"
 #include "emulator/FramePacer.h"
 #include "emulator/LedLayout.h"
+#include "emulator/ui/EmulatorPanel.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 class EmulatorWindow : public QWidget {
     Q_OBJECT
@@ -74,4 +74,4 @@ private:
     bool fittedWithFrame_ = false; // sized again once shown, its frame known
 };
 
-} // namespace ornivel::emulator
+} // namespace ornivel

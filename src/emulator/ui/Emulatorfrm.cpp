@@ -3,11 +3,11 @@
 #include <QPushButton>
 
 #include "emulator/LedLayout.h"
-#include "emulator/ui/LedMatrixView.h"
 #include "emulator/RowImage.h"
+#include "emulator/ui/LedMatrixView.h"
 #include "messages/BoardText.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 TEmulatorForm* TEmulatorForm::Open(QWidget* owner, int type, int countString, int width,
                                    const Message& message, Clock clock) {
@@ -72,4 +72,4 @@ void TEmulatorForm::Drawn() {
         setWindowTitle(FrameTimeCaption(*seconds));
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

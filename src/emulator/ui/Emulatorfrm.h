@@ -11,7 +11,7 @@
 #include "emulator/ui/EmulatorWindow.h"
 #include "messages/Message.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 class TEmulatorForm : public EmulatorWindow {
     Q_OBJECT
@@ -41,4 +41,4 @@ private:
     std::unique_ptr<EmulatorRun8> run_;
 };
 
-} // namespace ornivel::emulator
+} // namespace ornivel

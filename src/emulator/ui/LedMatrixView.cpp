@@ -1,9 +1,5 @@
 #include "emulator/ui/LedMatrixView.h"
 
-#include <algorithm>
-#include <cmath>
-#include <memory>
-
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,7 +12,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace ornivel::emulator {
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace ornivel {
 
 namespace {
 
@@ -386,4 +386,4 @@ void LedMatrixView::SetPicture(const std::vector<std::uint8_t>& lit) {
     surface_->update();
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

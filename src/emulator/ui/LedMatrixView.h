@@ -11,15 +11,15 @@
 // costs the process and the display server less than composing an OpenGL window in software and
 // keeps the rasteriser's memory out of the process. UI thread only.
 
-#include <cstdint>
-#include <functional>
-#include <vector>
-
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
-namespace ornivel::emulator {
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace ornivel {
 
 class LedMatrixView : public QWidget {
     Q_OBJECT
@@ -69,4 +69,4 @@ private:
     long long paints_ = 0;
 };
 
-} // namespace ornivel::emulator
+} // namespace ornivel

@@ -7,7 +7,7 @@
 #include "emulator/LedLayout.h"
 #include "emulator/ui/LedMatrixView.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 TSTRING_EMU16* TSTRING_EMU16::Open(QWidget* owner, int width, const Message& message, Clock clock,
                                    const QStringList& fontSearchPath) {
@@ -68,4 +68,4 @@ void TSTRING_EMU16::ApplyZoom() {
     SizeWindow();
 }
 
-} // namespace ornivel::emulator
+} // namespace ornivel

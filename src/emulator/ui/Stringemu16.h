@@ -4,17 +4,17 @@
 // 15 ms while "Старт" is in force; "Стоп" freezes the picture, "Сброс" plays from the start.
 // Not modal: the main window stays usable beside it. UI thread only.
 
+#include <QStringList>
+
 #include <memory>
 #include <vector>
 
-#include <QStringList>
-
-#include "emulator/ui/EmulatorWindow.h"
 #include "emulator/GlyphFonts.h"
 #include "emulator/StringEmu16Engine.h"
+#include "emulator/ui/EmulatorWindow.h"
 #include "messages/Message.h"
 
-namespace ornivel::emulator {
+namespace ornivel {
 
 class TSTRING_EMU16 : public EmulatorWindow {
     Q_OBJECT
@@ -47,4 +47,4 @@ private:
     std::vector<std::uint8_t> shown_;
 };
 
-} // namespace ornivel::emulator
+} // namespace ornivel

@@ -4,16 +4,16 @@
 // it can be reached. Created once and reused; UI thread. The channel is used only under its lock
 // and is left closed afterwards.
 
-#include "link/ChannelLockWait.h"
-#include "link/LinkSettings.h"
-#include "link/PortSetup.h"
-#include "link/ui/PortComboBox.h"
-
 #include <QDialog>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+
+#include "link/ChannelLockWait.h"
+#include "link/LinkSettings.h"
+#include "link/PortSetup.h"
+#include "link/ui/PortComboBox.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -5,13 +5,13 @@
 // DocumentHost for it. Commands that fail throw DocumentError for the main window's error
 // report. UI thread.
 
-#include "messages/ui/Stringform.h"
-
 #include <QList>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
+
+#include "messages/ui/Stringform.h"
 
 class QFileDialog;
 

@@ -1,8 +1,5 @@
 #include "messages/ui/MessageEdit.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QAbstractTextDocumentLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -11,6 +8,9 @@
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
 
 #include "messages/BoardText.h"
 #include "messages/MessageDocument.h"

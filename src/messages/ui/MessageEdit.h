@@ -5,12 +5,12 @@
 // document itself keeps the font name and the code character.
 // UI thread.
 
-#include "messages/Message.h"
-
 #include <QTextEdit>
 
 #include <cstdint>
 #include <functional>
+
+#include "messages/Message.h"
 
 namespace ornivel {
 

@@ -6,10 +6,10 @@
 // document area (QMdiArea::addSubWindow with SubWindowFlags()); when hosted, its caption,
 // place and visibility are those of its sub-window. UI thread.
 
+#include <QWidget>
+
 #include "messages/EffectVocabulary.h"
 #include "messages/Workspace.h"
-
-#include <QWidget>
 
 class QSplitter;
 class QTreeWidget;

@@ -5,9 +5,9 @@
 // every field holds what it must; otherwise the dialog names the bad field in a message and
 // stays open with what the operator typed. UI thread only.
 
-#include "registry/TabloForm.h"
-
 #include <QDialog>
+
+#include "registry/TabloForm.h"
 
 class QCheckBox;
 class QComboBox;
