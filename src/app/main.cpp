@@ -28,6 +28,7 @@
 #include "profile/ProfileFile.h"
 #include "profile/ProfileLocation.h"
 #include "registry/SerialPortList.h"
+#include "registry/TabloList.h"
 #include "registry/ui/Addtablofrm.h"
 #include "registry/ui/Portshowfrm.h"
 #include "selfupdate/RunningLock.h"
@@ -67,7 +68,7 @@ int Run(QApplication& app, const ProgramOptions& options) {
     // Splash first; the dialogs that live for the whole run are made while it shows. They go
     // to the main window once it exists: it owns them, and they stand over it.
     TSplashForm splash(
-        QUrl(profile.ReadString(QStringLiteral("Setting"), QStringLiteral("MakerUrl"),
+        QUrl(profile.ReadString(QLatin1String(kSettingSection), QStringLiteral("MakerUrl"),
                                 QStringLiteral("http://ornivel.example"))));
     splash.show();
     QApplication::processEvents();

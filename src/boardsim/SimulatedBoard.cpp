@@ -194,11 +194,6 @@ QByteArray SimulatedBoard::StoredBody(int address) const {
     return address >= 0 && address < kAddressCount ? stored_[address] : QByteArray();
 }
 
-void SimulatedBoard::SetStoredBody(int address, const QByteArray& body) {
-    if (address >= 0 && address < kAddressCount)
-        stored_[address] = body;
-}
-
 void SimulatedBoard::AddSession(std::unique_ptr<Session> session) {
     sessions_.push_back(std::move(session));
 }

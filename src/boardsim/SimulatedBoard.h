@@ -50,7 +50,6 @@ public:
 
     // The message body as stored (unescaped, as the text frame carried it).
     QByteArray StoredBody(int address) const;
-    void SetStoredBody(int address, const QByteArray& body);
 
 signals:
     void Report(const QString& line);

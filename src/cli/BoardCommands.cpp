@@ -83,9 +83,9 @@ QString Connection(const TabloFields& f) {
 
 QString TypeText(int type) {
     switch (type) {
-    case kTypeRunningString:
+    case kRunningString:
         return QStringLiteral("running");
-    case kTypeTextScreen:
+    case kTextScreen:
         return QStringLiteral("text");
     default:
         return QString::number(type);
@@ -264,7 +264,7 @@ Change Assignment(const QString& text) {
                     value = Flag(key, v);
                 } else if constexpr (std::is_same_v<T, int>) {
                     if (member == &F::Type)
-                        value = OneOf(key, v, {kTypeRunningString, kTypeTextScreen});
+                        value = OneOf(key, v, {kRunningString, kTextScreen});
                     else if (member == &F::Mode)
                         value = OneOf(key, v, {kModeTcp, kModeSerial});
                     else if (member == &F::Height)

@@ -112,14 +112,14 @@ std::vector<ResolvedTarget> ResolveTargets(const CommandLine& p, const TargetOpt
         return boards;
     }
     if (p.isSet(o.serial)) {
-        r.board.link.Mode = LinkTarget::kSerialMode;
+        r.board.link.Mode = kModeSerial;
         r.board.link.ComPort = p.value(o.serial);
         r.board.link.IsUseRadio = p.isSet(o.radio);
         return {r};
     }
     const TcpAddress tcp = ParseTcpAddress(p.value(o.tcp));
     r.board.link.TCPPort = tcp.port;
-    r.board.link.Mode = LinkTarget::kTcpMode;
+    r.board.link.Mode = kModeTcp;
     r.board.link.IPAdress = tcp.host;
     return {r};
 }

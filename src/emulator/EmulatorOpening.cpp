@@ -1,13 +1,13 @@
 #include "emulator/EmulatorOpening.h"
 
+#include "messages/BoardKinds.h"
+
 namespace ornivel {
 
-EmulatorWindowKind ChooseEmulatorWindow(bool editorActive, const QString& activeTabName,
-                                        int boardHeight) {
-    if (!editorActive || activeTabName.isEmpty() ||
-        activeTabName == QLatin1String(kAllBoardsTabName))
+EmulatorWindowKind ChooseEmulatorWindow(bool editorActive, bool boardTabActive, int boardHeight) {
+    if (!editorActive || !boardTabActive)
         return EmulatorWindowKind::None;
-    return boardHeight == kBoardHeight16 ? EmulatorWindowKind::Rows16 : EmulatorWindowKind::Rows8;
+    return boardHeight == kHeight16 ? EmulatorWindowKind::Rows16 : EmulatorWindowKind::Rows8;
 }
 
 } // namespace ornivel

@@ -60,7 +60,6 @@ bool EmulatorRun8::Frame() {
             rows_[r]->flags.Waiting = false;
         }
     }
-    ++drawnFrames_;
     return true;
 }
 

@@ -51,8 +51,6 @@ public:
     LedPicture Picture() const;
     // The captured message as the rows see it now (unknown codes turn into spaces).
     const QByteArray& Message() const { return shared_.message; }
-    bool LinesGo() const { return shared_.LinesGo; }
-    long long DrawnFrames() const { return drawnFrames_; }
 
 private:
     struct RowTicks {
@@ -67,7 +65,6 @@ private:
     std::vector<RowTicks> ticks_;
     bool running_ = false;
     bool FrameReady = false;
-    long long drawnFrames_ = 0;
 };
 
 } // namespace ornivel

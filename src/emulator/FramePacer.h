@@ -17,7 +17,6 @@ public:
 
     explicit FramePacer(std::int64_t periodNs);
 
-    std::int64_t PeriodNs() const { return periodNs_; }
     // Starts the schedule: the first frame falls due one period after nowNs.
     void Start(std::int64_t nowNs);
     // The frames whose time has come by nowNs and have not been counted yet (0..kMaxCatchUp).

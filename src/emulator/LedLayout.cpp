@@ -28,10 +28,6 @@ QString EmulatorCaption16(int widthDots) {
     return ModelCaption(widthDots, QStringLiteral("x16"));
 }
 
-QString WithVsync(const QString& caption) {
-    return caption + QStringLiteral(" режим Vsync");
-}
-
 QString FrameTimeCaption(double seconds) {
     return QStringLiteral("Время: ") + QString::number(seconds);
 }

@@ -19,8 +19,6 @@ inline constexpr int kMaxZoom = 8;
 QString EmulatorCaption8(int widthDots, int boardType, int rowCount);
 // "Табло модель : КВЛ-xxx-" + width + "x16".
 QString EmulatorCaption16(int widthDots);
-// The caption with " режим Vsync" appended.
-QString WithVsync(const QString& caption);
 // "Время: " and the frame time in seconds.
 QString FrameTimeCaption(double seconds);
 

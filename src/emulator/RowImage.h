@@ -14,7 +14,6 @@ public:
 
     explicit RowImage(int widthBytes);
 
-    int WidthBytes() const { return widthBytes_; }
     int WidthDots() const { return widthBytes_ * 8; }
 
     void Clear();

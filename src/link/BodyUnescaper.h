@@ -17,11 +17,9 @@ public:
     };
 
     Step Feed(std::uint8_t b);
-    // True after a 0x10 whose partner has not arrived yet.
-    bool MidEscape() const { return afterDle_; }
 
 private:
-    bool afterDle_ = false;
+    bool afterDle_ = false; // a 0x10 whose partner has not arrived yet
 };
 
 } // namespace ornivel

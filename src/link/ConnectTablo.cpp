@@ -7,7 +7,7 @@ namespace ornivel {
 bool ConnectTablo(th& channel, const LinkTarget& board) {
     LinkSettings& s = channel.Settings();
     s.ComPort = board.ComPort;
-    s.isUseComPort = board.Mode == LinkTarget::kSerialMode;
+    s.isUseComPort = board.Mode == kModeSerial;
     s.isUseRadio = board.IsUseRadio;
     s.TCPIP = board.IPAdress;
     s.boardTCPPort = board.TCPPort;

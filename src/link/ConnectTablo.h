@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "messages/BoardKinds.h"
+
 namespace ornivel {
 
 class th;
@@ -14,13 +16,10 @@ class th;
 // The connection fields of a board record.
 struct LinkTarget {
     QString ComPort;
-    int Mode = kSerialMode; // kTcpMode or kSerialMode
+    int Mode = kModeSerial; // kModeTcp or kModeSerial
     bool IsUseRadio = false;
     QString IPAdress;
     std::optional<int> TCPPort; // the board's own; none: the channel's common port
-
-    static constexpr int kTcpMode = 1;
-    static constexpr int kSerialMode = 2;
 };
 
 // Sets ComPort, isUseComPort (Mode 2), isUseRadio, the TCP host and the board's own TCP port,

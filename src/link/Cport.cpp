@@ -68,10 +68,6 @@ bool th::OpenPort() {
     pending_.clear();
     collecting_ = false;
     replyDeadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
-    if (heldByDialog_) {
-        ClosePort();
-        heldByDialog_ = false;
-    }
     return settings_.isUseComPort ? OpenComPort() : ConnectTcp();
 }
 

@@ -50,7 +50,6 @@ public:
     unsigned SectionNo() const { return sectionNo_; }
     // The settings in use; changes apply at the next open.
     LinkSettings& Settings() { return settings_; }
-    const LinkSettings& Settings() const { return settings_; }
 
     // OpenComPort when isUseComPort, else ConnectTcp, after clearing the failure flag and
     // LastError: every request starts on a clean channel. A channel held open by the port
@@ -82,10 +81,6 @@ public:
     int RadioByteCount() const { return radioByteCount_; }
     // Why the last open or write failed, for the command line; empty when nothing failed.
     QString LastError() const { return lastError_; }
-
-    // The port settings dialog left the channel open.
-    bool HeldByDialog() const { return heldByDialog_; }
-    void SetHeldByDialog(bool held) { heldByDialog_ = held; }
 
     // The channel lock (see above). TryLock returns a lock that may not own the mutex.
     std::unique_lock<std::mutex> Lock() { return std::unique_lock(lock_); }
@@ -128,7 +123,6 @@ private:
     QByteArray pending_; // collected, not yet written
     std::chrono::milliseconds replyLimit_{0};
     QDeadlineTimer replyDeadline_{QDeadlineTimer::Forever};
-    bool heldByDialog_ = false;
     std::uint8_t lastByte_ = 0;
     int radioByteCount_ = 0;
     QString lastError_;

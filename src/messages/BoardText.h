@@ -11,16 +11,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "messages/BoardKinds.h"
 #include "messages/EffectCode.h"
 #include "messages/Message.h"
 
 namespace ornivel {
 
 inline constexpr std::uint8_t kSpecialGlyph = 0x0E;
-
-// Board types of a board record.
-inline constexpr int kRunningString = 0;
-inline constexpr int kTextScreen = 1;
 
 // Appends the body group of one character. Only kTextScreen keeps paragraph breaks.
 void AppendBoardBytes(QByteArray& out, MessageChar c, int boardType,

@@ -16,9 +16,9 @@ void GivePort(TTablo& board, const QString& port) {
 
 QString TabloTypeLabel(int type) {
     switch (type) {
-    case kTypeRunningString:
+    case kRunningString:
         return QStringLiteral("Бегущая строка");
-    case kTypeTextScreen:
+    case kTextScreen:
         return QStringLiteral("Текстовый экран");
     default:
         return QString::number(type);

@@ -17,7 +17,7 @@ class TabloList;
 // The dialog's fields, top to bottom, with the texts as typed.
 struct TabloFormInput {
     QString Name;
-    int Type = kTypeRunningString;
+    int Type = kRunningString;
     bool Tcp = false; // "TCP/IP" chosen, else "Порт COM"
     QString IPAdress;
     QString TCPPort; // empty: the common port of the link settings

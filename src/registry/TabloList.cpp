@@ -8,7 +8,6 @@
 namespace ornivel {
 namespace {
 
-const QString kSettingSection = QStringLiteral("Setting");
 const QString kActivePageKey = QStringLiteral("ActivePage");
 
 } // namespace
@@ -20,7 +19,7 @@ std::optional<int> BoardNumberOfSection(const QString& section) {
 }
 
 void SaveActivePage(ProfileFile& profile, int index) {
-    profile.WriteInteger(kSettingSection, kActivePageKey, index);
+    profile.WriteInteger(QLatin1String(kSettingSection), kActivePageKey, index);
 }
 
 std::optional<int> ParseBoardNumber(QStringView text) {
@@ -68,7 +67,7 @@ int TabloList::LoadTablos() {
         Register(std::make_unique<TTablo>(*number, section, profile_,
                                           ReadRecord(doc, section, defaults, TabloKeys())));
     }
-    const int activePage = ReadInteger(doc, kSettingSection, kActivePageKey, 0);
+    const int activePage = ReadInteger(doc, QLatin1String(kSettingSection), kActivePageKey, 0);
     return activePage >= 0 && activePage <= int(tablos_.size()) ? activePage : 0;
 }
 

@@ -19,6 +19,8 @@ namespace ornivel {
 // A board number as section and tab names write it: a whole decimal number, optionally
 // negative, and nothing else.
 std::optional<int> ParseBoardNumber(QStringView text);
+// The settings file's section of the program's own settings ("ActivePage", "MakerUrl").
+inline constexpr char kSettingSection[] = "Setting";
 // Name of the fixed first tab, which stands for every board.
 inline constexpr const char* kAllTabloTabName = "AllTablo";
 // The number of a board section: "TBL" in any letter case followed by a decimal number.
@@ -73,7 +75,6 @@ public:
     // The board last found by FindTablo or GetCurrentTablo; null before that and after that
     // board is deleted.
     TTablo* CurrentTablo() const { return currentTablo_; }
-    const ProfileFile& Profile() const { return profile_; }
 
 private:
     int IndexOf(int number) const;

@@ -5,7 +5,7 @@ namespace ornivel {
 TabloFields TabloFields::LoadDefaults() {
     TabloFields f;
     f.Name = QStringLiteral("Табло");
-    f.Type = kTypeTextScreen;
+    f.Type = kTextScreen;
     f.Mode = kModeTcp;
     f.IPAdress = QStringLiteral("192.168.0.1");
     f.ComPort = QStringLiteral("Не выбран");
@@ -25,7 +25,7 @@ TabloFields TabloFields::LoadDefaults() {
 TabloFields TabloFields::AddDefaults() {
     TabloFields f = LoadDefaults();
     f.Name = QStringLiteral("Табло 1");
-    f.Type = kTypeRunningString;
+    f.Type = kRunningString;
     f.Mode = kModeSerial;
     f.IPAdress = QStringLiteral("192.168.0.254");
     f.Height = kHeightNone;

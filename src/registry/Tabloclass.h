@@ -9,18 +9,12 @@
 #include <optional>
 #include <span>
 
+#include "messages/BoardKinds.h"
 #include "profile/ProfileFile.h"
 #include "profile/ProfileRecord.h"
 
 namespace ornivel {
 
-inline constexpr int kTypeRunningString = 0; // "Бегущая строка"
-inline constexpr int kTypeTextScreen = 1;    // "Текстовый экран"
-inline constexpr int kModeTcp = 1;
-inline constexpr int kModeSerial = 2;
-inline constexpr int kHeightNone = -1; // no height chosen in the add dialog
-inline constexpr int kHeight8 = 0;
-inline constexpr int kHeight16 = 1;
 inline constexpr int kMaxBlueToothText = 29; // characters of a Bluetooth name or password
 
 // The stored fields of a board, as plain values, named after their settings keys.

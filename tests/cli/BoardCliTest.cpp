@@ -563,10 +563,9 @@ TEST(ConnectTabloTest, OwnPortHoldsForItsBoardOnly) {
     const QString path = dir.filePath("ornivel.ini");
     ornivel::ProfileFile(path).WriteInteger("Param1", "TCPPort", common.Port());
     ornivel::th channel(1, path);
-    const ornivel::LinkTarget withOwnPort{
-        {}, ornivel::LinkTarget::kTcpMode, false, "127.0.0.1", own.Port()};
+    const ornivel::LinkTarget withOwnPort{{}, ornivel::kModeTcp, false, "127.0.0.1", own.Port()};
     const ornivel::LinkTarget withoutOwnPort{
-        {}, ornivel::LinkTarget::kTcpMode, false, "127.0.0.1", std::nullopt};
+        {}, ornivel::kModeTcp, false, "127.0.0.1", std::nullopt};
     const struct {
         const ornivel::LinkTarget* board;
         ornivel::SimulatedBoardThread* reached;

@@ -7,9 +7,7 @@
 
 #include "emulator/EmulatorOpening.h"
 #include "emulator/FramePacer.h"
-#include "messages/BoardText.h"
-#include "registry/TabloList.h"
-#include "registry/Tabloclass.h"
+#include "messages/BoardKinds.h"
 
 namespace ornivel {
 namespace {
@@ -17,29 +15,23 @@ namespace {
 TEST(EmulatorOpening, FollowsEditorTabAndHeight) {
     struct Case {
         bool editor;
-        const char* tab;
+        bool boardTab;
         int height;
         EmulatorWindowKind want;
     };
     const Case cases[] = {
-        {false, "ID1", kHeight8, EmulatorWindowKind::None},
-        {false, "ID1", kHeight16, EmulatorWindowKind::None},
-        {true, "AllTablo", kHeight8, EmulatorWindowKind::None},
-        {true, "AllTablo", kHeight16, EmulatorWindowKind::None},
-        {true, "", kHeight8, EmulatorWindowKind::None},
-        {true, "ID1", kHeight8, EmulatorWindowKind::Rows8},
-        {true, "ID7", kHeight16, EmulatorWindowKind::Rows16},
+        {false, true, kHeight8, EmulatorWindowKind::None},
+        {false, true, kHeight16, EmulatorWindowKind::None},
+        {true, false, kHeight8, EmulatorWindowKind::None}, // the all-boards tab
+        {true, false, kHeight16, EmulatorWindowKind::None},
+        {true, true, kHeight8, EmulatorWindowKind::Rows8},
+        {true, true, kHeight16, EmulatorWindowKind::Rows16},
         // A text screen is stored without a height; its lines are 8 dots high.
-        {true, "ID2", kHeightNone, EmulatorWindowKind::Rows8},
+        {true, true, kHeightNone, EmulatorWindowKind::Rows8},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChooseEmulatorWindow(c.editor, QString::fromUtf8(c.tab), c.height), c.want)
-            << c.editor << ' ' << c.tab << ' ' << c.height;
-}
-
-TEST(EmulatorOpening, SharesTheRegistrysNames) {
-    EXPECT_EQ(kBoardHeight16, kHeight16);
-    EXPECT_STREQ(kAllBoardsTabName, kAllTabloTabName);
+        EXPECT_EQ(ChooseEmulatorWindow(c.editor, c.boardTab, c.height), c.want)
+            << c.editor << ' ' << c.boardTab << ' ' << c.height;
 }
 
 TEST(LedLayout, Captions) {

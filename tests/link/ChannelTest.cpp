@@ -283,16 +283,6 @@ TEST_F(ChannelTest, ALiveTcpConnectionIsKeptOnlyForTheSameEndpoint) {
               (TcpEndpoint{QStringLiteral("10.0.0.6"), 47009, 500, 2000}));
 }
 
-TEST_F(ChannelTest, OpeningReleasesAChannelHeldByTheDialog) {
-    channel->Settings().isUseComPort = false;
-    ASSERT_TRUE(channel->OpenPort());
-    channel->SetHeldByDialog(true);
-    ASSERT_TRUE(channel->OpenPort());
-    EXPECT_FALSE(channel->HeldByDialog());
-    EXPECT_EQ(tcp->closes, 1);
-    EXPECT_EQ(tcp->opens.size(), 2u);
-}
-
 TEST_F(ChannelTest, OnlyOneKindOfConnectionIsOpenAtATime) {
     ASSERT_TRUE(channel->OpenPort());
     channel->Settings().isUseComPort = false;
@@ -303,7 +293,7 @@ TEST_F(ChannelTest, OnlyOneKindOfConnectionIsOpenAtATime) {
 
 TEST_F(ChannelTest, ConnectTabloAppliesTheBoardsConnection) {
     channel->Settings().TCPPort = 4001;
-    ASSERT_TRUE(ConnectTablo(*channel, {QStringLiteral("ttyS1"), LinkTarget::kTcpMode, false,
+    ASSERT_TRUE(ConnectTablo(*channel, {QStringLiteral("ttyS1"), kModeTcp, false,
                                         QStringLiteral("192.168.0.22"), std::nullopt}));
     ASSERT_EQ(tcp->opens.size(), 1u);
     EXPECT_EQ(std::get<TcpEndpoint>(tcp->opens[0]).host, QStringLiteral("192.168.0.22"));
@@ -311,7 +301,7 @@ TEST_F(ChannelTest, ConnectTabloAppliesTheBoardsConnection) {
     channel->ClosePort();
 
     serial->openSucceeds = false;
-    EXPECT_FALSE(ConnectTablo(*channel, {QStringLiteral("ttyS1"), LinkTarget::kSerialMode, true,
+    EXPECT_FALSE(ConnectTablo(*channel, {QStringLiteral("ttyS1"), kModeSerial, true,
                                          QStringLiteral("192.168.0.22"), std::nullopt}));
     ASSERT_EQ(serial->opens.size(), 1u);
     EXPECT_EQ(std::get<SerialEndpoint>(serial->opens[0]).portName, QStringLiteral("ttyS1"));

@@ -193,9 +193,9 @@ protected:
     DispatcherTest() {
         ProfileFile profile(dir.filePath(QStringLiteral("Ornivel.ini")));
         for (const auto& [number, port, type, name] :
-             {std::tuple{7, "ttyA", kTypeRunningString, "Склад"},
-              std::tuple{2, "ttyB", kTypeTextScreen, ""},
-              std::tuple{5, "ttyC", kTypeRunningString, "Цех"}}) {
+             {std::tuple{7, "ttyA", kRunningString, "Склад"},
+              std::tuple{2, "ttyB", kTextScreen, ""},
+              std::tuple{5, "ttyC", kRunningString, "Цех"}}) {
             const QString section = TabloSection(number);
             profile.WriteString(section, QStringLiteral("Name"), QString::fromUtf8(name));
             profile.WriteInteger(section, QStringLiteral("Type"), type);

@@ -197,7 +197,7 @@ public:
         s.TCPReadTimeout = kReadTimeoutMs;
         s.t2 = kReadTimeoutMs / 2;
         s.t4 = kReadTimeoutMs / 2;
-        board.link.Mode = path_.isEmpty() ? LinkTarget::kTcpMode : LinkTarget::kSerialMode;
+        board.link.Mode = path_.isEmpty() ? kModeTcp : kModeSerial;
         board.link.ComPort = path_;
         board.link.IPAdress = QStringLiteral("127.0.0.1");
         board.type = kTextScreen;

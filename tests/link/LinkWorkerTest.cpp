@@ -205,8 +205,7 @@ TEST(LinkWorkerRoad, ModeChoosesTheConnection) {
         int mode;
         bool overTcp;
     };
-    for (const Case& c : {Case{"Tcp", LinkTarget::kTcpMode, true},
-                          Case{"Serial", LinkTarget::kSerialMode, false}}) {
+    for (const Case& c : {Case{"Tcp", kModeTcp, true}, Case{"Serial", kModeSerial, false}}) {
         SCOPED_TRACE(c.name);
         BoardThread tcpBoard(BoardThread::Mode::Tcp);
         BoardThread ptyBoard(BoardThread::Mode::Pty);
@@ -240,8 +239,8 @@ TEST(LinkWorkerRoad, SendAndReadBackThroughTheWorker) {
     RequestFlags flags;
     WindowHost host;
     host.snapshot.allBoards = true;
-    host.snapshot.targets = {Board(1, LinkTarget::kSerialMode, first.PtyPath(), {}),
-                             Board(2, LinkTarget::kSerialMode, second.PtyPath(), {})};
+    host.snapshot.targets = {Board(1, kModeSerial, first.PtyPath(), {}),
+                             Board(2, kModeSerial, second.PtyPath(), {})};
     host.snapshot.address = 0;
     host.message = ParseTaggedText(QStringLiteral("<d3>второй\nряд"));
     Dispatcher dispatcher(worker, flags, host, UiHandOver::Create(&host));
@@ -280,8 +279,8 @@ TEST(LinkWorkerRoad, AStopEndsTheTransferUnderWayWithinASecond) {
     WindowHost host;
     host.message = Message(600, MessageChar::Plain(u'x')); // a radio pause after 256 bytes
     host.snapshot.allBoards = true;
-    host.snapshot.targets = {Board(1, LinkTarget::kSerialMode, first.PtyPath(), {}),
-                             Board(2, LinkTarget::kSerialMode, second.PtyPath(), {})};
+    host.snapshot.targets = {Board(1, kModeSerial, first.PtyPath(), {}),
+                             Board(2, kModeSerial, second.PtyPath(), {})};
     host.snapshot.targets[0].link.IsUseRadio = true;
     Dispatcher dispatcher(worker, flags, host, UiHandOver::Create(&host));
     const StopOnExit stop{worker};

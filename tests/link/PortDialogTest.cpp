@@ -77,7 +77,7 @@ TEST_F(PortDialogTest, ShowsTheTcpBoardTheLastRequestWentTo) {
     channel.Settings().TCPPort = closedPort;
     channel.Settings().t3 = 33;
     LinkTarget board;
-    board.Mode = LinkTarget::kTcpMode;
+    board.Mode = kModeTcp;
     board.IPAdress = "127.0.0.2";
     board.ComPort = "ttyS4";
     {

@@ -102,7 +102,7 @@ TEST(AddTabloForm, GivesBackEveryFieldItWasGiven) {
     TAddTabloForm d(ports);
     TabloFormInput tcp;
     tcp.Name = QStringLiteral("Вход");
-    tcp.Type = kTypeTextScreen;
+    tcp.Type = kTextScreen;
     tcp.Tcp = true;
     tcp.IPAdress = QStringLiteral("10.1.2.3");
     tcp.TCPPort = QStringLiteral("4001");

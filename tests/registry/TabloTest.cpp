@@ -110,7 +110,7 @@ TEST_F(TabloTest, HandWrittenFileLoadsInFileOrderAndWritesNothing) {
 
     TabloFields seven = TabloFields::LoadDefaults();
     seven.Name = QStringLiteral("Касса");
-    seven.Type = kTypeRunningString;
+    seven.Type = kRunningString;
     seven.Mode = kModeSerial;
     seven.ComPort = QStringLiteral("COM12");
     seven.Width = 160;
@@ -163,7 +163,7 @@ TEST_F(TabloTest, MissingOrBadKeysTakeTheLoaderDefaults) {
         {"Height=-1", [](TabloFields& f) { f.Height = kHeightNone; }},
         {"Width=12.5", [](TabloFields&) {}},
         {"Width=0x40", [](TabloFields& f) { f.Width = 64; }},
-        {"Type=$0", [](TabloFields& f) { f.Type = kTypeRunningString; }},
+        {"Type=$0", [](TabloFields& f) { f.Type = kRunningString; }},
         {"Mode=serial", [](TabloFields&) {}},
         {"CountString=99999999999", [](TabloFields&) {}},
         {"ComPort=\"COM4\"", [](TabloFields& f) { f.ComPort = QStringLiteral("COM4"); }},

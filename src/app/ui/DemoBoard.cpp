@@ -40,13 +40,13 @@ void DemoBoard::Start() {
     TabloList boards(profile);
     TabloFields demo = TabloFields::AddDefaults();
     demo.Name = QStringLiteral("Демо-табло");
-    demo.Type = kTypeRunningString;
+    demo.Type = kRunningString;
     demo.Mode = kModeTcp;
     demo.IPAdress = QStringLiteral("127.0.0.1");
     demo.Height = kHeight16;
     demo.Width = 128;
     boards.AddTablo(demo);
-    profile.WriteInteger(QStringLiteral("Setting"), QStringLiteral("ActivePage"), 1);
+    SaveActivePage(profile, 1);
     log_->appendPlainText(QStringLiteral("Демо-табло слушает 127.0.0.1:%1").arg(board_->TcpPort()));
 }
 

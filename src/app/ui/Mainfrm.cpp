@@ -534,16 +534,15 @@ void TMainForm::dxBarButton32Click() {
 
 void TMainForm::dxBarLargeButton6Click() {
     TStringFrm* editor = ActiveDocumentWindow();
-    const QString tab = ActiveTabName();
-    if (!editor || tablos_.GetCurrentTablo(tab) < 0)
-        return;
-    const TabloFields& board = tablos_.CurrentTablo()->Fields();
-    switch (ChooseEmulatorWindow(true, tab, board.Height)) {
+    const bool boardTab = tablos_.GetCurrentTablo(ActiveTabName()) >= 0;
+    const TabloFields* board = boardTab ? &tablos_.CurrentTablo()->Fields() : nullptr;
+    switch (
+        ChooseEmulatorWindow(editor != nullptr, boardTab, board ? board->Height : kHeightNone)) {
     case EmulatorWindowKind::Rows8:
-        TEmulatorForm::Open(this, board.Type, board.CountString, board.Width, editor->Text());
+        TEmulatorForm::Open(this, board->Type, board->CountString, board->Width, editor->Text());
         break;
     case EmulatorWindowKind::Rows16:
-        TSTRING_EMU16::Open(this, board.Width, editor->Text());
+        TSTRING_EMU16::Open(this, board->Width, editor->Text());
         break;
     case EmulatorWindowKind::None:
         break;

@@ -71,7 +71,6 @@ public:
 
     TabloList& Tablos() { return tablos_; }
     DocumentStore& Documents() { return *documents_; }
-    PortWatcher& Watcher() { return watcher_; }
 
     // DocumentHost
     QString ActiveTabName() const override;

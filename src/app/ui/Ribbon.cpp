@@ -56,8 +56,7 @@ private:
 } // namespace
 
 RibbonGroup::RibbonGroup(const QString& caption, QWidget* parent)
-    : QWidget(parent)
-    , caption_(caption) {
+    : QWidget(parent) {
     setObjectName(caption);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 2, 4, 0);

@@ -23,7 +23,6 @@ class RibbonGroup : public QWidget {
     Q_OBJECT
 public:
     RibbonGroup(const QString& caption, QWidget* parent = nullptr);
-    const QString& Caption() const { return caption_; }
 
     // A large button: icon above its caption.
     QToolButton* AddLargeButton(QAction* action);
@@ -54,7 +53,6 @@ private:
     QList<QToolButton*> smallButtons_;
     QList<QToolButton*> largeButtons_;
     int smallInColumn_ = 0;
-    QString caption_;
     bool shown_ = true;
 };
 

@@ -27,7 +27,6 @@ public:
     void Tick(long long nowNs);
     // Runs `frames` passes of the engine and shows the picture if one was drawn; true if so.
     bool RunFrames(int frames);
-    const LedMatrixView* View() const { return panel_.view; }
     LedMatrixView* View() { return panel_.view; }
 
 signals:

@@ -39,8 +39,6 @@ public:
     explicit LedMatrixView(QWidget* parent = nullptr);
     ~LedMatrixView() override;
 
-    Renderer UsedRenderer() const { return renderer_; }
-
     // The layout and the point size in pixels; the picture is kept.
     void SetLayout(Layout layout, int pointSize);
     // One byte per LED, 1 lit and 0 dark; repaints when it differs from the picture shown.
