@@ -15,14 +15,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/ui/Aboutfrm.h"
+#include "app/ui/MainFormDialogs.h"
 #include "app/ui/Mainfrm.h"
-#include "app/ui/Progressfrm.h"
-#include "link/ui/SPortfrm.h"
 #include "registry/SerialPortList.h"
 #include "registry/TabloList.h"
-#include "registry/ui/Addtablofrm.h"
-#include "registry/ui/Portshowfrm.h"
 
 using namespace ornivel;
 
@@ -52,21 +48,13 @@ struct Times {
 
 Times StartOnce(const QString& folder) {
     NoPorts ports;
-    auto portSettings = std::make_unique<TSPort>([] { return QStringList(); });
-    auto addTablo = std::make_unique<TAddTabloForm>(ports);
-    auto chooser = std::make_unique<TPortShowForm>();
-    auto progress = std::make_unique<TProgressForm>();
-    auto about = std::make_unique<TAboutForm>();
+    MainFormDialogs dialogs(ports);
     MainFormSetup setup;
     setup.settingsFile = folder + QStringLiteral("/ornivel.ini");
     setup.documentsFolder = folder + QStringLiteral("/Childs");
     setup.executablePath = folder + QStringLiteral("/ornivel");
     setup.ports = &ports;
-    setup.portSettings = portSettings.get();
-    setup.addTabloForm = addTablo.get();
-    setup.portChooser = chooser.get();
-    setup.progressForm = progress.get();
-    setup.aboutForm = about.get();
+    dialogs.Lend(setup);
 
     QElapsedTimer clock;
     clock.start();

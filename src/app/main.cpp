@@ -16,21 +16,17 @@
 #include "app/ProgramOptions.h"
 #include "app/RunOrder.h"
 #include "app/RussianTranslations.h"
-#include "app/ui/Aboutfrm.h"
 #include "app/ui/DarkLook.h"
 #include "app/ui/DemoBoard.h"
 #include "app/ui/Icons.h"
+#include "app/ui/MainFormDialogs.h"
 #include "app/ui/Mainfrm.h"
-#include "app/ui/Progressfrm.h"
 #include "app/ui/SignalCloser.h"
 #include "app/ui/Spalshfrm.h"
-#include "link/ui/SPortfrm.h"
 #include "profile/ProfileFile.h"
 #include "profile/ProfileLocation.h"
 #include "registry/SerialPortList.h"
 #include "registry/TabloList.h"
-#include "registry/ui/Addtablofrm.h"
-#include "registry/ui/Portshowfrm.h"
 #include "selfupdate/RunningLock.h"
 
 using namespace ornivel;
@@ -74,16 +70,7 @@ int Run(QApplication& app, const ProgramOptions& options) {
     QApplication::processEvents();
     SystemSerialPorts systemPorts;
     WatchedPortList ports(systemPorts);
-    auto portSettings = std::make_unique<TSPort>([&ports] {
-        QStringList names;
-        for (const SerialPortEntry& p : ports.Ports())
-            names << p.portName;
-        return names;
-    });
-    auto addTablo = std::make_unique<TAddTabloForm>(ports);
-    auto progress = std::make_unique<TProgressForm>();
-    auto portChooser = std::make_unique<TPortShowForm>();
-    auto about = std::make_unique<TAboutForm>();
+    MainFormDialogs dialogs(ports);
     while (course.SplashGoesOn(splash.TimerFired()))
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     splash.hide();
@@ -96,16 +83,9 @@ int Run(QApplication& app, const ProgramOptions& options) {
     setup.executablePath = QCoreApplication::applicationFilePath();
     setup.arguments = options.rest;
     setup.ports = &ports;
-    setup.portSettings = portSettings.get();
-    setup.addTabloForm = addTablo.get();
-    setup.portChooser = portChooser.get();
-    setup.progressForm = progress.get();
-    setup.aboutForm = about.get();
+    dialogs.Lend(setup);
     TMainForm main(setup);
-    for (QWidget* dialog : std::initializer_list<QWidget*>{portSettings.release(),
-                                                           addTablo.release(), progress.release(),
-                                                           portChooser.release(), about.release()})
-        dialog->setParent(&main, dialog->windowFlags());
+    dialogs.GiveTo(main);
 
     // Closing the main window ends the program, whatever other window is still open.
     QApplication::setQuitOnLastWindowClosed(false);

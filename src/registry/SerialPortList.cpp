@@ -4,6 +4,13 @@
 
 namespace ornivel {
 
+QStringList PortNames(const SerialPortList& list) {
+    QStringList names;
+    for (const SerialPortEntry& p : list.Ports())
+        names << p.portName;
+    return names;
+}
+
 QList<SerialPortEntry> SystemSerialPorts::Ports() const {
     QList<SerialPortEntry> out;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())

@@ -26,6 +26,9 @@ public:
     virtual QStringList DeviceFolders() const { return {}; }
 };
 
+// The port names of the list, in its order.
+QStringList PortNames(const SerialPortList& list);
+
 // The real list, from the system's serial-port enumeration.
 class SystemSerialPorts final : public SerialPortList {
 public:

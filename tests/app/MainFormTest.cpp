@@ -40,6 +40,7 @@
 #include "app/RussianTranslations.h"
 #include "app/ui/Aboutfrm.h"
 #include "app/ui/Icons.h"
+#include "app/ui/MainFormDialogs.h"
 #include "app/ui/Mainfrm.h"
 #include "app/ui/Progressfrm.h"
 #include "app/ui/Ribbon.h"
@@ -111,22 +112,19 @@ protected:
 
     void Start(const QStringList& arguments = {}) {
         form.reset();
-        portSettings = std::make_unique<TSPort>([] { return QStringList(); });
-        addTablo = std::make_unique<TAddTabloForm>(ports);
-        chooser = std::make_unique<TPortShowForm>();
-        progress = std::make_unique<TProgressForm>();
-        about = std::make_unique<TAboutForm>();
+        dialogs = std::make_unique<MainFormDialogs>(ports);
+        portSettings = dialogs->portSettings.get();
+        addTablo = dialogs->addTablo.get();
+        chooser = dialogs->portChooser.get();
+        progress = dialogs->progress.get();
+        about = dialogs->about.get();
         MainFormSetup setup;
         setup.settingsFile = dir.filePath("ornivel.ini");
         setup.documentsFolder = dir.filePath("Childs");
         setup.executablePath = dir.filePath("ornivel");
         setup.arguments = arguments;
         setup.ports = &ports;
-        setup.portSettings = portSettings.get();
-        setup.addTabloForm = addTablo.get();
-        setup.portChooser = chooser.get();
-        setup.progressForm = progress.get();
-        setup.aboutForm = about.get();
+        dialogs->Lend(setup);
         form = std::make_unique<TMainForm>(setup);
     }
 
@@ -155,11 +153,12 @@ protected:
 
     QTemporaryDir dir;
     FakePorts ports;
-    std::unique_ptr<TSPort> portSettings;
-    std::unique_ptr<TAddTabloForm> addTablo;
-    std::unique_ptr<TPortShowForm> chooser;
-    std::unique_ptr<TProgressForm> progress;
-    std::unique_ptr<TAboutForm> about;
+    std::unique_ptr<MainFormDialogs> dialogs;
+    TSPort* portSettings = nullptr;
+    TAddTabloForm* addTablo = nullptr;
+    TPortShowForm* chooser = nullptr;
+    TProgressForm* progress = nullptr;
+    TAboutForm* about = nullptr;
     std::unique_ptr<TMainForm> form;
 };
 
@@ -551,16 +550,11 @@ TEST_F(MainFormTest, EveryWindowSpeaksRussian) {
     std::unique_ptr<QMenu> lineMenu(lineEdit.createStandardContextMenu());
 
     const std::pair<const char*, QWidget*> windows[] = {
-        {"main window", form.get()},
-        {"about", about.get()},
-        {"progress", progress.get()},
-        {"port chooser", chooser.get()},
-        {"port settings", portSettings.get()},
-        {"add board", addTablo.get()},
-        {"document", &document},
-        {"editor menu", editMenu.get()},
-        {"field menu", lineMenu.get()},
-        {"question", &question},
+        {"main window", form.get()},     {"about", about},
+        {"progress", progress},          {"port chooser", chooser},
+        {"port settings", portSettings}, {"add board", addTablo},
+        {"document", &document},         {"editor menu", editMenu.get()},
+        {"field menu", lineMenu.get()},  {"question", &question},
         {"file dialog", &files},
     };
     for (const auto& [name, window] : windows) {
@@ -811,7 +805,7 @@ TEST_F(MainFormTest, TabGoesThroughEachWindowInReadingOrder) {
         return out;
     };
     addTablo->show();
-    const QList<QWidget*> addOrder = reachable(addTablo.get(), [&] {
+    const QList<QWidget*> addOrder = reachable(addTablo, [&] {
         QList<QWidget*> all;
         for (const char* name :
              {"edtName", "edtType", "edtMode1", "edtIPAdress", "edtTCPPort", "edtMode2",
@@ -822,7 +816,7 @@ TEST_F(MainFormTest, TabGoesThroughEachWindowInReadingOrder) {
         return all;
     }());
     EXPECT_GE(addOrder.size(), 10);
-    EXPECT_EQ(Described(TabChain(addTablo.get(), Child<QWidget>(*addTablo, "edtName"))),
+    EXPECT_EQ(Described(TabChain(addTablo, Child<QWidget>(*addTablo, "edtName"))),
               Described(addOrder));
     addTablo->hide();
 
@@ -836,8 +830,8 @@ TEST_F(MainFormTest, TabGoesThroughEachWindowInReadingOrder) {
         ASSERT_NE(w, nullptr) << name;
         portOrder << w;
     }
-    EXPECT_EQ(Described(TabChain(portSettings.get(), portOrder.first())),
-              Described(reachable(portSettings.get(), portOrder)));
+    EXPECT_EQ(Described(TabChain(portSettings, portOrder.first())),
+              Described(reachable(portSettings, portOrder)));
     portSettings->hide();
 }
 

@@ -64,12 +64,7 @@ TAddTabloForm::TAddTabloForm(const SerialPortList& ports, QWidget* parent)
         QStringLiteral("TCP-порт этого табло; пусто — общий порт из настроек порта"));
     edtMode2 = new QRadioButton(QStringLiteral("Порт COM"));
     (initial.Mode == kModeTcp ? edtMode1 : edtMode2)->setChecked(true);
-    edtComPort = new PortComboBox([&ports] {
-        QStringList names;
-        for (const SerialPortEntry& p : ports.Ports())
-            names << p.portName;
-        return names;
-    });
+    edtComPort = new PortComboBox([&ports] { return PortNames(ports); });
     edtComPort->setEditText(initial.ComPort);
     edtIsUseModem = new QCheckBox(QStringLiteral("Использовать модем"));
     EdtIsUseRadio = new QCheckBox(QStringLiteral("Использовать радио-канал"));
