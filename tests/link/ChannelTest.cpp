@@ -17,59 +17,18 @@
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
 #include "profile/ProfileFile.h"
+#include "support/ScriptedTransport.h"
 
 using namespace ornivel;
+using ornivel::test::ScriptedTransport;
 
 namespace {
-
-// A transport that records what it is asked to do and fails on request.
-class FakeTransport : public LinkTransport {
-public:
-    bool Open(const LinkEndpoint& endpoint) override {
-        opens.push_back(endpoint);
-        open = openSucceeds;
-        return open;
-    }
-    bool IsOpen() const override { return open; }
-    bool Close() override {
-        if (open)
-            ++closes;
-        open = false;
-        return true;
-    }
-    bool Write(QByteArrayView bytes) override {
-        ++writeCalls;
-        for (const char b : bytes) {
-            if (!open || (failAfter && written.size() >= *failAfter))
-                return false;
-            written.append(b);
-        }
-        return true;
-    }
-    bool Read(std::uint8_t& b, QDeadlineTimer) override {
-        if (!open || incoming.isEmpty())
-            return false;
-        b = std::uint8_t(incoming.front());
-        incoming.remove(0, 1);
-        return true;
-    }
-    QString ErrorString() const override { return QStringLiteral("fake failure"); }
-
-    bool openSucceeds = true;
-    bool open = false;
-    int closes = 0;
-    qsizetype writeCalls = 0;
-    std::optional<qsizetype> failAfter;
-    std::vector<LinkEndpoint> opens;
-    QByteArray written;
-    QByteArray incoming;
-};
 
 class ChannelTest : public ::testing::Test {
 protected:
     ChannelTest() {
-        auto s = std::make_unique<FakeTransport>();
-        auto t = std::make_unique<FakeTransport>();
+        auto s = std::make_unique<ScriptedTransport>();
+        auto t = std::make_unique<ScriptedTransport>();
         serial = s.get();
         tcp = t.get();
         channel.emplace(1, QString(), LinkBackends{std::move(s), std::move(t)});
@@ -78,8 +37,8 @@ protected:
         });
     }
 
-    FakeTransport* serial = nullptr;
-    FakeTransport* tcp = nullptr;
+    ScriptedTransport* serial = nullptr;
+    ScriptedTransport* tcp = nullptr;
     std::optional<th> channel;
     std::vector<std::pair<qsizetype, std::chrono::milliseconds>> pauses; // bytes written, length
 };
@@ -148,20 +107,20 @@ TEST(Channel, AFailedWriteDropsTheRestOfItsRequestOnly) {
     SendText(whole, message, 1, kTextScreen);
     for (const qsizetype n : {qsizetype(0), qsizetype(1), qsizetype(7), whole.Bytes().size() - 1}) {
         SCOPED_TRACE(n);
-        auto s = std::make_unique<FakeTransport>();
-        FakeTransport* line = s.get();
-        line->failAfter = n;
-        th ch(1, QString(), LinkBackends{std::move(s), std::make_unique<FakeTransport>()});
+        auto s = std::make_unique<ScriptedTransport>();
+        ScriptedTransport* line = s.get();
+        line->script.failAfter = n;
+        th ch(1, QString(), LinkBackends{std::move(s), std::make_unique<ScriptedTransport>()});
         ASSERT_TRUE(ch.OpenPort());
         SendText(ch, message, 1, kTextScreen);
         EXPECT_EQ(line->written, whole.Bytes().first(n));
         EXPECT_EQ(line->writeCalls, 1); // the frame goes to the line in one piece
         EXPECT_TRUE(ch.ErrorFlag());
         EXPECT_FALSE(ch.IsOpen());
-        EXPECT_EQ(ch.LastError(), QStringLiteral("fake failure"));
+        EXPECT_EQ(ch.LastError(), ScriptedTransport::kErrorText);
         EXPECT_FALSE(ch.GetByte());
 
-        line->failAfter.reset();
+        line->script.failAfter.reset();
         ASSERT_TRUE(ch.OpenPort());
         EXPECT_FALSE(ch.ErrorFlag());
         EXPECT_TRUE(ch.LastError().isEmpty());
@@ -287,8 +246,8 @@ TEST_F(ChannelTest, OnlyOneKindOfConnectionIsOpenAtATime) {
     ASSERT_TRUE(channel->OpenPort());
     channel->Settings().isUseComPort = false;
     ASSERT_TRUE(channel->OpenPort());
-    EXPECT_FALSE(serial->open);
-    EXPECT_TRUE(tcp->open);
+    EXPECT_FALSE(serial->IsOpen());
+    EXPECT_TRUE(tcp->IsOpen());
 }
 
 TEST_F(ChannelTest, ConnectTabloAppliesTheBoardsConnection) {
@@ -300,13 +259,13 @@ TEST_F(ChannelTest, ConnectTabloAppliesTheBoardsConnection) {
     EXPECT_EQ(std::get<TcpEndpoint>(tcp->opens[0]).port, 4001);
     channel->ClosePort();
 
-    serial->openSucceeds = false;
+    serial->script.refuseAll = true;
     EXPECT_FALSE(ConnectTablo(*channel, {QStringLiteral("ttyS1"), kModeSerial, true,
                                          QStringLiteral("192.168.0.22"), std::nullopt}));
     ASSERT_EQ(serial->opens.size(), 1u);
     EXPECT_EQ(std::get<SerialEndpoint>(serial->opens[0]).portName, QStringLiteral("ttyS1"));
     EXPECT_EQ(std::get<SerialEndpoint>(serial->opens[0]).baudRate, 2400);
-    EXPECT_EQ(channel->LastError(), QStringLiteral("fake failure"));
+    EXPECT_EQ(channel->LastError(), ScriptedTransport::kErrorText);
 }
 
 TEST(LinkSettings, ComeFromTheSectionWithDefaultsForMissingOrJunkKeys) {

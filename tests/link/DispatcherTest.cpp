@@ -1,6 +1,6 @@
 // The dispatcher's rules, pass by pass: which boards a request goes to, in which order, what is
 // cleared when, what the window is told, and that a failed write spoils only its own request.
-// The boards are a recording transport; the window is a host on the test's thread.
+// The boards are a scripted transport; the window is a host on the test's thread.
 
 #include "link/Dispatcher.h"
 
@@ -9,16 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
-#include <set>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "link/Usercport.h"
 #include "registry/LinkTargets.h"
 #include "registry/TabloList.h"
+#include "support/ScriptedTransport.h"
 
 using namespace ornivel;
+using ornivel::test::ScriptedTransport;
+using ornivel::test::TransportScript;
 
 namespace {
 
@@ -45,84 +47,27 @@ private:
     bool writing_ = false;
 };
 
-// Boards by port name: some cannot be reached, one fails after a few bytes, some answer a read.
-struct BoardScript {
-    std::set<QString> unreachable;
-    QString failingPort;
-    int failAfter = 0;
-    std::map<QString, QByteArray> replies;
-};
-
-BoardScript Unreachable(const QString& port) {
-    BoardScript s;
+// One board that cannot be reached, or one whose line breaks after a few bytes.
+TransportScript Unreachable(const QString& port) {
+    TransportScript s;
     s.unreachable = {port};
     return s;
 }
 
-BoardScript FailingAfter(const QString& port, int bytes) {
-    BoardScript s;
-    s.failingPort = port;
+TransportScript FailingAfter(const QString& port, int bytes) {
+    TransportScript s;
+    s.failingEndpoint = port;
     s.failAfter = bytes;
     return s;
 }
 
-class RecordingTransport : public LinkTransport {
-public:
-    RecordingTransport(EventLog& log, const BoardScript& script)
-        : log_(log)
-        , script_(script) {}
-
-    bool Open(const LinkEndpoint& endpoint) override {
-        Close();
-        name_ = std::holds_alternative<SerialEndpoint>(endpoint)
-                    ? std::get<SerialEndpoint>(endpoint).portName
-                    : QStringLiteral("tcp:%1:%2")
-                          .arg(std::get<TcpEndpoint>(endpoint).host)
-                          .arg(std::get<TcpEndpoint>(endpoint).port);
-        if (script_.unreachable.contains(name_)) {
-            log_.Event(QStringLiteral("unreachable ") + name_);
-            return false;
-        }
-        log_.Event(QStringLiteral("open ") + name_);
-        open_ = true;
-        written_ = 0;
-        const auto reply = script_.replies.find(name_);
-        incoming_ = reply == script_.replies.end() ? QByteArray() : reply->second;
-        return true;
-    }
-    bool IsOpen() const override { return open_; }
-    bool Close() override {
-        if (open_)
-            log_.Event(QStringLiteral("close"));
-        open_ = false;
-        return true;
-    }
-    bool Write(QByteArrayView bytes) override {
-        for (const char b : bytes) {
-            if (!open_ || (name_ == script_.failingPort && written_ >= script_.failAfter))
-                return false;
-            ++written_;
-            log_.Byte(std::uint8_t(b));
-        }
-        return true;
-    }
-    bool Read(std::uint8_t& b, QDeadlineTimer) override {
-        if (!open_ || incoming_.isEmpty())
-            return false;
-        b = std::uint8_t(incoming_.front());
-        incoming_.remove(0, 1);
-        return true;
-    }
-    QString ErrorString() const override { return QStringLiteral("scripted failure"); }
-
-private:
-    EventLog& log_;
-    const BoardScript& script_;
-    QString name_;
-    bool open_ = false;
-    int written_ = 0;
-    QByteArray incoming_;
-};
+// A transport whose opens, closes and bytes go to the log.
+std::unique_ptr<ScriptedTransport> LoggedTransport(EventLog& log) {
+    auto t = std::make_unique<ScriptedTransport>();
+    t->onEvent = [&log](const QString& event) { log.Event(event); };
+    t->onByte = [&log](std::uint8_t b) { log.Byte(b); };
+    return t;
+}
 
 // The window: a board list in a settings file, the active tab, an editor.
 class FakeHost : public DispatchHost {
@@ -210,8 +155,9 @@ protected:
         list->LoadTablos();
         host.emplace(*list);
         host->message = Plain(QStringLiteral("A\rB"));
-        channel.emplace(QString(), LinkBackends{std::make_unique<RecordingTransport>(log, script),
-                                                std::make_unique<RecordingTransport>(log, script)});
+        auto s = LoggedTransport(log);
+        boards = s.get();
+        channel.emplace(QString(), LinkBackends{std::move(s), LoggedTransport(log)});
         dispatcher.emplace(*channel, flags, *host, UiHandOver::Create(&context));
         channel->SetPause([this](std::chrono::milliseconds ms) {
             log.Event(QStringLiteral("pause %1").arg(ms.count()));
@@ -234,7 +180,7 @@ protected:
     std::optional<TabloList> list;
     std::optional<FakeHost> host;
     EventLog log;
-    BoardScript script;
+    ScriptedTransport* boards = nullptr; // every board is on a serial line
     std::optional<thUser> channel;
     RequestFlags flags;
     QObject context;
@@ -268,7 +214,7 @@ struct PassCase {
     std::vector<BoardOutcome> outcomes;
     QStringList statuses;
     bool editor = true;
-    BoardScript script = {};
+    TransportScript script = {};
 };
 
 void PrintTo(const PassCase& c, std::ostream* os) {
@@ -400,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(Dispatcher, PassCases, ::testing::ValuesIn(kPassCases),
 
 TEST_P(PassCases, ServesAsTheRulesSay) {
     const PassCase& c = GetParam();
-    script = c.script;
+    boards->script = c.script;
     host->tab = QString::fromLatin1(c.tab);
     if (!c.editor)
         host->editorWindow.reset();
@@ -427,8 +373,9 @@ TEST_P(PassCases, ServesAsTheRulesSay) {
 }
 
 TEST_F(DispatcherTest, ReadsEveryBoardIntoTheEditorWhichKeepsTheLastAnswer) {
-    script.replies = {{"ttyA", QByteArray::fromHex("1021 41 10FE")},
-                      {"ttyC", QByteArray::fromHex("1021 43 FFB1 10FE")}}; // board 2 is mute
+    boards->script.replies = {
+        {"ttyA", QByteArray::fromHex("1021 41 10FE")},
+        {"ttyC", QByteArray::fromHex("1021 43 FFB1 10FE")}}; // board 2 is mute
     host->message = Plain(QStringLiteral("old"));
     host->editor.InsertText(QStringLiteral("old"));
     flags.IsGetData = true;
@@ -441,7 +388,7 @@ TEST_F(DispatcherTest, ReadsEveryBoardIntoTheEditorWhichKeepsTheLastAnswer) {
 }
 
 TEST_F(DispatcherTest, AReadBackForAnEditorClosedMeanwhileIsDroppedAndSaid) {
-    script.replies = {{"ttyA", QByteArray::fromHex("1021 41 10FE")}};
+    boards->script.replies = {{"ttyA", QByteArray::fromHex("1021 41 10FE")}};
     host->tab = QStringLiteral("ID7");
     host->editor.InsertText(QStringLiteral("other"));
     host->closeEditorWhileServing = true;
@@ -452,7 +399,7 @@ TEST_F(DispatcherTest, AReadBackForAnEditorClosedMeanwhileIsDroppedAndSaid) {
 }
 
 TEST_F(DispatcherTest, ABrokenReplyLeavesThePartReceived) {
-    script.replies = {{"ttyA", QByteArray::fromHex("1021 41 42")}};
+    boards->script.replies = {{"ttyA", QByteArray::fromHex("1021 41 42")}};
     host->tab = QStringLiteral("ID7");
     flags.IsGetData = true;
     dispatcher->ProcessRequests();
@@ -463,7 +410,7 @@ TEST_F(DispatcherTest, ABrokenReplyLeavesThePartReceived) {
 }
 
 TEST_F(DispatcherTest, ProgressNamesTheBoardAndItsPlaceInTheRequest) {
-    script.unreachable = {"ttyB"};
+    boards->script.unreachable = {"ttyB"};
     flags.IsSendTime = true;
     dispatcher->ProcessRequests();
     EXPECT_EQ(host->progressTexts,
