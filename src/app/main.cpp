@@ -50,7 +50,10 @@ int Run(QApplication& app, const ProgramOptions& options) {
     }
     const ProfileLocation location = ProfileLocation::ForThisProgram(
         ProfileFolderOf(options, demo ? demo->ProfileDir() : QString()));
-    const RunningLock running(QCoreApplication::applicationFilePath());
+    // Only a copy that its own update may replace tells `update` that it is running.
+    std::optional<RunningLock> running;
+    if (ProgramCanBeReplaced(QCoreApplication::applicationFilePath()))
+        running.emplace(QCoreApplication::applicationFilePath());
     const ProfileFile profile(location.SettingsFile());
     const QString unreadable = OpenStartSettings(profile);
     if (!unreadable.isEmpty())

@@ -26,6 +26,10 @@ bool SameFolder(const QString& a, const QString& b) {
 
 } // namespace
 
+bool IsInstalledProgramFolder(const QString& dir) {
+    return SameFolder(dir, QStringLiteral(ORNIVEL_INSTALL_BINDIR));
+}
+
 ProfileLocation::ProfileLocation(Kind kind, QString settingsDir, QString documentsParent)
     : kind_(kind)
     , settingsDir_(std::move(settingsDir))

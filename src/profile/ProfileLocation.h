@@ -9,6 +9,10 @@
 
 namespace ornivel {
 
+// Whether dir is the folder the build installs its programs into (bin under the install prefix):
+// a copy there belongs to the system's packages, whoever runs it.
+bool IsInstalledProgramFolder(const QString& dir);
+
 class ProfileLocation {
 public:
     enum class Kind { Explicit, Portable, User };

@@ -1,14 +1,22 @@
 #include "selfupdate/RunningLock.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "profile/ProfileLocation.h"
 #include "selfupdate/UpdatePaths.h"
 
 namespace ornivel {
+
+bool ProgramCanBeReplaced(const QString& executablePath) {
+    const QString folder = QFileInfo(executablePath).absolutePath();
+    return !IsInstalledProgramFolder(folder) &&
+           ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
 
 RunningLock::RunningLock(const QString& executablePath) {
     const QByteArray path = QFile::encodeName(RunningLockPath(executablePath));

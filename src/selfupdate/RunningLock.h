@@ -8,6 +8,11 @@
 
 namespace ornivel {
 
+// Whether the program's own update may replace the executable: its folder is writable by the
+// operator and is not the installed program folder (a portable or per-user copy). A system
+// install is updated by the system's packages instead, and holds no running lock.
+bool ProgramCanBeReplaced(const QString& executablePath);
+
 class RunningLock {
 public:
     explicit RunningLock(const QString& executablePath);

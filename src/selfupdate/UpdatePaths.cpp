@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <unistd.h>
-
 namespace ornivel {
 
 QString DownloadFilePath(const QString& executablePath) {
@@ -44,11 +42,6 @@ QString SwapperPath(const QString& executablePath) {
     if (QFileInfo(installed).isFile())
         return installed;
     return folder.filePath(QStringLiteral("update"));
-}
-
-bool ProgramCanBeReplaced(const QString& executablePath) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(executablePath).absolutePath());
-    return ::access(folder.constData(), W_OK | X_OK) == 0;
 }
 
 } // namespace ornivel

@@ -33,8 +33,4 @@ QString KeptOldProgramPath(const QString& executablePath);
 // (the build tree and a portable folder).
 QString SwapperPath(const QString& executablePath);
 
-// Whether the operator may replace the executable: its folder is writable (a portable or
-// per-user install). A system install is updated by the system's packages instead.
-bool ProgramCanBeReplaced(const QString& executablePath);
-
 } // namespace ornivel

@@ -8,8 +8,8 @@
 
 #include "selfupdate/DownloadStore.h"
 #include "selfupdate/ProgramVersion.h"
+#include "selfupdate/RunningLock.h"
 #include "selfupdate/Signature.h"
-#include "selfupdate/UpdatePaths.h"
 #include "selfupdate/UpdateUi.h"
 #include "selfupdate/VersionFile.h"
 

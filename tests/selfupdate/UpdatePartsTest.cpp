@@ -126,10 +126,14 @@ TEST(UpdatePaths, SwapperInThePrivateProgramFolderWhenInstalled) {
     EXPECT_EQ(SwapperPath(exe), root.filePath(QStringLiteral("libexec/ornivel/update")));
 }
 
-TEST(UpdatePaths, ProgramInAMissingFolderCannotBeReplaced) {
+TEST(UpdatePaths, OnlyAProgramInAWritableFolderOfItsOwnCanBeReplaced) {
     QTemporaryDir dir;
     EXPECT_TRUE(ProgramCanBeReplaced(dir.filePath(QStringLiteral("ornivel"))));
     EXPECT_FALSE(ProgramCanBeReplaced(QStringLiteral("/nonexistent-folder/ornivel")));
+    // The installed program folder belongs to the system's packages, even for the superuser who
+    // may write it.
+    EXPECT_FALSE(ProgramCanBeReplaced(QStringLiteral(ORNIVEL_INSTALL_BINDIR "/ornivel")));
+    EXPECT_FALSE(ProgramCanBeReplaced(QStringLiteral(ORNIVEL_INSTALL_BINDIR "/../bin/ornivel")));
 }
 
 TEST(UpdatePaths, ReadOnlyFolderCannotBeReplaced) {
