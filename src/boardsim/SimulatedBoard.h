@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "link/FrameParser.h"
+#include "boardsim/FrameParser.h"
 
 namespace ornivel {
 

@@ -1,4 +1,4 @@
-#include "link/FrameParser.h"
+#include "boardsim/FrameParser.h"
 
 #include "link/ByteStream.h"
 #include "link/ServiceFrames.h"

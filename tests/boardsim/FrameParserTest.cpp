@@ -1,4 +1,4 @@
-#include "link/FrameParser.h"
+#include "boardsim/FrameParser.h"
 
 #include <QStringList>
 
