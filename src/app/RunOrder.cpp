@@ -17,6 +17,12 @@ CommandLineOutcome SettleCommandLine(const ProgramOptions& options) {
     return {};
 }
 
+QString WindowErrorText(const std::exception& error) {
+    if (const auto* profile = dynamic_cast<const ProfileError*>(&error))
+        return WindowText(*profile);
+    return QString::fromUtf8(error.what());
+}
+
 QString ProfileFolderOf(const ProgramOptions& options, const QString& demoFolder) {
     return options.demo ? demoFolder : options.profileDir;
 }
@@ -26,9 +32,8 @@ QString OpenStartSettings(const ProfileFile& profile) {
         profile.Load();
     } catch (const ProfileReadError& e) {
         ProfileFile::SetAside(profile.Path(), e.Reason());
-        return QStringLiteral("Не удаётся прочитать файл настроек %1: %2.\n\nПрограмма работает "
-                              "без списка табло и не будет изменять этот файл.")
-            .arg(profile.Path(), e.Reason());
+        return WindowText(e) + QStringLiteral("\n\nПрограмма работает без списка табло и не будет "
+                                              "изменять этот файл.");
     }
     return {};
 }
@@ -78,7 +83,7 @@ void RunClose(const CloseState& state, const CloseSteps& steps,
         try {
             step();
         } catch (const std::exception& e) {
-            report(QString::fromUtf8(e.what()));
+            report(WindowErrorText(e));
         }
     };
     if (!state.autosend)

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 namespace ornivel {
@@ -24,6 +25,10 @@ struct CommandLineOutcome {
     QString err;
 };
 CommandLineOutcome SettleCommandLine(const ProgramOptions& options);
+
+// A failure as the windows report it: a settings file that cannot be read or written in Russian
+// (what failed, the file, the reason), anything else in its own words.
+QString WindowErrorText(const std::exception& error);
 
 // The profile folder of the run: the demo board's own in demo mode, else the one asked for
 // (empty: the program's usual one).

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     try {
         return Run(app, options);
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Ornivel"), QString::fromUtf8(e.what()));
+        QMessageBox::critical(nullptr, QStringLiteral("Ornivel"), WindowErrorText(e));
         return 1;
     }
 }

@@ -97,9 +97,8 @@ PortNotice ApplyPortSettings(th& channel, [[maybe_unused]] const std::unique_loc
     try {
         WriteLinkSettings(profile, channel.SectionNo(), s);
     } catch (const ProfileWriteError& e) {
-        return {
-            false, QStringLiteral("Ошибка"),
-            QStringLiteral("Настройки порта не сохранены.\n%1").arg(QString::fromUtf8(e.what()))};
+        return {false, QStringLiteral("Ошибка"),
+                QStringLiteral("Настройки порта не сохранены.\n%1").arg(WindowText(e))};
     }
     const bool opened = channel.OpenPort();
     channel.ClosePort();

@@ -160,11 +160,13 @@ private:
     void ReplaceUnpairedSurrogates(); // \u may name half a pair: U+FFFD stands for it
     void Cell();
     void Row();
-    void Plain(const Font& font); // notes the font of the document's first plain character
+    // The document's font is that of its first plain character other than a paragraph break.
+    TextFont TextFontOf(const Font& font) const; // of a character written now in font
+    void Plain(const Font& font);                // notes it for a plain character
     void CommitFont();
     void Flush();
     const Font& CurrentFont() const;
-    QString Decode(const QByteArray& bytes, int codePage);
+    static QString Decode(const QByteArray& bytes, int codePage);
 
     QByteArrayView data_;
     qsizetype pos_ = 0;
@@ -186,6 +188,7 @@ private:
 
     QByteArray pending_; // plain bytes not yet decoded, all in pendingCodePage_
     int pendingCodePage_ = 0;
+    TextFont pendingFont_; // of the first pending byte, for when its run holds the first character
     Message out_;
     std::size_t cellBlankAt_ = SIZE_MAX; // where the blank after the last cell stands in out_
 
@@ -455,10 +458,18 @@ void Reader::Byte(std::uint8_t b) {
         out_.push_back(MessageChar::Effect(b));
         return;
     }
-    Plain(font);
     const int codePage = font.codePage == kDocumentCodePage ? documentCodePage_ : font.codePage;
     if (!pending_.isEmpty() && codePage != pendingCodePage_)
         Flush();
+    // Bytes may come to no character, or only to line ends: until the document's font is known,
+    // a run keeps to one font, and that font waits for the run's decoding.
+    if (!font_) {
+        const TextFont textFont = TextFontOf(font);
+        if (!pending_.isEmpty() && !(textFont == pendingFont_))
+            Flush();
+        if (pending_.isEmpty())
+            pendingFont_ = textFont;
+    }
     pending_.append(char(b));
     pendingCodePage_ = codePage;
 }
@@ -513,8 +524,11 @@ void Reader::Row() {
 }
 
 void Reader::Plain(const Font& font) {
-    if (font_)
-        return;
+    if (!font_)
+        font_ = TextFontOf(font);
+}
+
+TextFont Reader::TextFontOf(const Font& font) const {
     TextFont f;
     const QString name =
         Decode(font.name, font.codePage == kDocumentCodePage ? documentCodePage_ : font.codePage);
@@ -522,13 +536,15 @@ void Reader::Plain(const Font& font) {
         f.name = name;
     if (cur_.halfPoints >= kMinFontHalfPoints && cur_.halfPoints <= kMaxFontHalfPoints)
         f.halfPoints = cur_.halfPoints;
-    font_ = f;
+    return f;
 }
 
 void Reader::Flush() {
     if (pending_.isEmpty())
         return;
     const Message run = MessageFromPlainText(Decode(pending_, pendingCodePage_));
+    if (!font_ && std::any_of(run.begin(), run.end(), [](MessageChar c) { return !c.IsBreak(); }))
+        font_ = pendingFont_;
     out_.insert(out_.end(), run.begin(), run.end());
     pending_.clear();
 }

@@ -105,14 +105,24 @@ IniDocument ReadDocument(const QString& path) {
 
 } // namespace
 
-ProfileReadError::ProfileReadError(const QString& path, const QString& reason)
-    : std::runtime_error(
-          QStringLiteral("Cannot read the settings file %1: %2").arg(path, reason).toStdString())
+ProfileError::ProfileError(const QString& what, const QString& path, const QString& reason)
+    : std::runtime_error(what.toStdString())
+    , path_(path)
     , reason_(reason) {}
 
+ProfileReadError::ProfileReadError(const QString& path, const QString& reason)
+    : ProfileError(QStringLiteral("Cannot read the settings file %1: %2").arg(path, reason), path,
+                   reason) {}
+
 ProfileWriteError::ProfileWriteError(const QString& path, const QString& reason)
-    : std::runtime_error(
-          QStringLiteral("Cannot write the settings file %1: %2").arg(path, reason).toStdString()) {
+    : ProfileError(QStringLiteral("Cannot write the settings file %1: %2").arg(path, reason), path,
+                   reason) {}
+
+QString WindowText(const ProfileError& error) {
+    const QString what = dynamic_cast<const ProfileWriteError*>(&error)
+                             ? QStringLiteral("Не удаётся записать файл настроек %1: %2.")
+                             : QStringLiteral("Не удаётся прочитать файл настроек %1: %2.");
+    return what.arg(error.Path(), error.Reason());
 }
 
 IniDocument ProfileFile::Load() const {

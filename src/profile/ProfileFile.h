@@ -24,20 +24,34 @@
 
 namespace ornivel {
 
-class ProfileReadError : public std::runtime_error {
+// A settings file that cannot be read or written: which one, and why. what() is the English
+// sentence the command line prints.
+class ProfileError : public std::runtime_error {
 public:
-    ProfileReadError(const QString& path, const QString& reason);
-    // Why, without the file's name: the system's message.
+    const QString& Path() const { return path_; }
+    // Why, without the file's name: the system's message or the lock's.
     const QString& Reason() const { return reason_; }
 
+protected:
+    ProfileError(const QString& what, const QString& path, const QString& reason);
+
 private:
+    QString path_;
     QString reason_;
 };
 
-class ProfileWriteError : public std::runtime_error {
+class ProfileReadError : public ProfileError {
+public:
+    ProfileReadError(const QString& path, const QString& reason);
+};
+
+class ProfileWriteError : public ProfileError {
 public:
     ProfileWriteError(const QString& path, const QString& reason);
 };
+
+// The error as the windows say it, in Russian: what failed, the file and the reason.
+QString WindowText(const ProfileError& error);
 
 class ProfileFile {
 public:

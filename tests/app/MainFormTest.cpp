@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,9 +33,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/file.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include "app/RunOrder.h"
 #include "app/RussianTranslations.h"
@@ -660,6 +664,38 @@ TEST_F(MainFormTest, TermSignalClosesAsTheCloseButtonDoes) {
     EXPECT_TRUE(WaitUntil([&] { return closed; }));
     EXPECT_TRUE(QFile::exists(dir.filePath("Childs/lst.dat")));
     EXPECT_TRUE(Settings().contains("[Windows]\r\nWidth=820\r\nHeight=520"));
+}
+
+TEST_F(MainFormTest, ACloseDoesNotHangOnASettingsFileAnotherProgramKeepsLocked) {
+    // Another program stuck in the middle of a change: it never lets the lock go.
+    const int held = ::open(QFile::encodeName(dir.filePath("ornivel.ini.lock")).constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    QStringList errors;
+    QTimer boxes;
+    boxes.setInterval(5);
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            errors << box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    boxes.start();
+    QElapsedTimer clock;
+    clock.start();
+    form->close();
+    const qint64 elapsed = clock.elapsed();
+    boxes.stop();
+    ::close(held);
+    // Each of the two writes used to wait 5 s for the lock.
+    EXPECT_LT(elapsed, 4000);
+    ASSERT_EQ(errors.size(), 2) << errors.join(u'\n').toStdString();
+    for (const QString& e : errors)
+        EXPECT_TRUE(e.startsWith(QStringLiteral("Не удаётся записать файл настроек ")) &&
+                    e.contains(dir.filePath("ornivel.ini")))
+            << e.toStdString();
+    EXPECT_FALSE(Settings().contains("[Windows]")) << "nothing written past the lock";
 }
 
 TEST_F(MainFormTest, ACloseBeforeTheStoredDocumentsAreBackKeepsThem) {

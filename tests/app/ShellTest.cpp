@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "app/PlaceOnScreens.h"
@@ -310,6 +311,29 @@ TEST(RunClose, RunsTheStepsInOrderAndStopsTheWorkerLastEvenAfterAFailure) {
                  [&](const QString& t) { reported << t; });
         EXPECT_EQ(order, c.order);
         EXPECT_EQ(reported, c.reported);
+    }
+}
+
+TEST(WindowErrorText, SaysInRussianWhichSettingsFileFailedAndWhy) {
+    const struct {
+        std::function<void()> fail;
+        QString text;
+    } cases[] = {
+        {[] { throw ProfileReadError(QStringLiteral("/p/ornivel.ini"), QStringLiteral("denied")); },
+         QStringLiteral("Не удаётся прочитать файл настроек /p/ornivel.ini: denied.")},
+        {[] { throw ProfileWriteError(QStringLiteral("/p/ornivel.ini"), QStringLiteral("full")); },
+         QStringLiteral("Не удаётся записать файл настроек /p/ornivel.ini: full.")},
+        // Anything else keeps its own words.
+        {[] { throw std::runtime_error("no such file: x.rtf"); },
+         QStringLiteral("no such file: x.rtf")},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.fail();
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(WindowErrorText(e), c.text);
+        }
     }
 }
 

@@ -230,7 +230,9 @@ TEST_F(PortApplyTest, ARefusedSaveIsReportedAndNothingIsTried) {
     const PortNotice notice = ApplyPortSettings(channel, held, nowhere, form);
     EXPECT_FALSE(notice.success);
     EXPECT_EQ(notice.title, "Ошибка");
-    EXPECT_TRUE(notice.text.startsWith("Настройки порта не сохранены."))
+    EXPECT_TRUE(notice.text.startsWith(
+        QStringLiteral("Настройки порта не сохранены.\nНе удаётся записать файл настроек ") +
+        nowhere.Path()))
         << notice.text.toStdString();
     EXPECT_FALSE(listening.waitForNewConnection(0));
     EXPECT_FALSE(QFile::exists(nowhere.Path()));

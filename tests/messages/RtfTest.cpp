@@ -286,6 +286,13 @@ TEST(RtfReader, KeepsTheFontOfThePlainText) {
     // Nothing plain: the editor's own font.
     EXPECT_EQ(ReadRtfDocument("{\\rtf1{\\fonttbl{\\f0 HG_EFF;}}\\fs40\\'b1}").font, TextFont{});
     EXPECT_EQ(ReadRtfDocument("{\\rtf1\\fs0 x}").font.halfPoints, TextFont{}.halfPoints);
+    // Bytes that come to line ends only are no plain character either: the font is the one of
+    // the first character that is, and a document with none keeps the editor's font, as it
+    // does when saved and read again.
+    EXPECT_EQ(ReadRtfDocument("{\\rtf1\\fs24 \\'0d}").font, TextFont{});
+    EXPECT_EQ(
+        ReadRtfDocument("{\\rtf1{\\fonttbl{\\f1 Verdana;}}\\fs24 \\'0a\\'0d\\f1\\fs30 x}").font,
+        (TextFont{QStringLiteral("Verdana"), 30}));
 }
 
 TEST(RtfWriter, SavingAgainKeepsBytesAndFont) {

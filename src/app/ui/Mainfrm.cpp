@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <cstdio>
 
 #include "app/PlaceOnScreens.h"
@@ -144,7 +145,7 @@ void TMainForm::Guarded(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& e) {
-        ReportError(QString::fromUtf8(e.what()));
+        ReportError(WindowErrorText(e));
     }
 }
 
@@ -733,7 +734,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormClose() {
-    ProfileFile profile(setup_.settingsFile);
+    // Another program holds the settings file's lock for milliseconds; one that holds it longer
+    // is stuck, and the close does not hang on it: each of its two writes waits half a second
+    // at most and then says what was not saved.
+    constexpr std::chrono::milliseconds kCloseLockWait{500};
+    ProfileFile profile(setup_.settingsFile, kCloseLockWait);
     // A settings file set aside at start-up has been reported then; it is not written.
     const bool keepProfile = !profile.IsSetAside();
     CloseSteps steps;
