@@ -19,6 +19,9 @@ namespace ornivel {
 // The workspace folder's name inside the program's profile folder.
 inline constexpr char kWorkspaceFolderName[] = "Childs";
 inline constexpr char kDocumentListFileName[] = "lst.dat";
+// Beside the list: a program holds it locked while it saves the workspace (exclusive) or
+// restores it (shared), so that each save is whole when two copies share one profile.
+inline constexpr char kWorkspaceLockFileName[] = "lst.dat.lock";
 inline constexpr int kDocumentListLinesPerEntry = 7;
 
 // "Rich" + index + ".dat".

@@ -5,13 +5,7 @@
 #include <QHash>
 #include <QSaveFile>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/file.h>
-#include <thread>
-#include <unistd.h>
 
 namespace ornivel {
 namespace {
@@ -30,61 +24,6 @@ std::optional<QString> SetAsideReason(const QString& path) {
     const auto it = SetAsideFiles().constFind(QFileInfo(path).absoluteFilePath());
     return it == SetAsideFiles().constEnd() ? std::nullopt : std::optional<QString>(it.value());
 }
-
-QString ErrnoText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// The advisory lock on the lock file, held from construction to destruction. Throws
-// ProfileReadError naming the settings file when it cannot be had within the wait.
-class FileLock {
-public:
-    FileLock(const ProfileFile& profile, bool exclusive, std::chrono::milliseconds wait) {
-        const QByteArray lockPath = QFile::encodeName(profile.LockPath());
-        fd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0 && !exclusive && errno == ENOENT)
-            return; // no folder, so no file to read: nothing to lock
-        if (fd_ < 0 && !exclusive && (errno == EACCES || errno == EROFS)) {
-            // A reader in a folder it cannot write: take the lock file if another user made
-            // it, else read without one (the rename of a writer is atomic all the same).
-            fd_ = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
-            if (fd_ < 0)
-                return;
-        }
-        if (fd_ < 0)
-            throw ProfileReadError(profile.Path(),
-                                   QStringLiteral("cannot open the lock file %1: %2")
-                                       .arg(profile.LockPath(), ErrnoText(errno)));
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        auto pause = std::chrono::milliseconds(1);
-        while (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-            const int error = errno;
-            if (error != EWOULDBLOCK && error != EINTR) {
-                ::close(fd_);
-                throw ProfileReadError(profile.Path(),
-                                       QStringLiteral("cannot lock it: %1").arg(ErrnoText(error)));
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::close(fd_);
-                throw ProfileReadError(
-                    profile.Path(),
-                    QStringLiteral("another program has held it locked for over %1 s")
-                        .arg(double(wait.count()) / 1000.0));
-            }
-            std::this_thread::sleep_for(pause);
-            pause = std::min(pause * 2, std::chrono::milliseconds(20));
-        }
-    }
-    ~FileLock() {
-        if (fd_ >= 0)
-            ::close(fd_); // releases the lock
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
 
 // The file as it is now; an empty document when there is none.
 IniDocument ReadDocument(const QString& path) {
@@ -125,10 +64,18 @@ QString WindowText(const ProfileError& error) {
     return what.arg(error.Path(), error.Reason());
 }
 
+FileLock ProfileFile::Lock(bool exclusive) const {
+    try {
+        return FileLock(LockPath(), exclusive, lockWait_);
+    } catch (const FileLockError& e) {
+        throw ProfileReadError(path_, e.Reason());
+    }
+}
+
 IniDocument ProfileFile::Load() const {
     if (IsSetAside())
         return IniDocument::Parse({});
-    const FileLock lock(*this, false, lockWait_);
+    const FileLock lock = Lock(false);
     return ReadDocument(path_);
 }
 
@@ -147,8 +94,10 @@ void ProfileFile::Edit(const std::function<void(IniDocument&)>& edit) {
     std::optional<FileLock> lock;
     IniDocument doc = IniDocument::Parse({});
     try {
-        lock.emplace(*this, true, lockWait_);
+        lock.emplace(LockPath(), true, lockWait_);
         doc = ReadDocument(path_);
+    } catch (const FileLockError& e) {
+        throw ProfileWriteError(path_, e.Reason());
     } catch (const ProfileReadError& e) {
         throw ProfileWriteError(path_, e.Reason());
     }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "profile/FileLock.h"
 #include "profile/IniDocument.h"
 
 namespace ornivel {
@@ -89,6 +90,9 @@ public:
     void EraseSection(const QString& section);
 
 private:
+    // The file's lock within the wait; throws ProfileReadError when it cannot be had.
+    FileLock Lock(bool exclusive) const;
+
     QString path_;
     std::chrono::milliseconds lockWait_;
 };

@@ -61,6 +61,7 @@
 #include "registry/ui/Addtablofrm.h"
 #include "registry/ui/Portshowfrm.h"
 #include "support/Child.h"
+#include "support/FileBytes.h"
 
 using namespace ornivel;
 using ornivel::test::Child;
@@ -696,6 +697,60 @@ TEST_F(MainFormTest, ACloseDoesNotHangOnASettingsFileAnotherProgramKeepsLocked) 
                     e.contains(dir.filePath("ornivel.ini")))
             << e.toStdString();
     EXPECT_FALSE(Settings().contains("[Windows]")) << "nothing written past the lock";
+}
+
+TEST_F(MainFormTest, AnotherCopySavingTheWorkspaceMeansNoRestoreAndNoSaveHere) {
+    form->Documents().FileNew1Execute().SetText(ParseTaggedText(QStringLiteral("Первый")));
+    Restart();
+    const QString list = dir.filePath("Childs/lst.dat");
+    const QByteArray stored = test::ReadFileBytes(list);
+    ASSERT_EQ(stored.count('\n'), 7) << "one document stored";
+
+    // Another copy of the program on this profile, in the middle of saving its documents.
+    const int held = ::open(QFile::encodeName(dir.filePath("Childs/lst.dat.lock")).constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    QStringList errors;
+    QTimer boxes;
+    boxes.setInterval(5);
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            errors << box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    boxes.start();
+    bool ready = false;
+    QObject::connect(form.get(), &TMainForm::Ready, [&] { ready = true; });
+    form->show();
+    ASSERT_TRUE(WaitUntil([&] { return ready; }));
+    EXPECT_TRUE(form->Documents().DocumentWindows().isEmpty()) << "nothing read half saved";
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Открытые документы не открыты")))
+        << errors[0].toStdString();
+    form->Documents().FileNew1Execute();
+    form->close();
+    EXPECT_EQ(test::ReadFileBytes(list), stored) << "what was not opened is not replaced";
+
+    // The other copy is done: its documents come back; a close while it saves again stores
+    // nothing of this one's and says so.
+    ::flock(held, LOCK_UN);
+    Start();
+    ready = false;
+    QObject::connect(form.get(), &TMainForm::Ready, [&] { ready = true; });
+    form->show();
+    ASSERT_TRUE(WaitUntil([&] { return ready; }));
+    EXPECT_EQ(form->Documents().DocumentWindows().size(), 1);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    form->Documents().FileNew1Execute();
+    form->close();
+    boxes.stop();
+    ::close(held);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[1].startsWith(QStringLiteral("Открытые документы не сохранены")))
+        << errors[1].toStdString();
+    EXPECT_EQ(test::ReadFileBytes(list), stored);
 }
 
 TEST_F(MainFormTest, ACloseBeforeTheStoredDocumentsAreBackKeepsThem) {

@@ -62,6 +62,11 @@
 namespace ornivel {
 namespace {
 
+// Another program holds the settings file's lock, or the workspace's, for milliseconds; one that
+// holds it longer is stuck, and the close does not hang on it: each of its writes waits half a
+// second at most and then says what was not saved. The start waits as long for the workspace.
+constexpr std::chrono::milliseconds kShortLockWait{500};
+
 // A command with its hint; the tooltip names its keys, so they can be learnt from the ribbon.
 QAction* MakeAction(QObject* owner, const QString& caption, IconKind icon, const QString& hint = {},
                     const QList<QKeySequence>& shortcuts = {}) {
@@ -623,10 +628,29 @@ void TMainForm::ApplyStoredGeometry() {
     });
 }
 
+std::optional<FileLock> TMainForm::LockWorkspace(bool exclusive) {
+    const QString folder = setup_.documentsFolder;
+    try {
+        if (exclusive && !QDir().mkpath(folder))
+            throw FileLockError(QStringLiteral("cannot create the folder"));
+        return std::optional<FileLock>(std::in_place,
+                                       QDir(folder).filePath(QLatin1String(kWorkspaceLockFileName)),
+                                       exclusive, kShortLockWait);
+    } catch (const FileLockError& e) {
+        ReportError(QStringLiteral("Открытые документы не %1 (папка %2): %3.")
+                        .arg(exclusive ? QStringLiteral("сохранены") : QStringLiteral("открыты"),
+                             QDir::toNativeSeparators(folder), e.Reason()));
+        return std::nullopt;
+    }
+}
+
 void TMainForm::TimerShowFormTimer() {
     TimerShowForm.stop();
-    workspaceRestored_ = true;
-    if (documents_->RestoreWorkspace(setup_.documentsFolder))
+    // Another copy of the program saving the workspace now: its documents stay stored, for
+    // the next start, and this run's close leaves them as they are.
+    const std::optional<FileLock> lock = LockWorkspace(false);
+    workspaceRestored_ = lock.has_value();
+    if (lock && documents_->RestoreWorkspace(setup_.documentsFolder))
         update_->StartUpdateCheck(UpdateCheckKind::Automatic);
     if (!demoText_.isEmpty() && documents_->DocumentWindows().isEmpty())
         documents_->FileNew1Execute().SetText(ParseTaggedText(demoText_));
@@ -734,11 +758,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormClose() {
-    // Another program holds the settings file's lock for milliseconds; one that holds it longer
-    // is stuck, and the close does not hang on it: each of its two writes waits half a second
-    // at most and then says what was not saved.
-    constexpr std::chrono::milliseconds kCloseLockWait{500};
-    ProfileFile profile(setup_.settingsFile, kCloseLockWait);
+    ProfileFile profile(setup_.settingsFile, kShortLockWait);
     // A settings file set aside at start-up has been reported then; it is not written.
     const bool keepProfile = !profile.IsSetAside();
     CloseSteps steps;
@@ -750,7 +770,10 @@ void TMainForm::FormClose() {
         };
     }
     steps.StopPortWatcher = [this] { UpdatePort.stop(); };
-    steps.SaveWorkspace = [this] { documents_->SaveWorkspace(setup_.documentsFolder); };
+    steps.SaveWorkspace = [this] {
+        if (const std::optional<FileLock> lock = LockWorkspace(true))
+            documents_->SaveWorkspace(setup_.documentsFolder);
+    };
     steps.StartSwapper = [this] {
         StartSwapper(setup_.executablePath, QCoreApplication::arguments().mid(1));
     };

@@ -15,6 +15,7 @@
 #include "link/DispatchHost.h"
 #include "link/RequestFlags.h"
 #include "messages/ui/DocumentStore.h"
+#include "profile/FileLock.h"
 #include "registry/PortWatcher.h"
 #include "registry/TabloList.h"
 #include "selfupdate/UpdateUi.h"
@@ -192,6 +193,9 @@ private:
     void FormShow();
     void FormClose();
     void TimerShowFormTimer();
+    // The workspace's lock (shared to restore it, exclusive to save it); nothing, and the
+    // operator told why, when it cannot be had.
+    std::optional<FileLock> LockWorkspace(bool exclusive);
     void dxBarButton34Click();
     void dxBarButton37Click();
     void dxBarButton32Click();
