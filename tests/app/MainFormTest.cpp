@@ -102,6 +102,37 @@ void AnswerMessageBox(QMessageBox::StandardButton answer, QString* text = nullpt
 }
 
 // Serves events until the condition holds, for at most five seconds.
+// Another program's exclusive lock on a lock file, until the descriptor is closed; -1 when it
+// cannot be had.
+int HoldLock(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// While it lives, every message box that comes up is answered OK and its text kept.
+class AnsweredBoxes {
+public:
+    AnsweredBoxes() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts_ << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        timer_.start();
+    }
+    const QStringList& Texts() const { return texts_; }
+
+private:
+    QTimer timer_;
+    QStringList texts_;
+};
+
 bool WaitUntil(const std::function<bool()>& condition) {
     QDeadlineTimer deadline(5000);
     while (!condition() && !deadline.hasExpired()) {
@@ -669,25 +700,14 @@ TEST_F(MainFormTest, TermSignalClosesAsTheCloseButtonDoes) {
 
 TEST_F(MainFormTest, ACloseDoesNotHangOnASettingsFileAnotherProgramKeepsLocked) {
     // Another program stuck in the middle of a change: it never lets the lock go.
-    const int held = ::open(QFile::encodeName(dir.filePath("ornivel.ini.lock")).constData(),
-                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int held = HoldLock(dir.filePath("ornivel.ini.lock"));
     ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    QStringList errors;
-    QTimer boxes;
-    boxes.setInterval(5);
-    QObject::connect(&boxes, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            errors << box->text();
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    boxes.start();
+    const AnsweredBoxes boxes;
+    const QStringList& errors = boxes.Texts();
     QElapsedTimer clock;
     clock.start();
     form->close();
     const qint64 elapsed = clock.elapsed();
-    boxes.stop();
     ::close(held);
     // Each of the two writes used to wait 5 s for the lock.
     EXPECT_LT(elapsed, 4000);
@@ -707,20 +727,10 @@ TEST_F(MainFormTest, AnotherCopySavingTheWorkspaceMeansNoRestoreAndNoSaveHere) {
     ASSERT_EQ(stored.count('\n'), 7) << "one document stored";
 
     // Another copy of the program on this profile, in the middle of saving its documents.
-    const int held = ::open(QFile::encodeName(dir.filePath("Childs/lst.dat.lock")).constData(),
-                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int held = HoldLock(dir.filePath("Childs/lst.dat.lock"));
     ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    QStringList errors;
-    QTimer boxes;
-    boxes.setInterval(5);
-    QObject::connect(&boxes, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            errors << box->text();
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    boxes.start();
+    const AnsweredBoxes boxes;
+    const QStringList& errors = boxes.Texts();
     bool ready = false;
     QObject::connect(form.get(), &TMainForm::Ready, [&] { ready = true; });
     form->show();
@@ -745,7 +755,6 @@ TEST_F(MainFormTest, AnotherCopySavingTheWorkspaceMeansNoRestoreAndNoSaveHere) {
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     form->Documents().FileNew1Execute();
     form->close();
-    boxes.stop();
     ::close(held);
     ASSERT_EQ(errors.size(), 2);
     EXPECT_TRUE(errors[1].startsWith(QStringLiteral("Открытые документы не сохранены")))
