@@ -62,6 +62,7 @@
 #include "registry/ui/Portshowfrm.h"
 #include "support/Child.h"
 #include "support/FileBytes.h"
+#include "support/RecordingStatusSink.h"
 
 using namespace ornivel;
 using ornivel::test::Child;
@@ -466,10 +467,7 @@ TEST_F(MainFormTest, AutosendSendsTheFileToTheTabsBoardsAndKeepsTheWorkspace) {
     form->AddTabloSetting->trigger();
     form.reset(); // no close: nothing of this run is stored
     const QString file = dir.filePath("message.txt");
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("Hello");
-    f.close();
+    ASSERT_TRUE(test::WriteFileBytes(file, "Hello"));
 
     Start({QStringLiteral("autosend"), file});
     form->show();
@@ -936,10 +934,9 @@ TEST_F(MainFormTest, TabGoesThroughEachWindowInReadingOrder) {
 }
 
 TEST_F(MainFormTest, AStoredPlaceOffEveryScreenIsBroughtBack) {
-    QFile ini(dir.filePath("ornivel.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Windows]\r\nWidth=800\r\nHeight=500\r\nLeft=-9000\r\nTop=7000\r\n");
-    ini.close();
+    ASSERT_TRUE(
+        test::WriteFileBytes(dir.filePath("ornivel.ini"),
+                             "[Windows]\r\nWidth=800\r\nHeight=500\r\nLeft=-9000\r\nTop=7000\r\n"));
     form->show();
     QApplication::processEvents();
     const QRect screen = form->screen()->availableGeometry();
@@ -968,14 +965,6 @@ private:
     QString folder_;
 };
 
-class RecordingSink : public StatusSink {
-public:
-    void SetStatusText(const QString& t) override { text = t; }
-    void SetPortButtonsVisible(bool v) override { buttons = v; }
-    QString text;
-    bool buttons = false;
-};
-
 TEST(WatchedPortList, ReadsThePortsOnlyAfterTheFolderChangedAndAnnouncesTheNewDevice) {
     QTemporaryDir devices;
     const auto plug = [&](const char* name) {
@@ -985,7 +974,7 @@ TEST(WatchedPortList, ReadsThePortsOnlyAfterTheFolderChangedAndAnnouncesTheNewDe
     plug("ttyUSB0");
     FolderPorts system(devices.path());
     WatchedPortList ports(system);
-    RecordingSink sink;
+    test::RecordingStatusSink sink;
     PortWatcher watcher(sink);
     for (int tick = 0; tick < 5; ++tick) {
         watcher.UpdatePortTimer(ports.Ports());

@@ -15,6 +15,7 @@
 #include "app/ProgramOptions.h"
 #include "app/RunOrder.h"
 #include "profile/ProfileFile.h"
+#include "support/FileBytes.h"
 
 using namespace ornivel;
 
@@ -140,10 +141,7 @@ TEST(OpenStartSettings, SetsAsideOnlyAFileThatCannotBeRead) {
     const QString missing = dir.filePath("missing.ini");
     const QString readable = dir.filePath("readable.ini");
     const QString unreadable = dir.filePath("unreadable.ini");
-    QFile good(readable);
-    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
-    good.write("[Setting]\r\nTablo=0\r\n");
-    good.close();
+    ASSERT_TRUE(test::WriteFileBytes(readable, "[Setting]\r\nTablo=0\r\n"));
     // A folder where the file should be: it exists and cannot be read as one.
     ASSERT_TRUE(QDir(dir.path()).mkdir("unreadable.ini"));
 

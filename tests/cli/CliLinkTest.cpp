@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include "support/FileBytes.h"
 #include "support/PtyPair.h"
+#include "support/SmallWindowListener.h"
+
+using ornivel::test::PtyPair;
+using ornivel::test::SmallWindowListener;
 
 namespace {
 
@@ -218,10 +218,8 @@ INSTANTIATE_TEST_SUITE_P(CliLink, SimCommands, ::testing::Values("tcp", "pty"),
 
 TEST(CliLink, ReportsABoardThatDoesNotAnswerProperly) {
     QTemporaryDir profile;
-    QFile ini(profile.filePath(QStringLiteral("ornivel.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Param1]\r\nTCPReadTimeout=1000\r\n");
-    ini.close();
+    ASSERT_TRUE(ornivel::test::WriteFileBytes(profile.filePath(QStringLiteral("ornivel.ini")),
+                                              "[Param1]\r\nTCPReadTimeout=1000\r\n"));
     struct Case {
         QStringList simArgs;
         const char* out;
@@ -287,25 +285,16 @@ TEST(CliLink, AStalledLineOrABoardThatNeverReadsFailsTheSend) {
     PtyPair stalled;
     ASSERT_TRUE(stalled.Made());
     // Accepted by the system and never read: the board's small window soon stays shut.
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int window = 4096;
-    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof at;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), len), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len);
+    const SmallWindowListener listener(4096);
+    ASSERT_TRUE(listener.Made());
     QTemporaryDir profile;
     const QByteArray message(16384, 'x');
     for (const QStringList& target :
          {QStringList{"--serial", stalled.DevicePath()},
-          QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(ntohs(at.sin_port))}}) {
+          QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(listener.Port())}}) {
         const Result r =
             Cli(QStringList{"send", "--profile", profile.path(), "-"} + target, message);
         EXPECT_EQ(r.exitCode, 1) << target.join(u' ').toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("the link failed"))) << r.err.toStdString();
     }
-    ::close(listener);
 }

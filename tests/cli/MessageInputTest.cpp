@@ -40,10 +40,7 @@ TEST_P(MessageInput, DetectsOrForcesTheForm) {
     const InputCase& c = GetParam();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("in"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(c.content);
-    f.close();
+    ASSERT_TRUE(test::WriteFileBytes(path, c.content));
     if (!c.tagged) {
         EXPECT_THROW(ReadMessageFile(path, c.forced), Failure);
         return;
@@ -191,10 +188,7 @@ TEST_F(ConvertCommand, RtfFromLibreOfficeToTaggedAndBack) {
 
 TEST_F(ConvertCommand, TextIsWindows1251WithoutEffects) {
     const QString in = dir.filePath(QStringLiteral("in.txt"));
-    QFile f(in);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<V1>Я\n<P1>b");
-    f.close();
+    ASSERT_TRUE(test::WriteFileBytes(in, "<V1>Я\n<P1>b"));
     ASSERT_EQ(Run({in, QStringLiteral("--to=text"), QStringLiteral("-o"), Out()}), kExitOk);
     EXPECT_EQ(ReadFileBytes(Out()), QByteArray("\xdf\r\nb"));
 }

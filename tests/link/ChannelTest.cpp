@@ -17,6 +17,7 @@
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
 #include "profile/ProfileFile.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedTransport.h"
 
 using namespace ornivel;
@@ -271,11 +272,9 @@ TEST_F(ChannelTest, ConnectTabloAppliesTheBoardsConnection) {
 TEST(LinkSettings, ComeFromTheSectionWithDefaultsForMissingOrJunkKeys) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ornivel.ini"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Param1]\r\nComPort=ttyUSB3\r\nt2=$20\r\nt4=abc\r\nStopBit=2\r\nisUseComPort=0\r\n"
-            "isUseRadio=5\r\nTCPIP=board.local\r\nTCPPort=4001\r\n[Param2]\r\nt1=7\r\n");
-    f.close();
+    ASSERT_TRUE(test::WriteFileBytes(
+        path, "[Param1]\r\nComPort=ttyUSB3\r\nt2=$20\r\nt4=abc\r\nStopBit=2\r\nisUseComPort=0\r\n"
+              "isUseRadio=5\r\nTCPIP=board.local\r\nTCPPort=4001\r\n[Param2]\r\nt1=7\r\n"));
     LinkSettings expected;
     expected.ComPort = QStringLiteral("ttyUSB3");
     expected.t2 = 32;

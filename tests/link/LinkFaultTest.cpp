@@ -7,11 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <fcntl.h>
 #include <functional>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
@@ -25,8 +23,10 @@
 #include "link/ServeBoard.h"
 #include "link/TextFrames.h"
 #include "messages/BoardText.h"
+#include "support/SmallWindowListener.h"
 
 using namespace ornivel;
+using ornivel::test::SmallWindowListener;
 
 namespace {
 
@@ -162,21 +162,12 @@ public:
             thread_ = std::thread([this, script] { script(fd_, over_); });
             return;
         }
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int size = kPeerReceiveBuffer;
-        ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof at;
-        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&at), len), 0);
-        EXPECT_EQ(::listen(listener_, 1), 0);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &len);
-        port_ = ntohs(at.sin_port);
+        listener_.emplace(kPeerReceiveBuffer);
+        EXPECT_TRUE(listener_->Made());
         thread_ = std::thread([this, script] {
-            if (!WaitFor(listener_, POLLIN, kPeerWaitMs))
+            if (!WaitFor(listener_->Fd(), POLLIN, kPeerWaitMs))
                 return;
-            fd_ = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            fd_ = ::accept4(listener_->Fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd_ >= 0)
                 script(fd_, over_);
         });
@@ -184,7 +175,7 @@ public:
     ~Peer() {
         over_ = true;
         thread_.join();
-        for (const int fd : {fd_, slave_, listener_})
+        for (const int fd : {fd_, slave_})
             if (fd >= 0)
                 ::close(fd);
     }
@@ -193,7 +184,7 @@ public:
 
     void PointAt(th& channel, BoardTarget& board) const {
         LinkSettings& s = channel.Settings();
-        s.TCPPort = port_;
+        s.TCPPort = listener_ ? listener_->Port() : 0;
         s.TCPReadTimeout = kReadTimeoutMs;
         s.t2 = kReadTimeoutMs / 2;
         s.t4 = kReadTimeoutMs / 2;
@@ -205,10 +196,9 @@ public:
 
 private:
     std::atomic<bool> over_{false};
-    int listener_ = -1;
+    std::optional<SmallWindowListener> listener_;
     int fd_ = -1;
     int slave_ = -1;
-    quint16 port_ = 0;
     QString path_;
     std::thread thread_;
 };

@@ -24,6 +24,7 @@
 #include "support/PtyPair.h"
 
 using namespace ornivel;
+using ornivel::test::PtyPair;
 
 namespace {
 

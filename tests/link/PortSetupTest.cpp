@@ -18,6 +18,7 @@
 #include "support/PtyPair.h"
 
 using namespace ornivel;
+using ornivel::test::PtyPair;
 
 namespace {
 

@@ -2,17 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/RecordingStatusSink.h"
+
 using namespace ornivel;
 
 namespace {
-
-class RecordingSink : public StatusSink {
-public:
-    void SetStatusText(const QString& t) override { text = t; }
-    void SetPortButtonsVisible(bool v) override { buttons = v; }
-    QString text;
-    bool buttons = false;
-};
 
 QList<SerialPortEntry> Ports(std::initializer_list<const char*> ids) {
     QList<SerialPortEntry> out;
@@ -23,7 +17,7 @@ QList<SerialPortEntry> Ports(std::initializer_list<const char*> ids) {
 
 class PortWatcherTest : public ::testing::Test {
 protected:
-    RecordingSink sink;
+    test::RecordingStatusSink sink;
     PortWatcher watcher{sink};
 };
 

@@ -147,10 +147,7 @@ TEST_F(EndToEndTest, ForeignDownloadFileIsNeverSwappedIn) {
     RunCheck(*controller_);
     ASSERT_TRUE(controller_->UpdateReady());
     // Something else than the checked release lands in the download file after the check.
-    QFile download(DownloadFilePath(exe_));
-    ASSERT_TRUE(download.open(QIODevice::WriteOnly));
-    download.write(kNewProgram.left(20));
-    download.close();
+    ASSERT_TRUE(test::WriteFileBytes(DownloadFilePath(exe_), kNewProgram.left(20)));
     controller_.reset();
     running_.reset();
     QProcess update;

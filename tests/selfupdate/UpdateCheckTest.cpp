@@ -392,10 +392,7 @@ class PlantedLinkTest : public UpdateCheckTest,
 TEST_P(PlantedLinkTest, WritesNothingThroughIt) {
     QTemporaryDir elsewhere;
     const QString victim = elsewhere.filePath(QStringLiteral("victim"));
-    QFile v(victim);
-    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
-    v.write("precious");
-    v.close();
+    ASSERT_TRUE(test::WriteFileBytes(victim, "precious"));
     const QString absent = elsewhere.filePath(QStringLiteral("absent"));
     ASSERT_TRUE(QFile::link(GetParam().dangling ? absent : victim,
                             dir_.filePath(QString::fromLatin1(GetParam().linkName))));

@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace ornivel::test {
+
 class PtyPair {
 public:
     PtyPair() {
@@ -35,3 +37,5 @@ private:
     int master_ = -1;
     int slave_ = -1;
 };
+
+} // namespace ornivel::test
