@@ -735,7 +735,7 @@ TEST_F(MainFormTest, AnotherCopySavingTheWorkspaceMeansNoRestoreAndNoSaveHere) {
     ASSERT_TRUE(WaitUntil([&] { return ready; }));
     EXPECT_TRUE(form->Documents().DocumentWindows().isEmpty()) << "nothing read half saved";
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Открытые документы не открыты")))
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Сохранённые документы не открыты")))
         << errors[0].toStdString();
     form->Documents().FileNew1Execute();
     form->close();

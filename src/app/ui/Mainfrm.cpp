@@ -637,9 +637,9 @@ std::optional<FileLock> TMainForm::LockWorkspace(bool exclusive) {
                                        QDir(folder).filePath(QLatin1String(kWorkspaceLockFileName)),
                                        exclusive, kShortLockWait);
     } catch (const FileLockError& e) {
-        ReportError(QStringLiteral("Открытые документы не %1 (папка %2): %3.")
-                        .arg(exclusive ? QStringLiteral("сохранены") : QStringLiteral("открыты"),
-                             QDir::toNativeSeparators(folder), e.Reason()));
+        ReportError((exclusive ? QStringLiteral("Открытые документы не сохранены (папка %1): %2.")
+                               : QStringLiteral("Сохранённые документы не открыты (папка %1): %2."))
+                        .arg(QDir::toNativeSeparators(folder), e.Reason()));
         return std::nullopt;
     }
 }
