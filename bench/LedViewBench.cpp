@@ -21,10 +21,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "emulator/ui/Emulator16Window.h"
+#include "emulator/ui/Emulator8Window.h"
 #include "emulator/ui/EmulatorPanel.h"
-#include "emulator/ui/Emulatorfrm.h"
 #include "emulator/ui/LedMatrixView.h"
-#include "emulator/ui/Stringemu16.h"
 #include "messages/BoardText.h"
 
 using namespace ornivel;
@@ -160,15 +160,15 @@ int main(int argc, char** argv) {
         const Config c = configs[next++];
         EmulatorWindow* window =
             c.rows == 16
-                ? static_cast<EmulatorWindow*>(TSTRING_EMU16::Open(nullptr, width, message))
-                : TEmulatorForm::Open(nullptr, kRunningString, 1, width, message);
+                ? static_cast<EmulatorWindow*>(Emulator16Window::Open(nullptr, width, message))
+                : Emulator8Window::Open(nullptr, kRunningString, 1, width, message);
         if (!window) {
             std::fprintf(stderr, "the emulator window could not be opened\n");
             app.exit(1);
             return;
         }
         window->findChild<QComboBox*>()->setCurrentIndex(c.zoom - 1);
-        window->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        window->findChild<QPushButton*>(QStringLiteral("StartButton"))->click();
         const bool first = next == 1;
 
         struct Run {
@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
                                 Percentile(t, 0.0), Percentile(t, 1.0));
                     std::printf("  engine frames per second %.2f (nominal %.2f)\n",
                                 double(run->frames) / span,
-                                1000.0 / (c.rows == 16 ? TSTRING_EMU16::kFrameMilliseconds
+                                1000.0 / (c.rows == 16 ? Emulator16Window::kFrameMilliseconds
                                                        : EmulatorRun8::kFrameMilliseconds));
                 }
                 std::printf("  CPU of one core: process %.1f%%, X server %.1f%%, together %.1f%%\n",

@@ -15,7 +15,7 @@
 #include <ctime>
 
 #include "boardsim/SimulatedBoardThread.h"
-#include "link/Cport.h"
+#include "link/LinkChannel.h"
 #include "link/TextFrames.h"
 #include "messages/BoardText.h"
 
@@ -36,7 +36,8 @@ Message ThousandByteMessage() {
     return m;
 }
 
-void PointAt(th& channel, const SimulatedBoardThread& board, SimulatedBoardThread::Mode mode) {
+void PointAt(LinkChannel& channel, const SimulatedBoardThread& board,
+             SimulatedBoardThread::Mode mode) {
     LinkSettings& s = channel.Settings();
     s.isUseComPort = mode == SimulatedBoardThread::Mode::Pty;
     s.ComPort = board.PtyPath();
@@ -75,7 +76,7 @@ void Report(benchmark::State& state, std::chrono::steady_clock::duration spent, 
 // The connection stays open: the cost of the frame itself.
 void BM_TextFrameOverTcp(benchmark::State& state) {
     SimulatedBoardThread board(SimulatedBoardThread::Mode::Tcp);
-    th channel(1, QString());
+    LinkChannel channel(1, QString());
     PointAt(channel, board, SimulatedBoardThread::Mode::Tcp);
     if (!channel.OpenPort()) {
         state.SkipWithError("cannot connect to the simulated board");
@@ -98,7 +99,7 @@ BENCHMARK(BM_TextFrameOverTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
 // One request as the dispatcher makes it: connect, send, close.
 void BM_TextFrameWithConnect(benchmark::State& state) {
     SimulatedBoardThread board(SimulatedBoardThread::Mode::Tcp);
-    th channel(1, QString());
+    LinkChannel channel(1, QString());
     PointAt(channel, board, SimulatedBoardThread::Mode::Tcp);
     const Message m = ThousandByteMessage();
     const double cpu = ThreadCpuMs();
@@ -122,7 +123,7 @@ BENCHMARK(BM_TextFrameWithConnect)->Unit(benchmark::kMillisecond)->UseRealTime()
 // Over a pseudo-terminal: write system calls per frame (arg 1: a radio line).
 void BM_TextFrameOverPty(benchmark::State& state) {
     SimulatedBoardThread board(SimulatedBoardThread::Mode::Pty);
-    th channel(1, QString());
+    LinkChannel channel(1, QString());
     PointAt(channel, board, SimulatedBoardThread::Mode::Pty);
     channel.Settings().isUseRadio = state.range(0) != 0;
     channel.SetPause([](std::chrono::milliseconds) {});

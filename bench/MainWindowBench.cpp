@@ -15,10 +15,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/ui/MainFormDialogs.h"
-#include "app/ui/Mainfrm.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/MainWindowDialogs.h"
+#include "registry/BoardList.h"
 #include "registry/SerialPortList.h"
-#include "registry/TabloList.h"
 
 using namespace ornivel;
 
@@ -33,9 +33,9 @@ public:
 void WriteProfile(const QString& path, int boards) {
     IniDocument doc = IniDocument::Parse({});
     for (int i = 1; i <= boards; ++i) {
-        TabloFields f = TabloFields::AddDefaults();
+        BoardFields f = BoardFields::AddDefaults();
         f.Name = QStringLiteral("Табло %1").arg(i);
-        WriteRecord(doc, TabloSection(i), f, TabloKeys());
+        WriteRecord(doc, BoardSection(i), f, BoardKeys());
     }
     QFile file(path);
     file.open(QIODevice::WriteOnly);
@@ -49,7 +49,7 @@ struct Times {
 Times StartOnce(const QString& folder) {
     NoPorts ports;
     MainFormDialogs dialogs(ports);
-    MainFormSetup setup;
+    MainWindowSetup setup;
     setup.settingsFile = folder + QStringLiteral("/ornivel.ini");
     setup.documentsFolder = folder + QStringLiteral("/Childs");
     setup.executablePath = folder + QStringLiteral("/ornivel");
@@ -58,7 +58,7 @@ Times StartOnce(const QString& folder) {
 
     QElapsedTimer clock;
     clock.start();
-    TMainForm main(setup);
+    MainWindow main(setup);
     const double constructed = double(clock.nsecsElapsed()) / 1e6;
     main.show();
     while (!main.windowHandle()->isExposed())

@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "registry/TabloList.h"
+#include "registry/BoardList.h"
 
 using namespace ornivel;
 
@@ -23,9 +23,9 @@ public:
         QByteArray text = "[Param1]\r\nTCPPort=47009\r\n";
         for (int i = 0; i < boards; ++i) {
             IniDocument doc = IniDocument::Parse({});
-            TabloFields f = TabloFields::AddDefaults();
+            BoardFields f = BoardFields::AddDefaults();
             f.Name = QStringLiteral("Табло %1").arg(i);
-            WriteRecord(doc, TabloSection(i), f, TabloKeys());
+            WriteRecord(doc, BoardSection(i), f, BoardKeys());
             text += doc.Serialize();
         }
         QFile file(Path());
@@ -41,9 +41,9 @@ private:
 void BM_LoadBoards(benchmark::State& state) {
     const Profile profile(int(state.range(0)));
     for (auto _ : state) {
-        TabloList list{ProfileFile(profile.Path())};
-        list.LoadTablos();
-        benchmark::DoNotOptimize(list.Tablos().size());
+        BoardList list{ProfileFile(profile.Path())};
+        list.LoadBoards();
+        benchmark::DoNotOptimize(list.Boards().size());
     }
     state.SetLabel(std::to_string(state.range(0)) + " boards");
 }
@@ -51,21 +51,21 @@ BENCHMARK(BM_LoadBoards)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 
 void BM_AddIntoTenThousand(benchmark::State& state) {
     const Profile profile(10000);
-    TabloList list{ProfileFile(profile.Path())};
-    list.LoadTablos();
+    BoardList list{ProfileFile(profile.Path())};
+    list.LoadBoards();
     for (auto _ : state)
-        benchmark::DoNotOptimize(list.AddTablo(TabloFields::AddDefaults()).Number());
+        benchmark::DoNotOptimize(list.AddBoard(BoardFields::AddDefaults()).Number());
 }
 BENCHMARK(BM_AddIntoTenThousand)->Unit(benchmark::kMillisecond);
 
 void BM_SetupTransactionAtTenThousand(benchmark::State& state) {
     const Profile profile(10000);
-    TabloList list{ProfileFile(profile.Path())};
-    list.LoadTablos();
-    TTablo& board = *list.Tablos()[5000];
+    BoardList list{ProfileFile(profile.Path())};
+    list.LoadBoards();
+    Board& board = *list.Boards()[5000];
     int width = 0;
     for (auto _ : state) {
-        TabloFields f = board.Fields();
+        BoardFields f = board.Fields();
         f.Name = QStringLiteral("Касса %1").arg(width);
         f.Width = ++width;
         f.IsBlueTooth = (width & 1) != 0;
@@ -86,7 +86,7 @@ void BM_DocumentEditAtTenThousand(benchmark::State& state) {
     int width = 0;
     for (auto _ : state) {
         IniDocument doc = IniDocument::Parse(bytes);
-        doc.SetValue(TabloSection(5000), QStringLiteral("Width"), QString::number(++width));
+        doc.SetValue(BoardSection(5000), QStringLiteral("Width"), QString::number(++width));
         benchmark::DoNotOptimize(doc.Serialize().size());
     }
     state.SetLabel(std::to_string(bytes.size() / 1024) + " KiB");

@@ -19,14 +19,14 @@
 #include "app/ui/DarkLook.h"
 #include "app/ui/DemoBoard.h"
 #include "app/ui/Icons.h"
-#include "app/ui/MainFormDialogs.h"
-#include "app/ui/Mainfrm.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/MainWindowDialogs.h"
 #include "app/ui/SignalCloser.h"
-#include "app/ui/Spalshfrm.h"
+#include "app/ui/SplashWindow.h"
 #include "profile/ProfileFile.h"
 #include "profile/ProfileLocation.h"
+#include "registry/BoardList.h"
 #include "registry/SerialPortList.h"
-#include "registry/TabloList.h"
 #include "selfupdate/RunningLock.h"
 
 using namespace ornivel;
@@ -66,7 +66,7 @@ int Run(QApplication& app, const ProgramOptions& options) {
 
     // Splash first; the dialogs that live for the whole run are made while it shows. They go
     // to the main window once it exists: it owns them, and they stand over it.
-    TSplashForm splash(
+    SplashWindow splash(
         QUrl(profile.ReadString(QLatin1String(kSettingSection), QStringLiteral("MakerUrl"),
                                 QStringLiteral("http://ornivel.example"))));
     splash.show();
@@ -80,23 +80,23 @@ int Run(QApplication& app, const ProgramOptions& options) {
     if (!course.MakesWindow())
         return 0;
 
-    MainFormSetup setup;
+    MainWindowSetup setup;
     setup.settingsFile = location.SettingsFile();
     setup.documentsFolder = location.DocumentsFolder();
     setup.executablePath = QCoreApplication::applicationFilePath();
     setup.arguments = options.rest;
     setup.ports = &ports;
     dialogs.Lend(setup);
-    TMainForm main(setup);
+    MainWindow main(setup);
     dialogs.GiveTo(main);
 
     // Closing the main window ends the program, whatever other window is still open.
     QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(&main, &TMainForm::Closed, &app, &QCoreApplication::quit,
+    QObject::connect(&main, &MainWindow::Closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     closeSignals.CloseOnRequest(&main);
     if (qEnvironmentVariableIsSet(kReadyLineVariable))
-        QObject::connect(&main, &TMainForm::Ready, &app, [] {
+        QObject::connect(&main, &MainWindow::Ready, &app, [] {
             std::fprintf(stderr, "%s\n", kReadyLine);
             std::fflush(stderr);
         });

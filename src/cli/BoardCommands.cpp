@@ -12,7 +12,7 @@
 #include "cli/ProfileOption.h"
 #include "cli/TcpAddress.h"
 #include "profile/IniDocument.h"
-#include "registry/TabloList.h"
+#include "registry/BoardList.h"
 
 namespace ornivel {
 namespace {
@@ -38,7 +38,7 @@ QString Password(const QString& what, const QString& text) {
 
 // --tcp HOST[:PORT]: reached over TCP at HOST, on its own port when one is given, else on the
 // common one.
-void SetTcp(TabloFields& f, const QString& text) {
+void SetTcp(BoardFields& f, const QString& text) {
     const TcpAddress address = ParseTcpAddress(text);
     f.Mode = kModeTcp;
     f.IPAdress = address.host;
@@ -57,26 +57,26 @@ struct Session {
         , list(ProfileFile(location.SettingsFile())) {
         if (use == ProfileUse::Read && !QFileInfo(location.SettingsFolder()).isDir())
             throw Failure(QStringLiteral("no settings file in %1").arg(location.SettingsFolder()));
-        list.LoadTablos();
+        list.LoadBoards();
     }
-    TTablo& Board(int number) {
-        const int index = list.FindTablo(number);
+    Board& BoardNumbered(int number) {
+        const int index = list.FindBoard(number);
         if (index < 0)
             throw Failure(QStringLiteral("there is no board %1 in %2")
                               .arg(number)
                               .arg(location.SettingsFile()));
-        return *list.Tablos()[index];
+        return *list.Boards()[index];
     }
 
     ProfileLocation location;
-    TabloList list;
+    BoardList list;
 };
 
-QString OwnPortText(const TabloFields& f) {
+QString OwnPortText(const BoardFields& f) {
     return f.TCPPort ? QString::number(*f.TCPPort) : QStringLiteral("-");
 }
 
-QString Connection(const TabloFields& f) {
+QString Connection(const BoardFields& f) {
     return f.Mode == kModeSerial ? QStringLiteral("serial:") + f.ComPort
                                  : QStringLiteral("tcp:") + f.IPAdress;
 }
@@ -123,8 +123,8 @@ int RunList(const QStringList& args) {
     QTextStream out(stdout);
     if (parser.isSet(json)) {
         QJsonArray boards;
-        for (const auto& t : s.list.Tablos()) {
-            const TabloFields& f = t->Fields();
+        for (const auto& t : s.list.Boards()) {
+            const BoardFields& f = t->Fields();
             boards.append(QJsonObject{
                 {"Number", t->Number()},
                 {"Name", f.Name},
@@ -141,8 +141,8 @@ int RunList(const QStringList& args) {
         out << QJsonDocument(boards).toJson(QJsonDocument::Compact) << '\n';
         return kExitOk;
     }
-    for (const auto& t : s.list.Tablos()) {
-        const TabloFields& f = t->Fields();
+    for (const auto& t : s.list.Boards()) {
+        const BoardFields& f = t->Fields();
         out << QStringList{QString::number(t->Number()),
                            f.Name,
                            TypeText(f.Type),
@@ -192,7 +192,7 @@ int RunAdd(const QStringList& args) {
     if (parser.isSet(tcp) && parser.isSet(radio))
         throw UsageError(QStringLiteral("a radio modem needs a serial port, not --tcp"));
 
-    TabloFields f = TabloFields::AddDefaults();
+    BoardFields f = BoardFields::AddDefaults();
     if (parser.isSet(name))
         f.Name = parser.value(name);
     if (parser.isSet(type))
@@ -219,7 +219,7 @@ int RunAdd(const QStringList& args) {
         f.IsVisibleb = Flag(QStringLiteral("--bt-visible"), parser.value(btVisible));
 
     Session s(parser, ProfileUse::Write);
-    const TTablo& added = s.list.AddTablo(f);
+    const Board& added = s.list.AddBoard(f);
     QTextStream(stdout) << added.Number() << '\n';
     return kExitOk;
 }
@@ -235,7 +235,7 @@ std::optional<int> OwnPort(const QString& what, const QString& text) {
     return v;
 }
 
-using Change = std::function<void(TabloFields&)>;
+using Change = std::function<void(BoardFields&)>;
 
 // Checks one FIELD=VALUE of "boards set" and returns the change it stands for. FIELD is a key of
 // the board's section, in any letter case; the value is checked by the field's kind and range.
@@ -245,10 +245,10 @@ Change Assignment(const QString& text) {
         throw UsageError(QStringLiteral("'%1' is not FIELD=VALUE").arg(text));
     const QString key = text.left(eq);
     const QString v = text.mid(eq + 1);
-    for (const ProfileKey<TabloFields>& k : TabloKeys()) {
+    for (const ProfileKey<BoardFields>& k : BoardKeys()) {
         if (key.compare(QLatin1String(k.name), Qt::CaseInsensitive) != 0)
             continue;
-        using F = TabloFields;
+        using F = BoardFields;
         return std::visit(
             [&](auto member) -> Change {
                 using T = std::remove_cvref_t<decltype(std::declval<F&>().*member)>;
@@ -308,13 +308,13 @@ int RunSet(const QStringList& args) {
     if (parser.isSet(tcp)) {
         const QString address = parser.value(tcp);
         ParseTcpAddress(address); // a bad address is a usage error before anything is read
-        changes.push_back([address](TabloFields& f) { SetTcp(f, address); });
+        changes.push_back([address](BoardFields& f) { SetTcp(f, address); });
     }
     for (const QString& a : pos.mid(1))
         changes.push_back(Assignment(a));
     Session s(parser, ProfileUse::Write);
-    TTablo& board = s.Board(number);
-    TabloFields f = board.Fields();
+    Board& board = s.BoardNumbered(number);
+    BoardFields f = board.Fields();
     for (const Change& change : changes)
         change(f);
     board.Change(f);
@@ -331,8 +331,8 @@ int RunDelete(const QStringList& args) {
         throw UsageError(QStringLiteral("expected one board number"));
     const int number = BoardNumber(pos[0]);
     Session s(parser, ProfileUse::Write);
-    s.Board(number);
-    s.list.DeleteTablo(number);
+    s.BoardNumbered(number);
+    s.list.DeleteBoard(number);
     return kExitOk;
 }
 

@@ -1,8 +1,8 @@
 #include "cli/BoardTargets.h"
 
 #include "cli/CliCommand.h"
+#include "registry/BoardList.h"
 #include "registry/LinkTargets.h"
-#include "registry/TabloList.h"
 
 namespace ornivel {
 
@@ -10,12 +10,12 @@ std::vector<BoardTarget> BoardTargetsOf(const CommandLine& p, const BoardTargetO
                                         const QString& settingsFile) {
     if (p.isSet(o.board) && p.isSet(o.all))
         throw UsageError(QStringLiteral("give --board or --all, not both"));
-    QString tab = QLatin1String(kAllTabloTabName);
+    QString tab = QLatin1String(kAllBoardsTabName);
     if (p.isSet(o.board)) {
-        tab = TabloTabName(WholeNumber(QStringLiteral("--board"), p.value(o.board)));
+        tab = BoardTabName(WholeNumber(QStringLiteral("--board"), p.value(o.board)));
     }
-    TabloList list{ProfileFile(settingsFile)};
-    list.LoadTablos();
+    BoardList list{ProfileFile(settingsFile)};
+    list.LoadBoards();
     std::vector<BoardTarget> out = BoardTargetsOfTab(list, tab);
     if (out.empty())
         throw Failure(

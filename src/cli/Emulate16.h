@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "emulator/Emuthread.h"
+#include "emulator/EmulatorRow8.h"
 #include "emulator/GlyphFonts.h"
 #include "emulator/LedPicture.h"
 #include "emulator/StringEmu16Engine.h"

@@ -13,8 +13,8 @@
 #include "cli/MessageInput.h"
 #include "cli/ProfileOption.h"
 #include "cli/TcpAddress.h"
-#include "link/ConnectTablo.h"
-#include "link/Cport.h"
+#include "link/ConnectBoard.h"
+#include "link/LinkChannel.h"
 #include "link/ServeBoard.h"
 #include "link/ServiceFrames.h"
 #include "link/TextFrames.h"
@@ -162,7 +162,7 @@ void ForEachTarget(const CommandLine& p, const TargetOptions& o, Request request
     const std::vector<ResolvedTarget> targets = ResolveTargets(p, o);
     int failed = 0;
     for (const ResolvedTarget& r : targets) {
-        th channel(kLinkSection, r.settingsPath);
+        LinkChannel channel(kLinkSection, r.settingsPath);
         BoardTarget board = r.board;
         RequestInputs inputs;
         prepare(r.fromProfile, board, inputs);

@@ -13,7 +13,7 @@ EmulatorRun8::EmulatorRun8(const CapturedMessage& message, int widthBytes, int b
     shared_.clock = std::move(clock);
     const int rows = boardType == kRunningString ? 1 : std::clamp(rowCount, 1, kMaxRows);
     for (int r = 0; r < rows; ++r)
-        rows_.push_back(std::make_unique<TTabloEmu>(rows, widthBytes_, boardType, r, shared_));
+        rows_.push_back(std::make_unique<EmulatorRow8>(rows, widthBytes_, boardType, r, shared_));
     ticks_.resize(std::size_t(rows));
 }
 

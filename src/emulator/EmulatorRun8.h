@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "emulator/CapturedMessage.h"
-#include "emulator/Emuthread.h"
+#include "emulator/EmulatorRow8.h"
 #include "emulator/LedPicture.h"
 
 namespace ornivel {
@@ -46,7 +46,7 @@ public:
 
     int RowCount() const { return int(rows_.size()); }
     int WidthBytes() const { return widthBytes_; }
-    const TTabloEmu& Row(int index) const { return *rows_[std::size_t(index)]; }
+    const EmulatorRow8& Row(int index) const { return *rows_[std::size_t(index)]; }
     // The rows' displayed images stacked top to bottom.
     LedPicture Picture() const;
     // The captured message as the rows see it now (unknown codes turn into spaces).
@@ -61,7 +61,7 @@ private:
 
     int widthBytes_;
     SharedRowState shared_;
-    std::vector<std::unique_ptr<TTabloEmu>> rows_;
+    std::vector<std::unique_ptr<EmulatorRow8>> rows_;
     std::vector<RowTicks> ticks_;
     bool running_ = false;
     bool FrameReady = false;

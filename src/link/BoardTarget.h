@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "link/ConnectTablo.h"
+#include "link/ConnectBoard.h"
 
 namespace ornivel {
 

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "link/Cport.h"
+#include "link/LinkChannel.h"
 
 namespace ornivel {
 
-ChannelLockWait::ChannelLockWait(th& channel, QObject* parent)
+ChannelLockWait::ChannelLockWait(LinkChannel& channel, QObject* parent)
     : QObject(parent)
     , channel_(channel) {
     timer_.setInterval(kPollInterval);

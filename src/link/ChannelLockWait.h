@@ -13,7 +13,7 @@
 
 namespace ornivel {
 
-class th;
+class LinkChannel;
 
 class ChannelLockWait : public QObject {
     Q_OBJECT
@@ -21,7 +21,7 @@ public:
     using Job = std::function<void(const std::unique_lock<std::mutex>& held)>;
     static constexpr std::chrono::milliseconds kPollInterval{50};
 
-    explicit ChannelLockWait(th& channel, QObject* parent = nullptr);
+    explicit ChannelLockWait(LinkChannel& channel, QObject* parent = nullptr);
 
     // Starts waiting for the lock to run job; a wait under way is cancelled first. When the
     // lock is free the job runs before Run returns.
@@ -39,7 +39,7 @@ signals:
 private:
     bool TryRun();
 
-    th& channel_;
+    LinkChannel& channel_;
     Job job_;
     QTimer timer_;
 };

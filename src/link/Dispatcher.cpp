@@ -5,7 +5,7 @@
 
 namespace ornivel {
 
-Dispatcher::Dispatcher(th& channel, RequestFlags& flags, DispatchHost& host,
+Dispatcher::Dispatcher(LinkChannel& channel, RequestFlags& flags, DispatchHost& host,
                        std::shared_ptr<UiHandOver> handOver)
     : channel_(channel)
     , flags_(flags)

@@ -14,8 +14,8 @@
 
 #include <memory>
 
-#include "link/Cport.h"
 #include "link/DispatchHost.h"
+#include "link/LinkChannel.h"
 #include "link/RequestFlags.h"
 #include "link/UiHandOver.h"
 
@@ -28,7 +28,7 @@ inline const QString kBlueToothNotSavedText =
 
 class Dispatcher {
 public:
-    Dispatcher(th& channel, RequestFlags& flags, DispatchHost& host,
+    Dispatcher(LinkChannel& channel, RequestFlags& flags, DispatchHost& host,
                std::shared_ptr<UiHandOver> handOver);
 
     // One pass (without the worker's rest after it). A stop asked of the channel's thread, or
@@ -39,7 +39,7 @@ private:
     DispatchProgress ServeTarget(Request request, int index, const DispatchSnapshot& snapshot,
                                  bool allBoards);
 
-    th& channel_;
+    LinkChannel& channel_;
     RequestFlags& flags_;
     DispatchHost& host_;
     std::shared_ptr<UiHandOver> handOver_;

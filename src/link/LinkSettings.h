@@ -29,7 +29,7 @@ struct LinkSettings {
     int TCPReadTimeout = 2000;   // ms
     QString TCPIP = QStringLiteral("127.0.0.1");
     int TCPPort = 47009; // the common port of every board without its own
-    // The own TCP port of the board the channel is pointed at (ConnectTablo); none: TCPPort.
+    // The own TCP port of the board the channel is pointed at (ConnectBoard); none: TCPPort.
     // Never stored.
     std::optional<int> boardTCPPort;
 

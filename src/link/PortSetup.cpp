@@ -4,7 +4,7 @@
 #include <climits>
 #include <optional>
 
-#include "link/Cport.h"
+#include "link/LinkChannel.h"
 #include "link/LinkTransport.h"
 #include "profile/ProfileFile.h"
 
@@ -85,7 +85,8 @@ std::variant<LinkSettings, PortNotice> ParsePortForm(const PortForm& form) {
     return s;
 }
 
-PortNotice ApplyPortSettings(th& channel, [[maybe_unused]] const std::unique_lock<std::mutex>& held,
+PortNotice ApplyPortSettings(LinkChannel& channel,
+                             [[maybe_unused]] const std::unique_lock<std::mutex>& held,
                              ProfileFile& profile, const LinkSettings& fromForm) {
     assert(held.owns_lock());
     LinkSettings& s = channel.Settings();

@@ -15,7 +15,7 @@
 namespace ornivel {
 
 class ProfileFile;
-class th;
+class LinkChannel;
 
 // The fields of the dialog as the operator left them.
 struct PortForm {
@@ -60,7 +60,7 @@ std::variant<LinkSettings, PortNotice> ParsePortForm(const PortForm& form);
 // held must own channel.Lock(). A refused write is reported and nothing is tried; the channel
 // keeps the new settings for this run. Blocks while opening: a TCP attempt for up to the
 // channel's TCPConnectTimeout.
-PortNotice ApplyPortSettings(th& channel, const std::unique_lock<std::mutex>& held,
+PortNotice ApplyPortSettings(LinkChannel& channel, const std::unique_lock<std::mutex>& held,
                              ProfileFile& profile, const LinkSettings& fromForm);
 
 } // namespace ornivel

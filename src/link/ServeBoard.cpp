@@ -1,7 +1,7 @@
 #include "link/ServeBoard.h"
 
-#include "link/ConnectTablo.h"
-#include "link/Cport.h"
+#include "link/ConnectBoard.h"
+#include "link/LinkChannel.h"
 #include "link/ServiceFrames.h"
 #include "link/TextFrames.h"
 
@@ -9,7 +9,7 @@ namespace ornivel {
 namespace {
 
 // Carries out the request over the open channel; the outcome before the close.
-BoardOutcome Carry(th& channel, Request request, const BoardTarget& board,
+BoardOutcome Carry(LinkChannel& channel, Request request, const BoardTarget& board,
                    const RequestInputs& in) {
     ReadTextOutcome read;
     switch (request) {
@@ -47,10 +47,10 @@ BoardOutcome Carry(th& channel, Request request, const BoardTarget& board,
 
 } // namespace
 
-ServeResult ServeBoard(th& channel, Request request, const BoardTarget& board,
+ServeResult ServeBoard(LinkChannel& channel, Request request, const BoardTarget& board,
                        const RequestInputs& inputs) {
     ServeResult result;
-    if (!ConnectTablo(channel, board.link)) {
+    if (!ConnectBoard(channel, board.link)) {
         result.outcome = BoardOutcome::NotReached;
         result.linkError = channel.LastError();
         channel.ClosePort();

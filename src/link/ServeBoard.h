@@ -17,7 +17,7 @@
 
 namespace ornivel {
 
-class th;
+class LinkChannel;
 
 enum class BoardOutcome {
     Serving,       // the board is being served now
@@ -52,7 +52,7 @@ inline constexpr std::chrono::milliseconds kSettlePause{100};
 // Points the channel at the board and opens it, carries out the request, pauses kSettlePause
 // after a brightness or Bluetooth frame, closes the channel whatever happened, and tells how it
 // went. A send uses the board's Type.
-ServeResult ServeBoard(th& channel, Request request, const BoardTarget& board,
+ServeResult ServeBoard(LinkChannel& channel, Request request, const BoardTarget& board,
                        const RequestInputs& inputs);
 
 } // namespace ornivel

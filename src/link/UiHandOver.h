@@ -2,7 +2,7 @@
 // Hands steps from a worker thread to the thread a context object lives on (the UI thread) and
 // waits for each to run there, so the worker can read and change windows without touching them.
 // The context's thread must keep serving its events while a worker may be waiting: a window
-// that waits for the worker runs a local event loop (thUser::StopAndWait), or closes the
+// that waits for the worker runs a local event loop (LinkWorker::StopAndWait), or closes the
 // hand-over first. Once closed (by Close or by the context's destruction), no step runs any
 // more and a waiting worker is released at once; a step already running finishes first.
 // Shared by the window and the worker through std::shared_ptr; Run from any thread, Close from

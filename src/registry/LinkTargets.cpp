@@ -1,19 +1,19 @@
 #include "registry/LinkTargets.h"
 
-#include "registry/TabloList.h"
+#include "registry/BoardList.h"
 
 namespace ornivel {
 
-BoardTarget BoardTargetOf(int number, const TabloFields& f) {
+BoardTarget BoardTargetOf(int number, const BoardFields& f) {
     return {number,          f.Name,
             f.Type,          {f.ComPort, f.Mode, f.IsUseRadio, f.IPAdress, f.TCPPort},
             f.NameBlueTooth, f.PassBlueTooth,
             f.IsVisibleb};
 }
 
-std::vector<BoardTarget> BoardTargetsOfTab(const TabloList& list, const QString& tabName) {
+std::vector<BoardTarget> BoardTargetsOfTab(const BoardList& list, const QString& tabName) {
     std::vector<BoardTarget> out;
-    for (const TTablo* t : list.TargetsOfTab(tabName))
+    for (const Board* t : list.TargetsOfTab(tabName))
         out.push_back(BoardTargetOf(t->Number(), t->Fields()));
     return out;
 }

@@ -10,14 +10,14 @@
 
 namespace ornivel {
 
-class TabloList;
-struct TabloFields;
+class BoardList;
+struct BoardFields;
 
 // What the link needs of board `number` with these stored fields.
-BoardTarget BoardTargetOf(int number, const TabloFields& fields);
+BoardTarget BoardTargetOf(int number, const BoardFields& fields);
 
 // Copies of the boards a request made on that tab goes to, in list order: every board for
 // "AllTablo", else the board with the tab's number, or none. Same thread as the list.
-std::vector<BoardTarget> BoardTargetsOfTab(const TabloList& list, const QString& tabName);
+std::vector<BoardTarget> BoardTargetsOfTab(const BoardList& list, const QString& tabName);
 
 } // namespace ornivel

@@ -1,12 +1,12 @@
 #include "registry/PortAssign.h"
 
-#include "registry/TabloList.h"
+#include "registry/BoardList.h"
 
 namespace ornivel {
 namespace {
 
-void GivePort(TTablo& board, const QString& port) {
-    TabloFields f = board.Fields();
+void GivePort(Board& board, const QString& port) {
+    BoardFields f = board.Fields();
     f.ComPort = port;
     f.Mode = kModeSerial;
     board.Change(f);
@@ -14,7 +14,7 @@ void GivePort(TTablo& board, const QString& port) {
 
 } // namespace
 
-QString TabloTypeLabel(int type) {
+QString BoardTypeLabel(int type) {
     switch (type) {
     case kRunningString:
         return QStringLiteral("Бегущая строка");
@@ -25,27 +25,27 @@ QString TabloTypeLabel(int type) {
     }
 }
 
-bool GivePortToBoard(TabloList& list, int number, const QString& port) {
-    if (list.FindTablo(number) < 0)
+bool GivePortToBoard(BoardList& list, int number, const QString& port) {
+    if (list.FindBoard(number) < 0)
         return false;
-    GivePort(*list.CurrentTablo(), port);
+    GivePort(*list.CurrentBoard(), port);
     return true;
 }
 
-bool GivePortToTabBoard(TabloList& list, const QString& tabName, const QString& port) {
-    if (list.GetCurrentTablo(tabName) < 0)
+bool GivePortToTabBoard(BoardList& list, const QString& tabName, const QString& port) {
+    if (list.BoardIndexOfTab(tabName) < 0)
         return false;
-    GivePort(*list.CurrentTablo(), port);
+    GivePort(*list.CurrentBoard(), port);
     return true;
 }
 
-std::vector<BoardChoice> BoardChoices(const TabloList& list) {
+std::vector<BoardChoice> BoardChoices(const BoardList& list) {
     std::vector<BoardChoice> choices;
-    choices.reserve(list.Tablos().size());
-    for (const auto& board : list.Tablos()) {
-        const TabloFields& f = board->Fields();
+    choices.reserve(list.Boards().size());
+    for (const auto& board : list.Boards()) {
+        const BoardFields& f = board->Fields();
         BoardChoice choice{
-            board->Number(), f.Name, {QStringLiteral("Тип: ") + TabloTypeLabel(f.Type)}};
+            board->Number(), f.Name, {QStringLiteral("Тип: ") + BoardTypeLabel(f.Type)}};
         if (f.Mode == kModeSerial)
             choice.details << QStringLiteral("Название порта: ") + f.ComPort;
         else if (f.Mode == kModeTcp)

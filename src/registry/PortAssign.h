@@ -10,17 +10,17 @@
 
 namespace ornivel {
 
-class TabloList;
+class BoardList;
 
 // "Бегущая строка" for a running string, "Текстовый экран" for a text screen, else the number.
-QString TabloTypeLabel(int type);
+QString BoardTypeLabel(int type);
 
-// "Выбрать": the first board with that number (it becomes CurrentTablo) gets the port and is
+// "Выбрать": the first board with that number (it becomes CurrentBoard) gets the port and is
 // reached over the serial port from now on. false, changing nothing, when no board has it.
-bool GivePortToBoard(TabloList& list, int number, const QString& port);
+bool GivePortToBoard(BoardList& list, int number, const QString& port);
 // "Установить": the same for the board the active tab stands for. false, changing nothing, for
 // the all-boards tab or a tab of no board.
-bool GivePortToTabBoard(TabloList& list, const QString& tabName, const QString& port);
+bool GivePortToTabBoard(BoardList& list, const QString& tabName, const QString& port);
 
 // One board as the chooser lists it: its name, then its type line and, for a serial or TCP
 // board, its port or address line.
@@ -32,6 +32,6 @@ struct BoardChoice {
     friend bool operator==(const BoardChoice&, const BoardChoice&) = default;
 };
 // Every board of the list, in list order.
-std::vector<BoardChoice> BoardChoices(const TabloList& list);
+std::vector<BoardChoice> BoardChoices(const BoardList& list);
 
 } // namespace ornivel

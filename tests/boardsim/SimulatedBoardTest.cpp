@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "boardsim/SimulatedBoardThread.h"
-#include "link/Cport.h"
+#include "link/LinkChannel.h"
 #include "link/ServiceFrames.h"
 #include "link/TextFrames.h"
 #include "messages/BoardText.h"
@@ -17,7 +17,7 @@ using BoardThread = ornivel::SimulatedBoardThread;
 
 namespace {
 
-void PointAt(th& channel, const BoardThread& board, BoardThread::Mode mode) {
+void PointAt(LinkChannel& channel, const BoardThread& board, BoardThread::Mode mode) {
     LinkSettings& s = channel.Settings();
     s.isUseComPort = mode == BoardThread::Mode::Pty;
     s.ComPort = board.PtyPath();
@@ -35,7 +35,7 @@ class SimulatedBoardTest : public ::testing::TestWithParam<BoardThread::Mode> {}
 
 TEST_P(SimulatedBoardTest, StoresAMessageAndReadsItBack) {
     BoardThread board(GetParam());
-    th channel(1, QString());
+    LinkChannel channel(1, QString());
     PointAt(channel, board, GetParam());
     const Message sent =
         ParseTaggedText(QStringLiteral("Привет <V1>мир\n<d3>второй\x10 <#FE><#10>\n"));
@@ -60,7 +60,7 @@ TEST_P(SimulatedBoardTest, StoresAMessageAndReadsItBack) {
 
 TEST_P(SimulatedBoardTest, TellsTheReadRequestForAddressZeroFromABlueToothFrame) {
     BoardThread board(GetParam());
-    th channel(1, QString());
+    LinkChannel channel(1, QString());
     PointAt(channel, board, GetParam());
     ASSERT_TRUE(channel.OpenPort());
     SendBlueTooth(channel, QStringLiteral("name"), QStringLiteral("secret"), 1);
@@ -99,7 +99,7 @@ class BoardFaultCases : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(BoardFaultCases, ReadBack) {
     const FaultCase& c = GetParam();
     BoardThread board(BoardThread::Mode::Tcp, c.misbehaviour);
-    th channel(1, QString());
+    LinkChannel channel(1, QString());
     PointAt(channel, board, BoardThread::Mode::Tcp);
 
     ASSERT_TRUE(channel.OpenPort());
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
 // reset then shows at the latest when the channel closes.
 TEST(SimulatedBoard, ClosingMidFrameFailsTheWriteAndTheBoardSaysSo) {
     BoardThread board(BoardThread::Mode::Tcp, {.closeAfter = 10});
-    th channel(1, QString());
+    LinkChannel channel(1, QString());
     PointAt(channel, board, BoardThread::Mode::Tcp);
     ASSERT_TRUE(channel.OpenPort());
     SendText(channel, Message(5000, MessageChar::Plain(u'x')), 1, kTextScreen);

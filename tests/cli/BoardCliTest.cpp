@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "boardsim/SimulatedBoardThread.h"
-#include "link/ConnectTablo.h"
-#include "link/Cport.h"
+#include "link/ConnectBoard.h"
+#include "link/LinkChannel.h"
 #include "link/ServiceFrames.h"
 #include "profile/ProfileFile.h"
 #include "support/FileBytes.h"
@@ -556,13 +556,13 @@ TEST_F(BoardLinkCliTest, BoardAddedWithItsOwnPortIsReachedThere) {
 
 // One channel serving boards in turn, as the request dispatcher does: a board's own port holds
 // for that board only, and the next board without one goes to the common port again.
-TEST(ConnectTabloTest, OwnPortHoldsForItsBoardOnly) {
+TEST(ConnectBoardTest, OwnPortHoldsForItsBoardOnly) {
     ornivel::SimulatedBoardThread common{ornivel::SimulatedBoardThread::Mode::Tcp};
     ornivel::SimulatedBoardThread own{ornivel::SimulatedBoardThread::Mode::Tcp};
     QTemporaryDir dir;
     const QString path = dir.filePath("ornivel.ini");
     ornivel::ProfileFile(path).WriteInteger("Param1", "TCPPort", common.Port());
-    ornivel::th channel(1, path);
+    ornivel::LinkChannel channel(1, path);
     const ornivel::LinkTarget withOwnPort{{}, ornivel::kModeTcp, false, "127.0.0.1", own.Port()};
     const ornivel::LinkTarget withoutOwnPort{
         {}, ornivel::kModeTcp, false, "127.0.0.1", std::nullopt};
@@ -571,7 +571,7 @@ TEST(ConnectTabloTest, OwnPortHoldsForItsBoardOnly) {
         ornivel::SimulatedBoardThread* reached;
     } steps[] = {{&withOwnPort, &own}, {&withoutOwnPort, &common}, {&withOwnPort, &own}};
     for (const auto& step : steps) {
-        ASSERT_TRUE(ornivel::ConnectTablo(channel, *step.board))
+        ASSERT_TRUE(ornivel::ConnectBoard(channel, *step.board))
             << channel.LastError().toStdString();
         ornivel::SendBrightness(channel, 69);
         channel.ClosePort();

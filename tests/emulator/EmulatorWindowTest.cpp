@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "emulator/LedLayout.h"
-#include "emulator/ui/Emulatorfrm.h"
+#include "emulator/ui/Emulator16Window.h"
+#include "emulator/ui/Emulator8Window.h"
 #include "emulator/ui/LedMatrixView.h"
-#include "emulator/ui/Stringemu16.h"
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
 
@@ -53,14 +53,14 @@ TEST_F(EmulatorWindowTest, EightRowCaptionAndSizeFollowTheBoard) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
-        QPointer<TEmulatorForm> w =
-            TEmulatorForm::Open(nullptr, c.type, c.countString, c.width,
-                                MessageFromPlainText(QStringLiteral("AB")), kNineFive);
+        QPointer<Emulator8Window> w =
+            Emulator8Window::Open(nullptr, c.type, c.countString, c.width,
+                                  MessageFromPlainText(QStringLiteral("AB")), kNineFive);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->windowTitle(), c.caption);
         EXPECT_EQ(w->Zoom(), 4);
         EXPECT_EQ(w->size(), c.zoom4);
-        auto* combo = w->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+        auto* combo = w->findChild<QComboBox*>(QStringLiteral("ZoomCombo"));
         ASSERT_TRUE(combo);
         EXPECT_EQ(combo->currentText(), QStringLiteral("4"));
         EXPECT_EQ(combo->toolTip(), QStringLiteral("Размер окна эмулятора"));
@@ -74,14 +74,14 @@ TEST_F(EmulatorWindowTest, EightRowCaptionAndSizeFollowTheBoard) {
 }
 
 TEST_F(EmulatorWindowTest, EightRowStartStopAndFrameTimeCaption) {
-    QPointer<TEmulatorForm> w = TEmulatorForm::Open(
+    QPointer<Emulator8Window> w = Emulator8Window::Open(
         nullptr, kRunningString, 1, 128, MessageFromPlainText(QStringLiteral("HELLO")), kNineFive);
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->FramesRunning());
     EXPECT_FALSE(w->Engine().IsRunning()) << "the rows wait for Старт";
-    Click(w.data(), "Button1");
+    Click(w.data(), "StartButton");
     EXPECT_TRUE(w->Engine().IsRunning());
-    EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("Button1"))->text(),
+    EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("StartButton"))->text(),
               QStringLiteral("Стоп"));
     // Ticks far apart each run the catch-up limit of frames; the caption then shows the time.
     const long long start = SteadyNowNs();
@@ -90,19 +90,19 @@ TEST_F(EmulatorWindowTest, EightRowStartStopAndFrameTimeCaption) {
     EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Время: ")))
         << w->windowTitle().toStdString();
     EXPECT_EQ(w->View()->Picture(), w->Engine().Picture().lit);
-    Click(w.data(), "Button1");
+    Click(w.data(), "StartButton");
     EXPECT_FALSE(w->Engine().IsRunning());
 }
 
 TEST_F(EmulatorWindowTest, SixteenRowOpensWithCaptionAndSizes) {
-    QPointer<TSTRING_EMU16> w =
-        TSTRING_EMU16::Open(nullptr, 128, MessageFromPlainText(QStringLiteral("AB")), kNineFive);
+    QPointer<Emulator16Window> w =
+        Emulator16Window::Open(nullptr, 128, MessageFromPlainText(QStringLiteral("AB")), kNineFive);
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Табло модель : КВЛ-xxx-128x16"));
     EXPECT_FALSE(w->FramesRunning()) << "the frame loop waits for Старт";
     EXPECT_EQ(w->size(), QSize(768, 96 + 47));
-    w->findChild<QComboBox*>(QStringLiteral("ComboBox2"))->setCurrentIndex(0);
+    w->findChild<QComboBox*>(QStringLiteral("ZoomCombo"))->setCurrentIndex(0);
     EXPECT_EQ(w->size(), QSize(384, 48 + 47));
 }
 
@@ -110,10 +110,10 @@ TEST_F(EmulatorWindowTest, SixteenRowWithoutAFontShowsTheBoxAndNoWindow) {
     QTemporaryDir empty;
     ASSERT_TRUE(empty.isValid());
     QWidget owner;
-    TSTRING_EMU16* w = TSTRING_EMU16::Open(&owner, 128, MessageFromPlainText(QStringLiteral("AB")),
-                                           kNineFive, {empty.path()});
+    Emulator16Window* w = Emulator16Window::Open(
+        &owner, 128, MessageFromPlainText(QStringLiteral("AB")), kNineFive, {empty.path()});
     EXPECT_EQ(w, nullptr);
-    EXPECT_TRUE(owner.findChildren<TSTRING_EMU16*>().isEmpty());
+    EXPECT_TRUE(owner.findChildren<Emulator16Window*>().isEmpty());
     const auto boxes = owner.findChildren<QMessageBox*>();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0]->windowTitle(), QStringLiteral(" Ошибка открытия файла."));
@@ -121,7 +121,7 @@ TEST_F(EmulatorWindowTest, SixteenRowWithoutAFontShowsTheBoxAndNoWindow) {
 }
 
 TEST_F(EmulatorWindowTest, SixteenRowStopFreezesThePicture) {
-    QPointer<TSTRING_EMU16> w = TSTRING_EMU16::Open(
+    QPointer<Emulator16Window> w = Emulator16Window::Open(
         nullptr, 128, MessageFromPlainText(QStringLiteral("SCROLLING TEXT")), kNineFive);
     ASSERT_TRUE(w);
     const long long start = SteadyNowNs();
@@ -132,22 +132,22 @@ TEST_F(EmulatorWindowTest, SixteenRowStopFreezesThePicture) {
     tickFarAhead();
     EXPECT_EQ(w->View()->Picture(), before) << "nothing runs before Старт";
 
-    Click(w.data(), "Button1");
+    Click(w.data(), "StartButton");
     ASSERT_TRUE(w->FramesRunning());
     for (int i = 0; i < 10; ++i)
         tickFarAhead();
     const std::vector<std::uint8_t> running = w->View()->Picture();
     EXPECT_NE(running, before) << "the text scrolls in";
 
-    Click(w.data(), "Button1");
+    Click(w.data(), "StartButton");
     EXPECT_FALSE(w->FramesRunning());
-    EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("Button1"))->text(),
+    EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("StartButton"))->text(),
               QStringLiteral("Старт"));
     for (int i = 0; i < 10; ++i)
         tickFarAhead();
     EXPECT_EQ(w->View()->Picture(), running);
 
-    Click(w.data(), "Button3");
+    Click(w.data(), "ResetButton");
     EXPECT_NE(w->View()->Picture(), running) << "Сброс clears the picture";
 }
 
@@ -162,7 +162,7 @@ bool GreyAt(const QImage& image, int row, int column, int cell) {
 }
 
 TEST_F(EmulatorWindowTest, GrabbedFrameShowsTheEnginesLedsInEachBlinkState) {
-    QPointer<TSTRING_EMU16> w = TSTRING_EMU16::Open(
+    QPointer<Emulator16Window> w = Emulator16Window::Open(
         nullptr, 64, ParseTaggedText(QStringLiteral("<d0>AB<BL><BI>")), kNineFive);
     ASSERT_TRUE(w);
     const StringEmu16Engine& engine = w->Engine();
@@ -208,10 +208,10 @@ TEST_F(EmulatorWindowTest, WindowFitsTheScreenAndKeepsItsButtons) {
     };
     for (const Case c : {Case{1024, 5}, Case{1024, 0}, Case{512, 7}, Case{16, 7}, Case{0, 3}}) {
         SCOPED_TRACE(testing::Message() << "width " << c.width << ", size " << c.zoomIndex + 1);
-        QPointer<TSTRING_EMU16> w = TSTRING_EMU16::Open(
+        QPointer<Emulator16Window> w = Emulator16Window::Open(
             nullptr, c.width, MessageFromPlainText(QStringLiteral("AB")), kNineFive);
         ASSERT_TRUE(w);
-        w->findChild<QComboBox*>(QStringLiteral("ComboBox2"))->setCurrentIndex(c.zoomIndex);
+        w->findChild<QComboBox*>(QStringLiteral("ZoomCombo"))->setCurrentIndex(c.zoomIndex);
         QCoreApplication::processEvents();
         EXPECT_TRUE(area.contains(w->frameGeometry()))
             << "window " << w->frameGeometry().width() << "x" << w->frameGeometry().height();
@@ -220,7 +220,7 @@ TEST_F(EmulatorWindowTest, WindowFitsTheScreenAndKeepsItsButtons) {
         const QSize panel = w->View()->size();
         EXPECT_GE(panel.width(), columns) << "at least one pixel per dot";
         EXPECT_GE(panel.height(), StringEmu16Engine::kRows);
-        for (const char* name : {"Button1", "Button3"}) {
+        for (const char* name : {"StartButton", "ResetButton"}) {
             const auto* button = w->findChild<QPushButton*>(QLatin1String(name));
             const QRect inWindow(button->mapTo(w, QPoint(0, 0)), button->size());
             EXPECT_TRUE(w->rect().contains(inWindow)) << name;
@@ -229,17 +229,17 @@ TEST_F(EmulatorWindowTest, WindowFitsTheScreenAndKeepsItsButtons) {
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    QPointer<TEmulatorForm> eight = TEmulatorForm::Open(
+    QPointer<Emulator8Window> eight = Emulator8Window::Open(
         nullptr, kTextScreen, 10, 1024, MessageFromPlainText(QStringLiteral("AB")), kNineFive);
     ASSERT_TRUE(eight);
-    eight->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(7);
+    eight->findChild<QComboBox*>(QStringLiteral("ZoomCombo"))->setCurrentIndex(7);
     EXPECT_TRUE(area.contains(eight->frameGeometry()));
 }
 
 TEST_F(EmulatorWindowTest, EscapeClosesTheWindow) {
-    QPointer<TSTRING_EMU16> sixteen =
-        TSTRING_EMU16::Open(nullptr, 64, MessageFromPlainText(QStringLiteral("AB")), kNineFive);
-    QPointer<TEmulatorForm> eight = TEmulatorForm::Open(
+    QPointer<Emulator16Window> sixteen =
+        Emulator16Window::Open(nullptr, 64, MessageFromPlainText(QStringLiteral("AB")), kNineFive);
+    QPointer<Emulator8Window> eight = Emulator8Window::Open(
         nullptr, kRunningString, 1, 64, MessageFromPlainText(QStringLiteral("AB")), kNineFive);
     ASSERT_TRUE(sixteen);
     ASSERT_TRUE(eight);
@@ -254,8 +254,8 @@ TEST_F(EmulatorWindowTest, EscapeClosesTheWindow) {
 
 // Nothing is drawn while the window is minimised; the latest picture comes when it is shown.
 TEST_F(EmulatorWindowTest, NoDrawingWhileMinimised) {
-    QPointer<TSTRING_EMU16> w =
-        TSTRING_EMU16::Open(nullptr, 64, MessageFromPlainText(QStringLiteral("AB")), kNineFive);
+    QPointer<Emulator16Window> w =
+        Emulator16Window::Open(nullptr, 64, MessageFromPlainText(QStringLiteral("AB")), kNineFive);
     ASSERT_TRUE(w);
     w->hide();
     const auto before = w->View()->Picture();

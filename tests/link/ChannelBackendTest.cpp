@@ -15,7 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "link/Cport.h"
+#include "link/LinkChannel.h"
 #include "link/ServiceFrames.h"
 #include "link/TextFrames.h"
 #include "messages/BoardText.h"
@@ -146,7 +146,7 @@ protected:
     }
 
     std::unique_ptr<Peer> peer;
-    th channel{1, QString()};
+    LinkChannel channel{1, QString()};
 };
 
 } // namespace
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TcpChannel, BytesSentBeforeTheBoardHungUpAreStillRead) {
     TcpPeer peer;
-    th channel(1, QString());
+    LinkChannel channel(1, QString());
     peer.Configure(channel.Settings());
     ASSERT_TRUE(channel.OpenPort());
     peer.Accept();
@@ -235,7 +235,7 @@ TEST(TcpChannel, AConnectionOpenedOnAnotherThreadIsClosedAllTheSame) {
     for (const bool otherThreadEnded : {false, true}) {
         SCOPED_TRACE(otherThreadEnded);
         TcpPeer peer;
-        th channel(1, QString());
+        LinkChannel channel(1, QString());
         peer.Configure(channel.Settings());
         QThread other;
         QObject onOther;
@@ -259,7 +259,7 @@ TEST(TcpChannel, AConnectionOpenedOnAnotherThreadIsClosedAllTheSame) {
 
 TEST(SerialChannel, ABareNameOpensInTheDeviceFolder) {
     PtyPeer peer;
-    th channel(1, QString());
+    LinkChannel channel(1, QString());
     peer.Configure(channel.Settings());
     QString& name = channel.Settings().ComPort;
     ASSERT_TRUE(name.startsWith(u"/dev/"));
@@ -289,7 +289,7 @@ TEST(ChannelOpen, FailsForWhatCannotBeReached) {
         {"PortOutOfRange", false, QStringLiteral("127.0.0.1"), 70000},
     };
     for (const Case& c : cases) {
-        th channel(1, QString());
+        LinkChannel channel(1, QString());
         channel.Settings().isUseComPort = c.serial;
         (c.serial ? channel.Settings().ComPort : channel.Settings().TCPIP) = c.where;
         channel.Settings().TCPPort = c.port;

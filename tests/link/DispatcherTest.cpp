@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "link/Usercport.h"
+#include "link/LinkWorker.h"
+#include "registry/BoardList.h"
 #include "registry/LinkTargets.h"
-#include "registry/TabloList.h"
 #include "support/ScriptedTransport.h"
 
 using namespace ornivel;
@@ -72,13 +72,13 @@ std::unique_ptr<ScriptedTransport> LoggedTransport(EventLog& log) {
 // The window: a board list in a settings file, the active tab, an editor.
 class FakeHost : public DispatchHost {
 public:
-    explicit FakeHost(const TabloList& list)
+    explicit FakeHost(const BoardList& list)
         : list_(list) {}
 
     DispatchSnapshot TakeSnapshot() override {
         ++snapshots;
         DispatchSnapshot s;
-        s.allBoards = tab == QLatin1String(kAllTabloTabName);
+        s.allBoards = tab == QLatin1String(kAllBoardsTabName);
         s.targets = BoardTargetsOfTab(list_, tab);
         s.address = address;
         s.brightness = brightness;
@@ -104,7 +104,7 @@ public:
         return window == editorWindow.get() ? &editor : nullptr;
     }
 
-    QString tab = QLatin1String(kAllTabloTabName);
+    QString tab = QLatin1String(kAllBoardsTabName);
     std::uint8_t address = 1;
     int brightness = 250;
     Message message;
@@ -121,7 +121,7 @@ public:
     QStringList progressTexts;
 
 private:
-    const TabloList& list_;
+    const BoardList& list_;
 };
 
 Message Plain(const QString& text) {
@@ -141,7 +141,7 @@ protected:
              {std::tuple{7, "ttyA", kRunningString, "Склад"},
               std::tuple{2, "ttyB", kTextScreen, ""},
               std::tuple{5, "ttyC", kRunningString, "Цех"}}) {
-            const QString section = TabloSection(number);
+            const QString section = BoardSection(number);
             profile.WriteString(section, QStringLiteral("Name"), QString::fromUtf8(name));
             profile.WriteInteger(section, QStringLiteral("Type"), type);
             profile.WriteInteger(section, QStringLiteral("Mode"), kModeSerial);
@@ -152,7 +152,7 @@ protected:
             profile.WriteBool(section, QStringLiteral("IsVisibleb"), number == 2);
         }
         list.emplace(profile);
-        list->LoadTablos();
+        list->LoadBoards();
         host.emplace(*list);
         host->message = Plain(QStringLiteral("A\rB"));
         auto s = LoggedTransport(log);
@@ -177,11 +177,11 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::optional<TabloList> list;
+    std::optional<BoardList> list;
     std::optional<FakeHost> host;
     EventLog log;
     ScriptedTransport* boards = nullptr; // every board is on a serial line
-    std::optional<thUser> channel;
+    std::optional<LinkWorker> channel;
     RequestFlags flags;
     QObject context;
     std::optional<Dispatcher> dispatcher;

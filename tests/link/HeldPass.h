@@ -5,12 +5,12 @@
 #include <future>
 #include <thread>
 
-#include "link/Cport.h"
+#include "link/LinkChannel.h"
 
 class HeldPass {
 public:
     // Returns once the other thread holds the lock.
-    explicit HeldPass(ornivel::th& channel)
+    explicit HeldPass(ornivel::LinkChannel& channel)
         : worker_([this, &channel] {
             const auto held = channel.Lock();
             const ornivel::LinkSettings before = channel.Settings();

@@ -19,7 +19,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "link/Cport.h"
+#include "link/LinkChannel.h"
 #include "link/ServeBoard.h"
 #include "link/TextFrames.h"
 #include "messages/BoardText.h"
@@ -182,7 +182,7 @@ public:
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
 
-    void PointAt(th& channel, BoardTarget& board) const {
+    void PointAt(LinkChannel& channel, BoardTarget& board) const {
         LinkSettings& s = channel.Settings();
         s.TCPPort = listener_ ? listener_->Port() : 0;
         s.TCPReadTimeout = kReadTimeoutMs;
@@ -250,7 +250,7 @@ const FaultCase kFaultCases[] = {
 TEST_P(LinkFaults, EndWithinTheirBoundAsWhatTheyAre) {
     const FaultCase& c = GetParam();
     Peer peer(c.serial, c.peer);
-    th channel(1, QString());
+    LinkChannel channel(1, QString());
     channel.SetReplyTimeLimit(std::chrono::milliseconds(kReplyLimitMs));
     BoardTarget board;
     peer.PointAt(channel, board);
@@ -284,7 +284,7 @@ TEST(LinkFaults, AStopEndsATransferUnderWay) {
     for (const bool serial : {false, true}) {
         SCOPED_TRACE(serial ? "pty" : "tcp");
         Peer peer(serial, kTrickles);
-        th channel(1, QString());
+        LinkChannel channel(1, QString());
         channel.SetReplyTimeLimit(std::chrono::minutes(10));
         BoardTarget board;
         peer.PointAt(channel, board);
@@ -307,7 +307,7 @@ TEST(LinkFaults, AStopEndsATransferUnderWay) {
 // A connect time-out of 0 sets no limit of ours: the connection is made.
 TEST(LinkFaults, ConnectTimeoutZeroMeansNoLimit) {
     Peer peer(false, kTakesEverything);
-    th channel(1, QString());
+    LinkChannel channel(1, QString());
     BoardTarget board;
     peer.PointAt(channel, board);
     channel.Settings().TCPConnectTimeout = 0;

@@ -3,6 +3,8 @@
 // waiting worker without running its step, and stopping never deadlocks with a worker that
 // waits for the UI thread. Then the whole road of a request against simulated boards.
 
+#include "link/LinkWorker.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -17,7 +19,6 @@
 
 #include "boardsim/SimulatedBoardThread.h"
 #include "link/Dispatcher.h"
-#include "link/Usercport.h"
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
 
@@ -69,7 +70,7 @@ protected:
 
     std::unique_ptr<QObject> window = std::make_unique<QObject>();
     std::shared_ptr<UiHandOver> handOver;
-    thUser worker{QString()};
+    LinkWorker worker{QString()};
     Gate reachedHandOver;
     std::atomic<int> passes{0};
     std::atomic<bool> ran{false};
@@ -115,8 +116,8 @@ TEST_F(HandOverTest, OnTheWindowsOwnThreadAStepRunsInPlace) {
     EXPECT_EQ(runs, 1);
 }
 
-TEST(LinkWorker, RunsPassAfterPassUntilStopped) {
-    thUser worker{QString()};
+TEST(Worker, RunsPassAfterPassUntilStopped) {
+    LinkWorker worker{QString()};
     worker.SetPassPause(std::chrono::milliseconds(0));
     Gate thirdPass;
     std::atomic<int> passes{0};
@@ -130,8 +131,8 @@ TEST(LinkWorker, RunsPassAfterPassUntilStopped) {
     EXPECT_TRUE(worker.isFinished());
 }
 
-TEST(LinkWorker, StoppingBeforeItEverRanIsAtOnce) {
-    thUser worker{QString()};
+TEST(Worker, StoppingBeforeItEverRanIsAtOnce) {
+    LinkWorker worker{QString()};
     worker.StopAndWait(); // never started
     EXPECT_FALSE(worker.isRunning());
 }
@@ -182,12 +183,12 @@ BoardTarget Board(int number, int mode, const QString& comPort, const QString& h
 
 // Stops the worker before what its passes use goes, also when a check failed on the way.
 struct StopOnExit {
-    thUser& worker;
+    LinkWorker& worker;
     ~StopOnExit() { worker.StopAndWait(); }
 };
 
 // A channel that reaches the simulated boards and waits long enough on a busy machine.
-void Prepare(th& channel, quint16 tcpPort) {
+void Prepare(LinkChannel& channel, quint16 tcpPort) {
     LinkSettings& s = channel.Settings();
     s.TCPPort = tcpPort;
     s.TCPReadTimeout = 1000;
@@ -209,7 +210,7 @@ TEST(LinkWorkerRoad, ModeChoosesTheConnection) {
         SCOPED_TRACE(c.name);
         BoardThread tcpBoard(BoardThread::Mode::Tcp);
         BoardThread ptyBoard(BoardThread::Mode::Pty);
-        thUser channel{QString()};
+        LinkWorker channel{QString()};
         Prepare(channel, tcpBoard.Port());
         RequestFlags flags;
         WindowHost host;
@@ -233,7 +234,7 @@ TEST(LinkWorkerRoad, ModeChoosesTheConnection) {
 TEST(LinkWorkerRoad, SendAndReadBackThroughTheWorker) {
     BoardThread first(BoardThread::Mode::Pty);
     BoardThread second(BoardThread::Mode::Pty);
-    thUser worker{QString()};
+    LinkWorker worker{QString()};
     Prepare(worker, 0);
     worker.SetPassPause(std::chrono::milliseconds(1));
     RequestFlags flags;
@@ -273,7 +274,7 @@ TEST(LinkWorkerRoad, SendAndReadBackThroughTheWorker) {
 TEST(LinkWorkerRoad, AStopEndsTheTransferUnderWayWithinASecond) {
     BoardThread first(BoardThread::Mode::Pty);
     BoardThread second(BoardThread::Mode::Pty);
-    thUser worker{QString()};
+    LinkWorker worker{QString()};
     Prepare(worker, 0);
     RequestFlags flags;
     WindowHost host;

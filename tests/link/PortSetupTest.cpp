@@ -13,7 +13,7 @@
 
 #include "HeldPass.h"
 #include "link/ChannelLockWait.h"
-#include "link/Cport.h"
+#include "link/LinkChannel.h"
 #include "profile/ProfileFile.h"
 #include "support/PtyPair.h"
 
@@ -154,7 +154,7 @@ protected:
 
     QTemporaryDir dir;
     ProfileFile profile{dir.filePath("ornivel.ini")};
-    th channel{1, QString()};
+    LinkChannel channel{1, QString()};
 };
 
 struct Target {
@@ -240,7 +240,7 @@ TEST_F(PortApplyTest, ARefusedSaveIsReportedAndNothingIsTried) {
 }
 
 TEST(ChannelLockWait, RunsAtOnceWhenTheLockIsFree) {
-    th channel{1, QString()};
+    LinkChannel channel{1, QString()};
     ChannelLockWait wait(channel);
     QSignalSpy busy(&wait, &ChannelLockWait::Busy);
     QSignalSpy done(&wait, &ChannelLockWait::Done);
@@ -255,7 +255,7 @@ TEST(ChannelLockWait, RunsAtOnceWhenTheLockIsFree) {
 }
 
 TEST(ChannelLockWait, WaitsForAWorkerPassWithoutTouchingTheChannel) {
-    th channel{1, QString()};
+    LinkChannel channel{1, QString()};
     HeldPass pass(channel);
     ChannelLockWait wait(channel);
     QSignalSpy busy(&wait, &ChannelLockWait::Busy);
@@ -271,7 +271,7 @@ TEST(ChannelLockWait, WaitsForAWorkerPassWithoutTouchingTheChannel) {
 }
 
 TEST(ChannelLockWait, ACancelledWaitNeverRuns) {
-    th channel{1, QString()};
+    LinkChannel channel{1, QString()};
     HeldPass pass(channel);
     ChannelLockWait wait(channel);
     QSignalSpy done(&wait, &ChannelLockWait::Done);

@@ -31,14 +31,14 @@ public:
     TestHost() { area.resize(1000, 700); }
 
     QString ActiveTabName() const override { return tab; }
-    TStringFrm* ActiveDocumentWindow() const override { return active; }
-    void HostDocumentWindow(TStringFrm& window) override {
-        QMdiSubWindow* sub = area.addSubWindow(&window, TStringFrm::SubWindowFlags());
+    DocumentWindow* ActiveDocumentWindow() const override { return active; }
+    void HostDocumentWindow(DocumentWindow& window) override {
+        QMdiSubWindow* sub = area.addSubWindow(&window, DocumentWindow::SubWindowFlags());
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->show();
         active = &window;
     }
-    void ShowPaletteForBoard(TStringFrm& window) override {
+    void ShowPaletteForBoard(DocumentWindow& window) override {
         ++paletteRequests;
         if (tabs16.contains(tab))
             window.ShowPalette16();
@@ -48,7 +48,7 @@ public:
     QMdiArea area;
     QString tab = QStringLiteral("AllTablo");
     QSet<QString> tabs16;
-    TStringFrm* active = nullptr;
+    DocumentWindow* active = nullptr;
     int paletteRequests = 0;
     QStringList hints;
 };
@@ -88,39 +88,39 @@ protected:
 } // namespace
 
 TEST_F(DocumentStoreTest, NewWindowsAreNumberedByTheWindowsOpen) {
-    EXPECT_EQ(store.FileNew1Execute().Caption(), QStringLiteral("NONAME2"));
+    EXPECT_EQ(store.NewDocument().Caption(), QStringLiteral("NONAME2"));
     host.tab = QStringLiteral("ID1");
-    store.FileNew1Execute();
-    TStringFrm& third = store.FileNew1Execute();
+    store.NewDocument();
+    DocumentWindow& third = store.NewDocument();
     EXPECT_EQ(third.Caption(), QStringLiteral("NONAME4"));
     EXPECT_EQ(third.TabName(), QStringLiteral("ID1"));
-    EXPECT_EQ(store.FileNew1Execute().Caption(), QStringLiteral("NONAME5"));
+    EXPECT_EQ(store.NewDocument().Caption(), QStringLiteral("NONAME5"));
     EXPECT_EQ(host.paletteRequests, 4);
 
     third.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(store.DocumentWindows().size(), 3);
-    EXPECT_EQ(store.FileNew1Execute().Caption(), QStringLiteral("NONAME5"));
+    EXPECT_EQ(store.NewDocument().Caption(), QStringLiteral("NONAME5"));
 }
 
 TEST_F(DocumentStoreTest, AWindowOfASixteenDotBoardShowsItsPalette) {
     host.tabs16.insert(QStringLiteral("ID2"));
-    EXPECT_FALSE(store.FileNew1Execute().IsPalette16Shown());
+    EXPECT_FALSE(store.NewDocument().IsPalette16Shown());
     host.tab = QStringLiteral("ID2");
-    EXPECT_TRUE(store.FileNew1Execute().IsPalette16Shown());
+    EXPECT_TRUE(store.NewDocument().IsPalette16Shown());
     EXPECT_TRUE(store.OpenDocument(PathIn("none.rtf")).IsPalette16Shown());
 }
 
 TEST_F(DocumentStoreTest, SavingANewDocumentAsksOnceThenWritesSilently) {
-    TStringFrm& window = store.FileNew1Execute();
+    DocumentWindow& window = store.NewDocument();
     window.SetText(Tagged("<V1>Привет"));
-    store.FileSave1Execute(); // cancelled
+    store.SaveDocument(); // cancelled
     EXPECT_EQ(store.asked, 1);
     EXPECT_EQ(window.Caption(), QStringLiteral("NONAME2"));
     EXPECT_TRUE(window.FileName().isEmpty());
 
     store.nextPath = PathIn("first.rtf");
-    store.FileSave1Execute();
+    store.SaveDocument();
     EXPECT_EQ(store.asked, 2);
     EXPECT_EQ(window.Caption(), QStringLiteral("first.rtf"));
     EXPECT_EQ(window.FileName(), PathIn("first.rtf"));
@@ -128,7 +128,7 @@ TEST_F(DocumentStoreTest, SavingANewDocumentAsksOnceThenWritesSilently) {
     EXPECT_TRUE(host.hints.isEmpty());
 
     window.SetText(Tagged("second"));
-    store.FileSave1Execute();
+    store.SaveDocument();
     EXPECT_EQ(store.asked, 2);
     EXPECT_EQ(ReadDocumentFile(PathIn("first.rtf")).text, Tagged("second"));
     EXPECT_EQ(host.hints, QStringList{QStringLiteral("Сохранен файл first.rtf")});
@@ -139,38 +139,38 @@ TEST_F(DocumentStoreTest, SaveAsOverwritesAndRebindsTheWindow) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old text");
     old.close();
-    TStringFrm& window = store.OpenDocument(PathIn("a.rtf"));
+    DocumentWindow& window = store.OpenDocument(PathIn("a.rtf"));
     window.SetText(Tagged("new"));
     store.nextPath = PathIn("old.rtf");
-    store.FileSaveAs1Execute();
+    store.SaveDocumentAs();
     EXPECT_EQ(window.Caption(), QStringLiteral("old.rtf"));
     EXPECT_EQ(ReadDocumentFile(PathIn("old.rtf")).text, Tagged("new"));
 }
 
 TEST_F(DocumentStoreTest, AFailedSaveChangesNothingAndIsReported) {
-    TStringFrm& window = store.FileNew1Execute();
+    DocumentWindow& window = store.NewDocument();
     store.nextPath = PathIn("no/such/folder/x.rtf");
-    EXPECT_THROW(store.FileSaveAs1Execute(), DocumentError);
+    EXPECT_THROW(store.SaveDocumentAs(), DocumentError);
     EXPECT_EQ(window.Caption(), QStringLiteral("NONAME2"));
     EXPECT_TRUE(window.FileName().isEmpty());
 }
 
 TEST_F(DocumentStoreTest, WithoutAnActiveWindowSavingDoesNothing) {
-    store.FileSave1Execute();
-    store.FileSaveAs1Execute();
+    store.SaveDocument();
+    store.SaveDocumentAs();
     EXPECT_EQ(store.asked, 0);
 }
 
 TEST_F(DocumentStoreTest, OpeningLoadsTheFileOrBindsAnEmptyWindow) {
     WriteDocumentFile(PathIn("msg.rtf"), Tagged("<d3>text\n<P1>"));
     host.tab = QStringLiteral("ID7");
-    TStringFrm& opened = store.OpenDocument(PathIn("msg.rtf"));
+    DocumentWindow& opened = store.OpenDocument(PathIn("msg.rtf"));
     EXPECT_EQ(opened.Caption(), QStringLiteral("msg.rtf"));
     EXPECT_EQ(opened.FileName(), PathIn("msg.rtf"));
     EXPECT_EQ(opened.TabName(), QStringLiteral("ID7"));
     EXPECT_EQ(opened.Text(), Tagged("<d3>text\n<P1>"));
 
-    TStringFrm& missing = store.OpenDocument(PathIn("missing.rtf"));
+    DocumentWindow& missing = store.OpenDocument(PathIn("missing.rtf"));
     EXPECT_EQ(missing.Caption(), QStringLiteral("missing.rtf"));
     EXPECT_TRUE(missing.Text().empty());
 
@@ -178,7 +178,7 @@ TEST_F(DocumentStoreTest, OpeningLoadsTheFileOrBindsAnEmptyWindow) {
     host.area.show();
     host.area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(missing.parentWidget()));
     store.nextPath = dir.path() + QStringLiteral("/./msg.rtf");
-    store.FileOpen1Execute();
+    store.OpenDocument();
     EXPECT_EQ(store.DocumentWindows().size(), 2);
     EXPECT_EQ(host.area.activeSubWindow(), opened.parentWidget());
     // A window of another board's tab is that board's own.
@@ -193,7 +193,7 @@ TEST_F(DocumentStoreTest, SavingAgainKeepsTheFontOfTheFile) {
     file.write("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0\\fs20 abc\\par}");
     file.close();
     host.active = &store.OpenDocument(PathIn("arial.rtf"));
-    store.FileSave1Execute();
+    store.SaveDocument();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray saved = file.readAll();
     EXPECT_TRUE(saved.contains("Arial;")) << saved.toStdString();
@@ -213,12 +213,12 @@ TEST_F(DocumentStoreTest, AnUnreadableFileIsReportedAndGetsNoWindow) {
 
 TEST_F(DocumentStoreTest, ATabShowsOnlyItsOwnWindows) {
     host.area.show();
-    TStringFrm& all = store.FileNew1Execute();
+    DocumentWindow& all = store.NewDocument();
     host.tab = QStringLiteral("ID1");
-    TStringFrm& one = store.FileNew1Execute();
+    DocumentWindow& one = store.NewDocument();
     host.tab = QStringLiteral("ID2");
     host.tabs16.insert(QStringLiteral("ID2"));
-    TStringFrm& two = store.FileNew1Execute();
+    DocumentWindow& two = store.NewDocument();
     host.tab = QStringLiteral("ID1");
     store.ShowActiveTabDocuments();
     EXPECT_FALSE(all.parentWidget()->isVisible());
@@ -256,14 +256,14 @@ TEST_F(DocumentStoreTest, ClosingAndStartingAgainGivesTheSameWindows) {
     EXPECT_TRUE(store.DocumentWindows().isEmpty());
 
     host.tab = QStringLiteral("ID1");
-    TStringFrm& a = store.FileNew1Execute();
+    DocumentWindow& a = store.NewDocument();
     a.SetText(Tagged("<V1>первый"));
     a.SetGeometry({10, 20, 300, 150});
-    TStringFrm& b = store.OpenDocument(PathIn("b.rtf"));
+    DocumentWindow& b = store.OpenDocument(PathIn("b.rtf"));
     b.SetText(Tagged("второй\n<S1>"));
     b.SetGeometry({50, 60, 400, 200});
     host.tab = QStringLiteral("AllTablo");
-    TStringFrm& c = store.FileNew1Execute();
+    DocumentWindow& c = store.NewDocument();
     c.SetGeometry({0, 0, 520, 260});
     host.tab = QStringLiteral("ID1");
     store.SaveWorkspace(folder);
@@ -273,9 +273,9 @@ TEST_F(DocumentStoreTest, ClosingAndStartingAgainGivesTheSameWindows) {
     nextHost.area.show();
     TestStore next(nextHost);
     ASSERT_TRUE(next.RestoreWorkspace(folder));
-    const QList<TStringFrm*> windows = next.DocumentWindows();
+    const QList<DocumentWindow*> windows = next.DocumentWindows();
     ASSERT_EQ(windows.size(), 3);
-    const TStringFrm* before[] = {&a, &b, &c};
+    const DocumentWindow* before[] = {&a, &b, &c};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(windows[i]->TabName(), before[i]->TabName());
@@ -293,6 +293,6 @@ TEST_F(DocumentStoreTest, AWorkspaceThatCannotBeWrittenIsReported) {
     QFile blocker(PathIn(kWorkspaceFolderName));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    store.FileNew1Execute();
+    store.NewDocument();
     EXPECT_THROW(store.SaveWorkspace(PathIn(kWorkspaceFolderName)), DocumentError);
 }

@@ -17,8 +17,8 @@
 #include "messages/EffectVocabulary.h"
 #include "messages/MessageDocument.h"
 #include "messages/TaggedText.h"
+#include "messages/ui/DocumentWindow.h"
 #include "messages/ui/MessageEdit.h"
-#include "messages/ui/Stringform.h"
 #include "support/PrintQt.h"
 
 using namespace ornivel;
@@ -357,11 +357,11 @@ void DoubleClick(QTreeWidget& tree, QTreeWidgetItem* item) {
 class EditorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        frm = new TStringFrm(QStringLiteral("ID3"));
+        frm = new DocumentWindow(QStringLiteral("ID3"));
         frm->show();
     }
     void TearDown() override { delete frm.data(); }
-    QPointer<TStringFrm> frm;
+    QPointer<DocumentWindow> frm;
 };
 
 } // namespace
@@ -371,13 +371,13 @@ TEST_F(EditorWindow, StartsAsAnEightDotEditorOfItsTab) {
     EXPECT_EQ(frm->size(), QSize(510, 227));
     EXPECT_EQ(frm->TabName(), QStringLiteral("ID3"));
     EXPECT_TRUE(frm->FileName().isEmpty());
-    EXPECT_EQ(frm->RichEdit1()->lineWrapMode(), QTextEdit::NoWrap);
-    EXPECT_EQ(frm->RichEdit1()->font().family(), QStringLiteral("Tahoma"));
-    EXPECT_EQ(frm->RichEdit1()->font().pointSize(), 8);
+    EXPECT_EQ(frm->Editor()->lineWrapMode(), QTextEdit::NoWrap);
+    EXPECT_EQ(frm->Editor()->font().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(frm->Editor()->font().pointSize(), 8);
     EXPECT_TRUE(frm->TreeViewEff()->isVisible());
     EXPECT_FALSE(frm->TreeViewEff16()->isVisible());
     EXPECT_EQ(frm->TreeViewEff()->width(), 174);
-    EXPECT_EQ(frm->cxSplitter1()->handleWidth(), 6);
+    EXPECT_EQ(frm->Splitter()->handleWidth(), 6);
 }
 
 TEST_F(EditorWindow, PalettesHoldTheVocabulary) {
@@ -434,14 +434,14 @@ TEST_P(PaletteDoubleClick, InsertsAcceptedCodesOnly) {
     if (c.palette16)
         frm->ShowPalette16();
     QTreeWidget& tree = c.palette16 ? *frm->TreeViewEff16() : *frm->TreeViewEff();
-    frm->RichEdit1()->SetMessage(Tagged("abc"));
-    SelectRange(*frm->RichEdit1(), 1, 2);
+    frm->Editor()->SetMessage(Tagged("abc"));
+    SelectRange(*frm->Editor(), 1, 2);
     QTreeWidgetItem* item = c.tag ? Entry(tree, c.tag) : tree.topLevelItem(0);
     ASSERT_NE(item, nullptr);
     if (c.forcedCode)
         item->setData(0, Qt::UserRole, c.forcedCode);
     DoubleClick(tree, item);
-    EXPECT_EQ(TextOf(*frm->RichEdit1()), QString::fromUtf8(c.expected));
+    EXPECT_EQ(TextOf(*frm->Editor()), QString::fromUtf8(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -465,12 +465,12 @@ TEST_F(EditorWindow, SixteenDotPaletteComesOnceWithTheSplitter) {
     EXPECT_FALSE(frm->TreeViewEff()->isVisible());
     EXPECT_TRUE(frm->TreeViewEff16()->isVisible());
     EXPECT_EQ(frm->TreeViewEff16()->width(), 160);
-    EXPECT_EQ(frm->RichEdit1()->geometry().right() + 1 + 6, frm->TreeViewEff16()->x());
+    EXPECT_EQ(frm->Editor()->geometry().right() + 1 + 6, frm->TreeViewEff16()->x());
     frm->ShowPalette16();
     EXPECT_EQ(frm->TreeViewEff16()->width(), 160);
 
     // Dragging the splitter handle resizes the 16-dot palette.
-    QSplitterHandle* handle = frm->cxSplitter1()->handle(2);
+    QSplitterHandle* handle = frm->Splitter()->handle(2);
     ASSERT_TRUE(handle->isVisible());
     const QPoint grip = handle->rect().center();
     QTest::mousePress(handle, Qt::LeftButton, {}, grip);
@@ -480,7 +480,7 @@ TEST_F(EditorWindow, SixteenDotPaletteComesOnceWithTheSplitter) {
 }
 
 TEST_F(EditorWindow, ClosingDiscardsTheTextWithoutAQuestion) {
-    frm->RichEdit1()->SetMessage(Tagged("unsaved <V1>"));
+    frm->Editor()->SetMessage(Tagged("unsaved <V1>"));
     EXPECT_TRUE(frm->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frm.isNull());

@@ -7,7 +7,7 @@
 
 #include "boardsim/SimulatedBoard.h"
 #include "profile/ProfileLocation.h"
-#include "registry/TabloList.h"
+#include "registry/BoardList.h"
 
 namespace ornivel {
 
@@ -37,15 +37,15 @@ void DemoBoard::Start() {
     profile.WriteString(QStringLiteral("Param1"), QStringLiteral("TCPIP"),
                         QStringLiteral("127.0.0.1"));
     profile.WriteInteger(QStringLiteral("Param1"), QStringLiteral("TCPPort"), board_->TcpPort());
-    TabloList boards(profile);
-    TabloFields demo = TabloFields::AddDefaults();
+    BoardList boards(profile);
+    BoardFields demo = BoardFields::AddDefaults();
     demo.Name = QStringLiteral("Демо-табло");
     demo.Type = kRunningString;
     demo.Mode = kModeTcp;
     demo.IPAdress = QStringLiteral("127.0.0.1");
     demo.Height = kHeight16;
     demo.Width = 128;
-    boards.AddTablo(demo);
+    boards.AddBoard(demo);
     SaveActivePage(profile, 1);
     log_->appendPlainText(QStringLiteral("Демо-табло слушает 127.0.0.1:%1").arg(board_->TcpPort()));
 }

@@ -23,14 +23,14 @@ const QString kStop = QStringLiteral("Стоп");
 EmulatorPanel MakeEmulatorPanel(QWidget* window, const QString& comboName) {
     EmulatorPanel p;
     p.view = new LedMatrixView(window);
-    p.view->setObjectName(QStringLiteral("Panel2"));
+    p.view->setObjectName(QStringLiteral("LedPanel"));
     p.buttons = new QWidget(window);
-    p.buttons->setObjectName(QStringLiteral("Panel1"));
+    p.buttons->setObjectName(QStringLiteral("ButtonPanel"));
     p.buttons->setFixedHeight(kButtonPanelHeight);
     p.start = new QPushButton(kStart, p.buttons);
-    p.start->setObjectName(QStringLiteral("Button1"));
+    p.start->setObjectName(QStringLiteral("StartButton"));
     p.reset = new QPushButton(QStringLiteral("Сброс"), p.buttons);
-    p.reset->setObjectName(QStringLiteral("Button3"));
+    p.reset->setObjectName(QStringLiteral("ResetButton"));
     p.zoom = new QComboBox(p.buttons);
     p.zoom->setObjectName(comboName);
     p.zoom->setToolTip(QStringLiteral("Размер окна эмулятора"));

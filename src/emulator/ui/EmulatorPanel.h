@@ -14,10 +14,10 @@ namespace ornivel {
 class LedMatrixView;
 
 struct EmulatorPanel {
-    LedMatrixView* view = nullptr; // "Panel2"
-    QWidget* buttons = nullptr;    // "Panel1"
-    QPushButton* start = nullptr;  // "Button1"
-    QPushButton* reset = nullptr;  // "Button3"
+    LedMatrixView* view = nullptr; // "LedPanel"
+    QWidget* buttons = nullptr;    // "ButtonPanel"
+    QPushButton* start = nullptr;  // "StartButton"
+    QPushButton* reset = nullptr;  // "ResetButton"
     QComboBox* zoom = nullptr;     // items "1".."8", "4" chosen
 };
 

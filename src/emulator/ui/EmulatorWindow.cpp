@@ -23,7 +23,7 @@ EmulatorWindow::EmulatorWindow(QWidget* owner, int frameMilliseconds, const QStr
     frameTimer_.setTimerType(Qt::PreciseTimer);
     frameTimer_.setInterval(frameMilliseconds);
     connect(&frameTimer_, &QTimer::timeout, this, [this] { Tick(SteadyNowNs()); });
-    connect(panel_.zoom, &QComboBox::currentIndexChanged, this, &EmulatorWindow::ComboBox1Change);
+    connect(panel_.zoom, &QComboBox::currentIndexChanged, this, &EmulatorWindow::ZoomChanged);
 }
 
 Clock EmulatorWindow::OrSystemClock(Clock clock) {
@@ -127,7 +127,7 @@ void EmulatorWindow::changeEvent(QEvent* event) {
     }
 }
 
-void EmulatorWindow::ComboBox1Change(int index) {
+void EmulatorWindow::ZoomChanged(int index) {
     zoom_ = index + 1;
     ApplyZoom();
 }

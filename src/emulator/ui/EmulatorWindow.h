@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "emulator/Emuthread.h"
+#include "emulator/EmulatorRow8.h"
 #include "emulator/FramePacer.h"
 #include "emulator/LedLayout.h"
 #include "emulator/ui/EmulatorPanel.h"
@@ -63,7 +63,7 @@ protected:
     FramePacer pacer_;
 
 private:
-    void ComboBox1Change(int index);
+    void ZoomChanged(int index);
     // Whether a picture can be seen: shown and not minimised.
     bool Showing() const;
 

@@ -30,39 +30,39 @@ DocumentStore::DocumentStore(DocumentHost& host, QWidget* dialogParent)
     : host_(host)
     , dialogParent_(dialogParent) {}
 
-QList<TStringFrm*> DocumentStore::DocumentWindows() const {
-    QList<TStringFrm*> live;
-    for (const QPointer<TStringFrm>& w : windows_)
+QList<DocumentWindow*> DocumentStore::DocumentWindows() const {
+    QList<DocumentWindow*> live;
+    for (const QPointer<DocumentWindow>& w : windows_)
         if (w)
             live.append(w);
     return live;
 }
 
-TStringFrm& DocumentStore::MakeWindow(const QString& tabName) {
+DocumentWindow& DocumentStore::MakeWindow(const QString& tabName) {
     windows_.removeAll(nullptr);
-    auto* window = new TStringFrm(tabName);
+    auto* window = new DocumentWindow(tabName);
     host_.HostDocumentWindow(*window);
     windows_.append(window);
     return *window;
 }
 
-TStringFrm& DocumentStore::FileNew1Execute() {
+DocumentWindow& DocumentStore::NewDocument() {
     const qsizetype existing = DocumentWindows().size();
-    TStringFrm& window = MakeWindow(host_.ActiveTabName());
+    DocumentWindow& window = MakeWindow(host_.ActiveTabName());
     window.SetCaption(QStringLiteral("NONAME%1").arg(existing + 2));
     host_.ShowPaletteForBoard(window);
     return window;
 }
 
-void DocumentStore::FileOpen1Execute() {
+void DocumentStore::OpenDocument() {
     const QString path = AskOpenPath();
     if (!path.isEmpty())
         OpenDocument(path);
 }
 
-TStringFrm& DocumentStore::OpenDocument(const QString& path) {
+DocumentWindow& DocumentStore::OpenDocument(const QString& path) {
     const QString tab = host_.ActiveTabName();
-    for (TStringFrm* window : DocumentWindows()) {
+    for (DocumentWindow* window : DocumentWindows()) {
         if (window->TabName() == tab && !window->FileName().isEmpty() &&
             SameFile(window->FileName(), path)) {
             window->BringForward();
@@ -72,7 +72,7 @@ TStringFrm& DocumentStore::OpenDocument(const QString& path) {
     // Read before a window exists: a file that cannot be read gets no window, so nothing can
     // overwrite it later by a save.
     const Document document = QFileInfo::exists(path) ? ReadDocumentFile(path) : Document{};
-    TStringFrm& window = MakeWindow(tab);
+    DocumentWindow& window = MakeWindow(tab);
     window.SetCaption(QFileInfo(path).fileName());
     window.SetFileName(path);
     window.SetText(document.text);
@@ -81,20 +81,20 @@ TStringFrm& DocumentStore::OpenDocument(const QString& path) {
     return window;
 }
 
-void DocumentStore::FileSave1Execute() {
-    TStringFrm* window = host_.ActiveDocumentWindow();
+void DocumentStore::SaveDocument() {
+    DocumentWindow* window = host_.ActiveDocumentWindow();
     if (!window)
         return;
     if (window->FileName().isEmpty()) {
-        FileSaveAs1Execute();
+        SaveDocumentAs();
         return;
     }
     WriteDocumentFile(window->FileName(), window->Text(), window->DocumentFont());
     host_.ShowStatusHint(QStringLiteral("Сохранен файл ") + window->Caption());
 }
 
-void DocumentStore::FileSaveAs1Execute() {
-    TStringFrm* window = host_.ActiveDocumentWindow();
+void DocumentStore::SaveDocumentAs() {
+    DocumentWindow* window = host_.ActiveDocumentWindow();
     if (!window)
         return;
     const QString path = AskSavePath();
@@ -102,7 +102,7 @@ void DocumentStore::FileSaveAs1Execute() {
         SaveAs(*window, path);
 }
 
-void DocumentStore::SaveAs(TStringFrm& window, const QString& path) {
+void DocumentStore::SaveAs(DocumentWindow& window, const QString& path) {
     WriteDocumentFile(path, window.Text(), window.DocumentFont());
     window.SetCaption(QFileInfo(path).fileName());
     window.SetFileName(path);
@@ -110,7 +110,7 @@ void DocumentStore::SaveAs(TStringFrm& window, const QString& path) {
 
 void DocumentStore::ShowActiveTabDocuments() {
     const QString tab = host_.ActiveTabName();
-    for (TStringFrm* window : DocumentWindows()) {
+    for (DocumentWindow* window : DocumentWindows()) {
         const bool mine = window->TabName() == tab;
         window->SetShown(mine);
         if (mine)
@@ -119,7 +119,7 @@ void DocumentStore::ShowActiveTabDocuments() {
 }
 
 void DocumentStore::SaveWorkspace(const QString& folder) {
-    const QList<TStringFrm*> windows = DocumentWindows();
+    const QList<DocumentWindow*> windows = DocumentWindows();
     std::vector<WorkspaceDocument*> documents(windows.begin(), windows.end());
     ornivel::SaveWorkspace(folder, documents);
 }
@@ -127,7 +127,7 @@ void DocumentStore::SaveWorkspace(const QString& folder) {
 bool DocumentStore::RestoreWorkspace(const QString& folder) {
     const bool found =
         ornivel::RestoreWorkspace(folder, [this](const QString& tab) -> WorkspaceDocument& {
-            TStringFrm& window = MakeWindow(tab);
+            DocumentWindow& window = MakeWindow(tab);
             window.SetShown(false);
             return window;
         });

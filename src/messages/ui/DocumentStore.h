@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "messages/ui/Stringform.h"
+#include "messages/ui/DocumentWindow.h"
 
 class QFileDialog;
 
@@ -21,11 +21,11 @@ class DocumentHost {
 public:
     virtual QString ActiveTabName() const = 0; // "AllTablo", or "ID" + board number
     // The document window the commands act on (a visible one of the active tab), or null.
-    virtual TStringFrm* ActiveDocumentWindow() const = 0;
+    virtual DocumentWindow* ActiveDocumentWindow() const = 0;
     // Takes a new window into the document area, shown, and owns it from then on.
-    virtual void HostDocumentWindow(TStringFrm& window) = 0;
+    virtual void HostDocumentWindow(DocumentWindow& window) = 0;
     // Switches the window to the 16-dot palette when the active tab's board is 16 dots high.
-    virtual void ShowPaletteForBoard(TStringFrm& window) = 0;
+    virtual void ShowPaletteForBoard(DocumentWindow& window) = 0;
     virtual void ShowStatusHint(const QString& text) = 0;
 
 protected:
@@ -39,20 +39,20 @@ public:
     virtual ~DocumentStore() = default;
 
     // The live document windows, hidden ones included, in the order they were made.
-    QList<TStringFrm*> DocumentWindows() const;
+    QList<DocumentWindow*> DocumentWindows() const;
 
     // A new window for the active tab, captioned "NONAME" + (windows with it + 1).
-    TStringFrm& FileNew1Execute();
+    DocumentWindow& NewDocument();
     // Asks for a file and opens it; nothing when the operator cancels.
-    void FileOpen1Execute();
+    void OpenDocument();
     // A window for the active tab bound to the path, with the file's text when it exists. When a
     // window of the active tab is bound to that file already, that one is brought forward.
     // Throws DocumentError when the file cannot be read; no window is made then.
-    TStringFrm& OpenDocument(const QString& path);
-    // Saves the active window to its file, or as FileSaveAs1Execute when it has none.
-    void FileSave1Execute();
+    DocumentWindow& OpenDocument(const QString& path);
+    // Saves the active window to its file, or as SaveDocumentAs when it has none.
+    void SaveDocument();
     // Asks for a path and saves the active window there, which then carries its name.
-    void FileSaveAs1Execute();
+    void SaveDocumentAs();
 
     // Shows the windows of the active tab (raised, with the palette of its board) and hides the
     // others: what the main window does when the active tab changes.
@@ -74,12 +74,12 @@ protected:
     virtual QString AskSavePath();
 
 private:
-    TStringFrm& MakeWindow(const QString& tabName);
-    void SaveAs(TStringFrm& window, const QString& path);
+    DocumentWindow& MakeWindow(const QString& tabName);
+    void SaveAs(DocumentWindow& window, const QString& path);
 
     DocumentHost& host_;
     QWidget* dialogParent_;
-    QList<QPointer<TStringFrm>> windows_;
+    QList<QPointer<DocumentWindow>> windows_;
 };
 
 } // namespace ornivel

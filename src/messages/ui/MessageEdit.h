@@ -1,5 +1,5 @@
 #pragma once
-// The editor's rich-text area (RichEdit1): a QTextEdit that keeps the message's typing rules,
+// The editor's rich-text area (Editor): a QTextEdit that keeps the message's typing rules,
 // shows every effect character as its tag ("<V1>") in a blue box, whether or not a font
 // "HG_EFF" is installed, and underlines in red the characters the board cannot show; the
 // document itself keeps the font name and the code character.

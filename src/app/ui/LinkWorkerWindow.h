@@ -1,0 +1,35 @@
+#pragma once
+// The base of the main window: owns the link worker, whose passes run ProcessRequests. The
+// derived window starts the worker once everything a pass reads exists, and stops it last when
+// it closes (the stop keeps serving the window's events, so a pass waiting for the window
+// finishes). UI thread only.
+
+#include <QMainWindow>
+
+#include <memory>
+
+namespace ornivel {
+
+class LinkWorker;
+
+class LinkWorkerWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // settingsFile: where the link's own section "Param1" is read.
+    explicit LinkWorkerWindow(const QString& settingsFile, QWidget* parent = nullptr);
+    ~LinkWorkerWindow() override;
+
+    LinkWorker& Worker() { return *worker_; }
+
+protected:
+    // One pass of the request dispatcher, on the link worker's thread.
+    virtual void ProcessRequests() {}
+    void StartLinkWorker();
+    // Waits for the pass under way while the window keeps painting; idempotent.
+    void StopLinkWorker();
+
+private:
+    std::unique_ptr<LinkWorker> worker_;
+};
+
+} // namespace ornivel

@@ -1,0 +1,71 @@
+#include "emulator/ui/Emulator16Window.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+
+#include "emulator/LedLayout.h"
+#include "emulator/ui/LedMatrixView.h"
+
+namespace ornivel {
+
+Emulator16Window* Emulator16Window::Open(QWidget* owner, int width, const Message& message,
+                                         Clock clock, const QStringList& fontSearchPath) {
+    auto window = std::unique_ptr<Emulator16Window>(new Emulator16Window(owner));
+    if (const auto failure = window->fonts_.LoadAll(fontSearchPath)) {
+        ShowEmulatorError(owner, FontLoadFailure::Caption(), failure->Text());
+        return nullptr;
+    }
+    window->engine_ =
+        std::make_unique<StringEmu16Engine>(window->fonts_, width, OrSystemClock(std::move(clock)));
+    window->engine_->Activate(message);
+    window->setWindowTitle(EmulatorCaption16(window->engine_->Width()));
+    window->SizeWindow();
+    window->ShowPicture();
+    window->show();
+    return window.release();
+}
+
+Emulator16Window::Emulator16Window(QWidget* owner)
+    : EmulatorWindow(owner, kFrameMilliseconds, QStringLiteral("ZoomCombo")) {
+    setWindowTitle(QStringLiteral("Эмулятор - 16 точек по вертикали"));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().topLeft());
+    connect(panel_.start, &QPushButton::clicked, this, &Emulator16Window::StartOrStop);
+    connect(panel_.reset, &QPushButton::clicked, this, &Emulator16Window::Restart);
+}
+
+void Emulator16Window::StartOrStop() {
+    if (ToggleStartButton(panel_.start))
+        StartFrames();
+    else
+        StopFrames();
+}
+
+void Emulator16Window::Restart() {
+    engine_->Reset();
+    ShowPicture();
+}
+
+void Emulator16Window::SizeWindow() {
+    const int width = engine_->Width();
+    const LedScale scale = FitToScreen(LedBoard::Rows16, width, StringEmu16Engine::kRows, false);
+    panel_.view->SetLayout(
+        [width, cell = scale.cell](int pw, int ph) { return LedCentres16(pw, ph, width, cell); },
+        scale.point);
+}
+
+bool Emulator16Window::RunFrame() {
+    return engine_->RunFrame();
+}
+
+void Emulator16Window::ShowPicture() {
+    engine_->RenderShown(shown_);
+    panel_.view->SetPicture(shown_);
+}
+
+void Emulator16Window::ApplyZoom() {
+    SizeWindow();
+}
+
+} // namespace ornivel

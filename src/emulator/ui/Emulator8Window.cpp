@@ -1,0 +1,75 @@
+#include "emulator/ui/Emulator8Window.h"
+
+#include <QPushButton>
+
+#include "emulator/LedLayout.h"
+#include "emulator/RowImage.h"
+#include "emulator/ui/LedMatrixView.h"
+#include "messages/BoardText.h"
+
+namespace ornivel {
+
+Emulator8Window* Emulator8Window::Open(QWidget* owner, int type, int countString, int width,
+                                       const Message& message, Clock clock) {
+    auto* window = new Emulator8Window(owner, type, countString, width, message,
+                                       OrSystemClock(std::move(clock)));
+    window->show();
+    window->StartFrames();
+    return window;
+}
+
+Emulator8Window::Emulator8Window(QWidget* owner, int type, int countString, int width,
+                                 const Message& message, Clock clock)
+    : EmulatorWindow(owner, EmulatorRun8::kFrameMilliseconds, QStringLiteral("ZoomCombo")) {
+    const int boardType = type == kTextScreen ? kTextScreen : kRunningString;
+    run_ = std::make_unique<EmulatorRun8>(LoadMessage(message, boardType), width / 8, boardType,
+                                          boardType == kTextScreen ? countString : 1,
+                                          std::move(clock));
+    setWindowTitle(EmulatorCaption8(width, boardType, run_->RowCount()));
+    connect(panel_.start, &QPushButton::clicked, this, &Emulator8Window::StartOrStop);
+    connect(panel_.reset, &QPushButton::clicked, this, &Emulator8Window::Restart);
+    UpdateSize();
+    ShowPicture();
+}
+
+void Emulator8Window::StartOrStop() {
+    if (ToggleStartButton(panel_.start))
+        run_->Start();
+    else
+        run_->Stop();
+}
+
+void Emulator8Window::Restart() {
+    run_->Reset();
+}
+
+void Emulator8Window::UpdateSize() {
+    const int widthBytes = run_->WidthBytes();
+    const int rows = run_->RowCount();
+    const LedScale scale =
+        FitToScreen(LedBoard::Rows8, 8 * widthBytes, RowImage::kRows * rows, true);
+    panel_.view->SetLayout(
+        [widthBytes, rows](int pw, int ph) { return LedCentres8(pw, ph, widthBytes, rows); },
+        scale.point);
+}
+
+bool Emulator8Window::RunFrame() {
+    return run_->Frame();
+}
+
+void Emulator8Window::ShowPicture() {
+    panel_.view->SetPicture(run_->Picture().lit);
+}
+
+void Emulator8Window::ApplyZoom() {
+    UpdateSize();
+}
+
+// Frames are paced by the timer, not by the display's refresh, so the caption shows the
+// measured frame time.
+void Emulator8Window::Drawn() {
+    if (const auto seconds = pacer_.TakeMeanTickInterval())
+        setWindowTitle(FrameTimeCaption(*seconds));
+}
+
+} // namespace ornivel

@@ -1,0 +1,165 @@
+#include "link/LinkChannel.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "link/TextFrames.h"
+#include "profile/ProfileFile.h"
+
+namespace ornivel {
+namespace {
+
+constexpr int kDirectBaud = 9600;
+constexpr int kRadioBaud = 2400;
+constexpr std::int64_t kBitsPerByte = 10;
+
+} // namespace
+
+LinkChannel::LinkChannel(unsigned sectionNo, const QString& settingsPath, LinkBackends backends,
+                         QObject* parent)
+    : QThread(parent)
+    , sectionNo_(sectionNo)
+    , backends_(std::move(backends))
+    , pause_([this](std::chrono::milliseconds ms) {
+        const QDeadlineTimer end(ms);
+        while (!stop_ && !end.hasExpired())
+            QThread::msleep(ulong(WaitSliceMs(end)));
+    }) {
+    if (!settingsPath.isEmpty())
+        settings_ = ReadLinkSettings(ProfileFile(settingsPath).Load(), sectionNo);
+    LinkBackends real;
+    if (!backends_.serial || !backends_.tcp)
+        real = DefaultLinkBackends();
+    if (!backends_.serial)
+        backends_.serial = std::move(real.serial);
+    if (!backends_.tcp)
+        backends_.tcp = std::move(real.tcp);
+    backends_.serial->SetStopFlag(&stop_);
+    backends_.tcp->SetStopFlag(&stop_);
+}
+
+std::chrono::milliseconds LinkChannel::ReplyTimeLimit(const LinkSettings& settings) {
+    const std::int64_t byteMs = settings.isUseComPort ? SerialTimeoutsFor(settings).OneByteReadMs()
+                                                      : std::max(settings.TCPReadTimeout, 0);
+    const std::int64_t baud =
+        settings.isUseComPort && settings.isUseRadio ? kRadioBaud : kDirectBaud;
+    const std::int64_t wireMs = kMaxReplyBytes * kBitsPerByte * 1000 / baud;
+    return std::chrono::milliseconds(byteMs * kReplyTimeoutFactor + wireMs);
+}
+
+LinkChannel::~LinkChannel() {
+    ClosePort();
+}
+
+LinkTransport& LinkChannel::Current() const {
+    return settings_.isUseComPort ? *backends_.serial : *backends_.tcp;
+}
+
+bool LinkChannel::Opened(LinkTransport& transport, const LinkEndpoint& endpoint) {
+    if (transport.Open(endpoint))
+        return true;
+    lastError_ = transport.ErrorString();
+    return false;
+}
+
+bool LinkChannel::OpenPort() {
+    errorFlag_ = false;
+    lastError_.clear();
+    pending_.clear();
+    collecting_ = false;
+    replyDeadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
+    return settings_.isUseComPort ? OpenComPort() : ConnectTcp();
+}
+
+bool LinkChannel::OpenComPort() {
+    backends_.tcp->Close();
+    const std::optional<StopBits> stopBits = ParseStopBits(settings_.StopBit);
+    if (!stopBits) {
+        lastError_ = QStringLiteral("stop bits \"%1\" are not 1, 1.5 or 2").arg(settings_.StopBit);
+        return false;
+    }
+    const SerialTimeouts timeouts = SerialTimeoutsFor(settings_);
+    const SerialEndpoint line{settings_.ComPort, settings_.isUseRadio ? kRadioBaud : kDirectBaud,
+                              *stopBits, timeouts.OneByteReadMs(), timeouts.OneByteWriteMs()};
+    return Opened(*backends_.serial, line);
+}
+
+bool LinkChannel::ConnectTcp() {
+    backends_.serial->Close();
+    const TcpEndpoint at{settings_.TCPIP, settings_.boardTCPPort.value_or(settings_.TCPPort),
+                         std::max(settings_.TCPConnectTimeout, 0), settings_.TCPReadTimeout};
+    // A live connection is kept only while it goes where the settings say.
+    if (backends_.tcp->IsOpen() && at == tcpEndpoint_)
+        return true;
+    tcpEndpoint_ = at;
+    return Opened(*backends_.tcp, at);
+}
+
+void LinkChannel::ClosePort() {
+    pending_.clear();
+    collecting_ = false;
+    backends_.serial->Close();
+    if (!backends_.tcp->Close() && !errorFlag_)
+        Failed(backends_.tcp->ErrorString());
+}
+
+void LinkChannel::Failed(const QString& why) {
+    lastError_ = why;
+    errorFlag_ = true;
+}
+
+bool LinkChannel::IsOpen() const {
+    return backends_.serial->IsOpen() || backends_.tcp->IsOpen();
+}
+
+void LinkChannel::PutByte(std::uint8_t b) {
+    if (errorFlag_)
+        return;
+    pending_.append(char(b));
+    if (settings_.isUseComPort && settings_.isUseRadio && ++radioByteCount_ >= kRadioBurstBytes) {
+        // The pause is a gap on the line: the stretch before it leaves first.
+        radioByteCount_ = 0;
+        Flush();
+        if (!errorFlag_)
+            pause_(kRadioPause);
+    }
+    if (!collecting_)
+        Flush();
+}
+
+void LinkChannel::EndFrame() {
+    collecting_ = false;
+    Flush();
+    const std::chrono::milliseconds limit =
+        replyLimit_.count() > 0 ? replyLimit_ : ReplyTimeLimit(settings_);
+    replyDeadline_ = QDeadlineTimer(limit);
+}
+
+void LinkChannel::Flush() {
+    if (pending_.isEmpty())
+        return;
+    LinkTransport& transport = Current();
+    const bool written = !errorFlag_ && transport.Write(pending_);
+    pending_.clear();
+    if (written || errorFlag_)
+        return;
+    Failed(transport.ErrorString());
+    collecting_ = false;
+    ClosePort();
+}
+
+bool LinkChannel::GetByte(std::uint8_t& b) {
+    Flush();
+    if (errorFlag_ || !Current().Read(b, replyDeadline_))
+        return false;
+    lastByte_ = b;
+    return true;
+}
+
+bool LinkChannel::GetByte() {
+    std::uint8_t b = 0;
+    return GetByte(b);
+}
+
+} // namespace ornivel

@@ -1,0 +1,131 @@
+#pragma once
+// The link channel LinkChannel: the one connection through which the program talks to boards, a
+// serial line or a TCP connection. It writes bytes as they are or with the escape rule, paces
+// output for radio modems (a pause after every 256 bytes), reads one byte within a time-out, and
+// keeps a failure flag: the first failed write sets it and closes the channel, and from then on
+// writes are dropped and reads report no byte, so the rest of the frame under way is lost, until
+// the next OpenPort starts afresh. Nothing throws.
+//
+// A frame (between BeginFrame and EndFrame) is collected and written whole, in one write per
+// stretch between radio pauses, and counts as written only once its bytes have left the line
+// (see LinkTransport::Write); anything else sets the failure flag. A reply to a frame must be
+// read within ReplyTimeLimit of the frame's end: past it every read reports no byte. A closing
+// TCP peer that turns out to have dropped bytes sets the flag as well.
+//
+// Threads: LinkChannel is the base of the link worker thread (run() is the worker's loop, added by
+// the derived class). Everything but ErrorFlag() must be called by one thread at a time holding
+// Lock(): the worker takes it for each pass, the port settings dialog for its apply step, and the
+// command line, which drives LinkChannel on its main thread without starting it, may skip it. A
+// connection belongs to the thread that opened it: open, use and close it on one thread. A
+// connection still open when another thread opens or closes the channel (one the port settings
+// dialog held) is handed to its own thread's event loop to be closed there.
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "link/ByteStream.h"
+#include "link/LinkSettings.h"
+#include "link/LinkTransport.h"
+
+namespace ornivel {
+
+class LinkChannel : public QThread, public ByteSink, public ByteSource {
+public:
+    using PauseFunction = std::function<void(std::chrono::milliseconds)>;
+    static constexpr int kRadioBurstBytes = 256;
+    static constexpr std::chrono::milliseconds kRadioPause{2000};
+
+    // Reads the section "Param" + sectionNo of the settings file at settingsPath (empty, missing
+    // or unreadable: the defaults). Missing backends are replaced by the real ones.
+    LinkChannel(unsigned sectionNo, const QString& settingsPath,
+                LinkBackends backends = DefaultLinkBackends(), QObject* parent = nullptr);
+    ~LinkChannel() override;
+
+    unsigned SectionNo() const { return sectionNo_; }
+    // The settings in use; changes apply at the next open.
+    LinkSettings& Settings() { return settings_; }
+
+    // OpenComPort when isUseComPort, else ConnectTcp, after clearing the failure flag and
+    // LastError: every request starts on a clean channel. A channel held open by the port
+    // settings dialog is closed first, so every open reaches the endpoint the settings name now.
+    bool OpenPort();
+    // The serial line ComPort at 9600 baud, or 2400 with a radio modem, 8N1, StopBit stop bits.
+    bool OpenComPort();
+    // Keeps a live connection to the same endpoint; otherwise connects to TCPIP:TCPPort within
+    // TCPConnectTimeout.
+    bool ConnectTcp();
+    // Closes whatever is open; closing a closed channel does nothing.
+    void ClosePort();
+    bool IsOpen() const;
+
+    // Writes one byte unless the failure flag is set; a failed write sets the flag and closes.
+    void PutByte(std::uint8_t b) override;
+    // Restarts the radio pacing count.
+    void BeginTextFrame() override { radioByteCount_ = 0; }
+    void BeginFrame() override { collecting_ = true; }
+    // Sends the frame, then starts the reply's time limit.
+    void EndFrame() override;
+    // One byte into b and LastByte(); false when the flag is set or no byte arrived in time.
+    bool GetByte(std::uint8_t& b) override;
+    bool GetByte();
+    std::uint8_t LastByte() const { return lastByte_; }
+
+    // Safe from any thread.
+    bool ErrorFlag() const { return errorFlag_.load(); }
+    int RadioByteCount() const { return radioByteCount_; }
+    // Why the last open or write failed, for the command line; empty when nothing failed.
+    QString LastError() const { return lastError_; }
+
+    // The channel lock (see above). TryLock returns a lock that may not own the mutex.
+    std::unique_lock<std::mutex> Lock() { return std::unique_lock(lock_); }
+    std::unique_lock<std::mutex> TryLock() { return std::unique_lock(lock_, std::try_to_lock); }
+
+    // How the radio pause (and a settle pause of the caller's) waits; tests pass a recorder
+    // instead of sleeping. The default pause ends early when transfers are aborted.
+    void SetPause(PauseFunction pause) { pause_ = std::move(pause); }
+    void Pause(std::chrono::milliseconds ms) { pause_(ms); }
+
+    // How long the whole reply to a frame may take: the read time-out times kReplyTimeoutFactor
+    // plus the time a reply of the longest message needs at the line's speed (9600 baud for TCP,
+    // whose boards forward to such a line).
+    static std::chrono::milliseconds ReplyTimeLimit(const LinkSettings& settings);
+    static constexpr int kReplyTimeoutFactor = 4;
+    // Replaces ReplyTimeLimit for this channel (tests); zero or less restores it.
+    void SetReplyTimeLimit(std::chrono::milliseconds limit) { replyLimit_ = limit; }
+
+    // Any thread: ends the transfer under way and every later one within about
+    // LinkTransport::kStopSlice (each reports failure); for the program's close.
+    void AbortTransfers() { stop_ = true; }
+    bool TransfersAborted() const { return stop_.load(); }
+
+private:
+    LinkTransport& Current() const;
+    bool Opened(LinkTransport& transport, const LinkEndpoint& endpoint);
+    // Writes what has been collected; a failure sets the flag and closes.
+    void Flush();
+    void Failed(const QString& why);
+
+    unsigned sectionNo_;
+    LinkSettings settings_;
+    LinkBackends backends_;
+    TcpEndpoint tcpEndpoint_; // where the live TCP connection goes
+    PauseFunction pause_;
+    std::mutex lock_;
+    std::atomic<bool> errorFlag_{false};
+    std::atomic<bool> stop_{false};
+    bool collecting_ = false;
+    QByteArray pending_; // collected, not yet written
+    std::chrono::milliseconds replyLimit_{0};
+    QDeadlineTimer replyDeadline_{QDeadlineTimer::Forever};
+    std::uint8_t lastByte_ = 0;
+    int radioByteCount_ = 0;
+    QString lastError_;
+};
+
+} // namespace ornivel

@@ -1,0 +1,70 @@
+#pragma once
+// The port settings dialog PortSettingsDialog: edits the link channel's own settings (its section
+// of the settings file), then applies them, saves them and tries the port, telling the operator
+// whether it can be reached. Created once and reused; UI thread. The channel is used only under its
+// lock and is left closed afterwards.
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+#include "link/ChannelLockWait.h"
+#include "link/LinkSettings.h"
+#include "link/PortSetup.h"
+#include "link/ui/PortComboBox.h"
+
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace ornivel {
+
+class ProfileFile;
+class LinkChannel;
+
+class PortSettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    // How a notice reaches the operator; a message box unless replaced.
+    using NoticeView = std::function<void(const PortNotice&)>;
+
+    // portNames: the serial ports the system knows, asked for each time the port list drops down.
+    explicit PortSettingsDialog(PortComboBox::PortNames portNames, QWidget* parent = nullptr);
+    ~PortSettingsDialog() override;
+
+    // The whole command: reads the channel's settings, shows the dialog modally and, when it is
+    // closed with "Установить", applies, saves and tries them and shows the outcome. Both steps
+    // wait for the channel lock with a cancellable note while a transfer holds it. Returns the
+    // notice shown; nullopt when the dialog was closed another way or a wait was cancelled
+    // (nothing applied or saved then).
+    std::optional<PortNotice> SetupPort(LinkChannel& channel, ProfileFile profile);
+
+    // Fills the fields from the channel's settings.
+    void FormShow(const LinkSettings& settings);
+    PortForm Form() const;
+
+    void SetNoticeView(NoticeView view) { noticeView_ = std::move(view); }
+
+private:
+    // "Установить": closes the dialog when every field is acceptable, else points at the first
+    // field that is not and keeps it open.
+    void Apply();
+    // Runs job under the channel lock; false when the operator gave up waiting.
+    bool WithChannelLock(LinkChannel& channel, const ChannelLockWait::Job& job);
+    QLineEdit* FieldEdit(PortField field) const;
+
+    NoticeView noticeView_;
+    LinkSettings accepted_;
+
+    QRadioButton* SerialRadio;
+    PortComboBox* PortCombo;
+    QLineEdit* TimeoutEdits[6]; // Edit1 to Edit6
+    QCheckBox* RadioCheck;
+    QRadioButton* TcpRadio;
+    QLineEdit* TcpAddressEdit;
+    QLineEdit* TcpPortEdit;
+};
+
+} // namespace ornivel

@@ -1,0 +1,76 @@
+#pragma once
+// DocumentWindow: the document window in which the operator writes one message for a board: the
+// rich-text area Editor with the effect palette of the board's height beside it, behind the
+// splitter Splitter. It belongs to one ribbon tab (TabName) and may be bound to a file
+// (FileName). Closing it destroys it without a question. The main window hosts it in its
+// document area (QMdiArea::addSubWindow with SubWindowFlags()); when hosted, its caption,
+// place and visibility are those of its sub-window. UI thread.
+
+#include <QWidget>
+
+#include "messages/EffectVocabulary.h"
+#include "messages/Workspace.h"
+
+class QSplitter;
+class QTreeWidget;
+
+namespace ornivel {
+
+class MessageEdit;
+
+class DocumentWindow : public QWidget, public WorkspaceDocument {
+    Q_OBJECT
+public:
+    // "Редактирование бегущей строки", client area 510 by 227, the 8-dot palette shown.
+    explicit DocumentWindow(const QString& tabName, QWidget* parent = nullptr);
+
+    // Title bar with the system menu and minimise only (the system menu brings close).
+    static Qt::WindowFlags SubWindowFlags();
+
+    MessageEdit* Editor() const { return editor_; }
+    QTreeWidget* TreeViewEff() const { return treeViewEff_; }
+    QTreeWidget* TreeViewEff16() const { return treeViewEff16_; }
+    QSplitter* Splitter() const { return splitter_; }
+
+    // Hides the 8-dot palette and shows the 16-dot one with the splitter between it and the
+    // text. Done once; there is no way back. The main window calls it for a board 16 dots high.
+    void ShowPalette16();
+    bool IsPalette16Shown() const;
+
+    // Shows or hides the window (its sub-window when hosted), raising it when shown.
+    void SetShown(bool shown);
+    // Shows the window and makes it the active one, with the focus in its text.
+    void BringForward();
+
+    // WorkspaceDocument
+    QString TabName() const override { return tabName_; }
+    QString Caption() const override;
+    QString FileName() const override { return fileName_; }
+    QRect Geometry() const override;
+    Message Text() const override;
+    TextFont DocumentFont() const override { return font_; }
+    void SetCaption(const QString& caption) override;
+    void SetFileName(const QString& fileName) override { fileName_ = fileName; }
+    void SetGeometry(const QRect& geometry) override;
+    void SetText(const Message& text) override;
+    void SetDocumentFont(const TextFont& font) override { font_ = font; }
+
+public slots:
+    void InsertEffect8();
+    void InsertEffect16();
+
+private:
+    // Inserts the palette's current entry when its code is in the palette's accepted set.
+    void InsertFromPalette(const QTreeWidget& tree, PaletteKind kind);
+    QWidget* Frame() const; // the hosting sub-window, or the window itself
+
+    const QString tabName_;
+    QString fileName_;
+    TextFont font_; // what a save writes the plain text in
+    MessageEdit* editor_;
+    QTreeWidget* treeViewEff_;
+    QTreeWidget* treeViewEff16_;
+    QSplitter* splitter_;
+};
+
+} // namespace ornivel

@@ -1,0 +1,90 @@
+#pragma once
+// The board list: owns the board records in list order (the board sections in file order, then
+// the boards added since), keeps MaxBoardNumber and CurrentBoard, and finds the boards a ribbon
+// tab stands for. Needs no window: a registration hook lets the main window build each board's
+// tab as the board joins the list. UI thread only.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "profile/ProfileFile.h"
+#include "registry/Board.h"
+
+namespace ornivel {
+
+// A board number as section and tab names write it: a whole decimal number, optionally
+// negative, and nothing else.
+std::optional<int> ParseBoardNumber(QStringView text);
+// The settings file's section of the program's own settings ("ActivePage", "MakerUrl").
+inline constexpr char kSettingSection[] = "Setting";
+// Name of the fixed first tab, which stands for every board.
+inline constexpr const char* kAllBoardsTabName = "AllTablo";
+// The number of a board section: "TBL" in any letter case followed by a decimal number.
+std::optional<int> BoardNumberOfSection(const QString& section);
+// The stored index of the active ribbon tab ("ActivePage" of "Setting"): 0 the all-boards tab,
+// i the i-LinkChannel board. One transaction.
+void SaveActivePage(ProfileFile& profile, int index);
+// "ID" followed by the board number in decimal.
+QString BoardTabName(int number);
+// The decimal number after the first two characters of a tab name; nullopt when there is none.
+std::optional<int> BoardNumberOfTab(const QString& tabName);
+
+class BoardList {
+public:
+    // Called with every board that joins the list, loaded or added, after it has joined.
+    using RegisterHook = std::function<void(Board&)>;
+
+    explicit BoardList(ProfileFile profile, RegisterHook boardTabHook = {});
+
+    // Loads every board section of the settings file, in file order, from one read; call once,
+    // on an empty list. A section is a board's when BoardNumberOfSection gives its number; any
+    // other section, and a second section for a number already loaded, is left alone (kept in
+    // the file, not loaded). Loading writes nothing. Returns the index of the tab to make
+    // active: the stored "ActivePage" of "Setting" when a tab has it (0 the all-boards tab,
+    // i the i-LinkChannel board), else 0. Throws ProfileReadError when the file cannot be read.
+    int LoadBoards();
+
+    // Adds a board with the next number and registers it at the end of the list. One
+    // transaction chooses the number, one above both MaxBoardNumber and the highest board
+    // section in the file now (another process may have added one), and writes every key of
+    // the board in the add command's order. A refused write throws ProfileWriteError and
+    // changes nothing. Throws std::overflow_error when no number is left.
+    Board& AddBoard(const BoardFields& fields);
+
+    // Erases every section of the board from the file (any letter case, every copy), then
+    // removes it from the list (MaxBoardNumber stays). Without such a board in the list, erases
+    // "TBL" + number all the same. Returns whether a board was removed; a refused write throws
+    // ProfileWriteError and keeps the board.
+    bool DeleteBoard(int number);
+
+    // Position of the first board with that number, or -1; on success sets CurrentBoard.
+    int FindBoard(int number);
+    // Position of the board the tab stands for, or -1 for the all-boards tab or a tab of no
+    // board (CurrentBoard then stays); on success sets CurrentBoard.
+    int BoardIndexOfTab(const QString& tabName);
+    // The boards a request made on that tab goes to, in list order: every board for the
+    // all-boards tab, else the first board with the tab's number, or none.
+    std::vector<Board*> TargetsOfTab(const QString& tabName) const;
+
+    const std::vector<std::unique_ptr<Board>>& Boards() const { return boards_; }
+    int MaxBoardNumber() const { return maxBoardNumber_; }
+    // The board last found by FindBoard or BoardIndexOfTab; null before that and after that
+    // board is deleted.
+    Board* CurrentBoard() const { return currentBoard_; }
+
+private:
+    int IndexOf(int number) const;
+    void Register(std::unique_ptr<Board> board);
+
+    ProfileFile profile_;
+    RegisterHook boardTabHook_;
+    std::vector<std::unique_ptr<Board>> boards_;
+    int maxBoardNumber_ = -1;
+    Board* currentBoard_ = nullptr;
+};
+
+} // namespace ornivel

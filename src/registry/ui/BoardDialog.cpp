@@ -1,0 +1,290 @@
+#include "registry/ui/BoardDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <utility>
+
+#include "link/ui/PortComboBox.h"
+#include "registry/Board.h"
+#include "registry/SerialPortList.h"
+
+namespace ornivel {
+namespace {
+
+// An eye, struck through while the password is shown (a click masks it again).
+QIcon EyeIcon(bool shown) {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0xE0, 0xE0, 0xE0);
+    p.setPen(QPen(ink, 2.5));
+    QPainterPath lids;
+    lids.moveTo(3, 16);
+    lids.quadTo(16, 3, 29, 16);
+    lids.quadTo(16, 29, 3, 16);
+    p.drawPath(lids);
+    p.setBrush(ink);
+    p.drawEllipse(QPointF(16, 16), 4.5, 4.5);
+    if (shown) {
+        p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(6, 26), QPointF(26, 6));
+    }
+    p.end();
+    return QIcon(pm);
+}
+
+} // namespace
+
+BoardDialog::BoardDialog(const SerialPortList& ports, QWidget* parent)
+    : QDialog(parent) {
+    const BoardFields initial = BoardFields::AddDefaults();
+
+    NameEdit = new QLineEdit(initial.Name);
+    TypeCombo = new QComboBox;
+    TypeCombo->addItems({QStringLiteral("Бегущая строка"), QStringLiteral("Текстовый экран")});
+    TypeCombo->setCurrentIndex(initial.Type);
+    TcpRadio = new QRadioButton(QStringLiteral("TCP/IP"));
+    AddressEdit = new QLineEdit(initial.IPAdress);
+    TcpPortEdit = new QLineEdit;
+    TcpPortEdit->setPlaceholderText(QStringLiteral("общий"));
+    TcpPortEdit->setToolTip(
+        QStringLiteral("TCP-порт этого табло; пусто — общий порт из настроек порта"));
+    SerialRadio = new QRadioButton(QStringLiteral("Порт COM"));
+    (initial.Mode == kModeTcp ? TcpRadio : SerialRadio)->setChecked(true);
+    SerialPortCombo = new PortComboBox([&ports] { return PortNames(ports); });
+    SerialPortCombo->setEditText(initial.ComPort);
+    ModemCheck = new QCheckBox(QStringLiteral("Использовать модем"));
+    RadioCheck = new QCheckBox(QStringLiteral("Использовать радио-канал"));
+    PhoneEdit = new QLineEdit(initial.NumberPhone);
+    HeightCombo = new QComboBox;
+    HeightCombo->addItems({QStringLiteral("8 пикселей"), QStringLiteral("16 пикселей")});
+    HeightCombo->setCurrentIndex(initial.Height);
+    WidthEdit = new QLineEdit(QString::number(initial.Width));
+    LinesEdit = new QLineEdit(QString::number(initial.CountString));
+    BlueToothCheck = new QCheckBox(QStringLiteral("Использовать BlueTooth"));
+    BlueToothNameEdit = new QLineEdit(initial.NameBlueTooth);
+    BlueToothNameEdit->setMaxLength(kMaxBlueToothText);
+    BlueToothPasswordEdit = new QLineEdit(initial.PassBlueTooth);
+    BlueToothPasswordEdit->setMaxLength(kMaxBlueToothText);
+    // The password is masked on screen; the eye button shows it while the operator wants.
+    BlueToothPasswordEdit->setEchoMode(QLineEdit::Password);
+    QAction* reveal = BlueToothPasswordEdit->addAction(EyeIcon(false), QLineEdit::TrailingPosition);
+    reveal->setCheckable(true);
+    reveal->setToolTip(QStringLiteral("Показать пароль на экране"));
+    connect(reveal, &QAction::toggled, this, [this, reveal](bool on) {
+        BlueToothPasswordEdit->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+        reveal->setIcon(EyeIcon(on));
+        reveal->setToolTip(on ? QStringLiteral("Скрыть пароль")
+                              : QStringLiteral("Показать пароль на экране"));
+    });
+    // Each opening starts masked again.
+    connect(this, &QDialog::finished, reveal, [reveal] { reveal->setChecked(false); });
+    PasswordVisibleCheck = new QCheckBox(QStringLiteral("Показывать пароль"));
+    PasswordVisibleCheck->setToolTip(
+        QStringLiteral("Настройка модуля BlueTooth табло: виден ли пароль при подключении к "
+                       "табло. На экран этой программы не влияет."));
+    PasswordVisibleCheck->setChecked(initial.IsVisibleb);
+    ConfirmButton = new QPushButton;
+    ConfirmButton->setDefault(true);
+    CancelButton = new QPushButton(QStringLiteral("Отмена"));
+    const std::pair<QWidget*, const char*> names[] = {
+        {NameEdit, "NameEdit"},
+        {TypeCombo, "TypeCombo"},
+        {TcpRadio, "TcpRadio"},
+        {AddressEdit, "AddressEdit"},
+        {TcpPortEdit, "TcpPortEdit"},
+        {SerialRadio, "SerialRadio"},
+        {SerialPortCombo, "SerialPortCombo"},
+        {ModemCheck, "ModemCheck"},
+        {RadioCheck, "RadioCheck"},
+        {PhoneEdit, "PhoneEdit"},
+        {HeightCombo, "HeightCombo"},
+        {WidthEdit, "WidthEdit"},
+        {LinesEdit, "LinesEdit"},
+        {BlueToothCheck, "BlueToothCheck"},
+        {BlueToothNameEdit, "BlueToothNameEdit"},
+        {BlueToothPasswordEdit, "BlueToothPasswordEdit"},
+        {PasswordVisibleCheck, "PasswordVisibleCheck"},
+        {ConfirmButton, "ConfirmButton"},
+        {CancelButton, "CancelButton"},
+    };
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QLatin1String(name));
+
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    const auto addRow = [&](const QString& label, QWidget* w) {
+        if (!label.isEmpty())
+            grid->addWidget(new QLabel(label), row, 0);
+        grid->addWidget(w, row++, 1);
+    };
+    addRow(QStringLiteral("Название табло"), NameEdit);
+    addRow(QStringLiteral("Тип табло"), TypeCombo);
+    grid->addWidget(TcpRadio, row, 0);
+    grid->addWidget(new QLabel(QStringLiteral("IP адрес")), row++, 1);
+    addRow({}, AddressEdit);
+    addRow(QStringLiteral("Порт"), TcpPortEdit);
+    grid->addWidget(SerialRadio, row, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Имя порта")), row++, 1);
+    addRow({}, SerialPortCombo);
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(ModemCheck);
+    boxes->addWidget(RadioCheck);
+    grid->addLayout(boxes, row++, 1);
+    addRow(QStringLiteral("Телефонный номер"), PhoneEdit);
+    addRow(QStringLiteral("Разрешение по вертикали"), HeightCombo);
+    addRow(QStringLiteral("Разрешение по горизонтали"), WidthEdit);
+    addRow(QStringLiteral("Количество строк"), LinesEdit);
+    addRow({}, BlueToothCheck);
+    addRow(QStringLiteral("Имя устройства"), BlueToothNameEdit);
+    addRow(QStringLiteral("Пароль"), BlueToothPasswordEdit);
+    addRow({}, PasswordVisibleCheck);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ConfirmButton);
+    buttons->addWidget(CancelButton);
+    grid->addLayout(buttons, row++, 0, 1, 2);
+
+    connect(ConfirmButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(TypeCombo, &QComboBox::currentIndexChanged, this, &BoardDialog::TypeChanged);
+    connect(TcpRadio, &QRadioButton::toggled, this, &BoardDialog::ModeChanged);
+    connect(ModemCheck, &QCheckBox::toggled, this, &BoardDialog::ModemChanged);
+    connect(RadioCheck, &QCheckBox::toggled, this, &BoardDialog::RadioChanged);
+
+    SetPurpose(Purpose::Add);
+    ModeChanged();
+    ModemChanged();
+    RadioChanged();
+    TypeChanged();
+}
+
+void BoardDialog::SetPurpose(Purpose purpose) {
+    const bool add = purpose == Purpose::Add;
+    setWindowTitle(add ? QStringLiteral("Добавление табло") : QStringLiteral("Настройка табло"));
+    ConfirmButton->setText(add ? QStringLiteral("Добавить") : QStringLiteral("Сохранить"));
+}
+
+BoardFormInput BoardDialog::Input() const {
+    BoardFormInput in;
+    in.Name = NameEdit->text();
+    in.Type = TypeCombo->currentIndex();
+    in.Tcp = TcpRadio->isChecked();
+    in.IPAdress = AddressEdit->text();
+    in.TCPPort = TcpPortEdit->text();
+    in.ComPort = SerialPortCombo->currentText();
+    in.IsUseModem = ModemCheck->isChecked();
+    in.IsUseRadio = RadioCheck->isChecked();
+    in.NumberPhone = PhoneEdit->text();
+    in.Height = HeightCombo->currentIndex();
+    in.Width = WidthEdit->text();
+    in.CountString = LinesEdit->text();
+    in.IsBlueTooth = BlueToothCheck->isChecked();
+    in.NameBlueTooth = BlueToothNameEdit->text();
+    in.PassBlueTooth = BlueToothPasswordEdit->text();
+    in.IsVisibleb = PasswordVisibleCheck->isChecked();
+    return in;
+}
+
+void BoardDialog::SetInput(const BoardFormInput& in) {
+    NameEdit->setText(in.Name);
+    TypeCombo->setCurrentIndex(in.Type);
+    (in.Tcp ? TcpRadio : SerialRadio)->setChecked(true);
+    AddressEdit->setText(in.IPAdress);
+    TcpPortEdit->setText(in.TCPPort);
+    SerialPortCombo->setEditText(in.ComPort);
+    ModemCheck->setChecked(in.IsUseModem);
+    PhoneEdit->setText(in.NumberPhone);
+    WidthEdit->setText(in.Width);
+    HeightCombo->setCurrentIndex(in.Height);
+    LinesEdit->setText(in.CountString);
+    RadioCheck->setChecked(in.IsUseRadio);
+    BlueToothCheck->setChecked(in.IsBlueTooth);
+    BlueToothNameEdit->setText(in.NameBlueTooth);
+    BlueToothPasswordEdit->setText(in.PassBlueTooth);
+    PasswordVisibleCheck->setChecked(in.IsVisibleb);
+}
+
+QLineEdit* BoardDialog::FieldEdit(BoardFormField field) const {
+    switch (field) {
+    case BoardFormField::Width:
+        return WidthEdit;
+    case BoardFormField::CountString:
+        return LinesEdit;
+    case BoardFormField::TCPPort:
+        return TcpPortEdit;
+    case BoardFormField::NameBlueTooth:
+        return BlueToothNameEdit;
+    case BoardFormField::PassBlueTooth:
+        return BlueToothPasswordEdit;
+    }
+    return NameEdit;
+}
+
+void BoardDialog::accept() {
+    auto parsed = ParseBoardForm(Input());
+    if (const auto* error = std::get_if<BoardFormError>(&parsed)) {
+        QMessageBox::warning(this, windowTitle(), error->message);
+        QLineEdit* edit = FieldEdit(error->field);
+        edit->setFocus();
+        edit->selectAll();
+        return;
+    }
+    fields_ = std::get<BoardFields>(std::move(parsed));
+    QDialog::accept();
+}
+
+void BoardDialog::showEvent(QShowEvent* event) {
+    TypeChanged();
+    QDialog::showEvent(event);
+}
+
+void BoardDialog::TypeChanged() {
+    const bool runningString = TypeCombo->currentIndex() == 0;
+    HeightCombo->setEnabled(runningString);
+    LinesEdit->setEnabled(!runningString);
+}
+
+void BoardDialog::ModeChanged() {
+    const bool tcp = TcpRadio->isChecked();
+    SerialPortCombo->setEnabled(!tcp);
+    AddressEdit->setEnabled(tcp);
+    TcpPortEdit->setEnabled(tcp);
+    if (tcp) {
+        ModemCheck->setChecked(false);
+        RadioCheck->setChecked(false);
+    }
+    ModemCheck->setEnabled(!tcp);
+    RadioCheck->setEnabled(!tcp);
+    PhoneEdit->setEnabled(!tcp && ModemCheck->isChecked());
+}
+
+void BoardDialog::ModemChanged() {
+    const bool modem = ModemCheck->isChecked();
+    PhoneEdit->setEnabled(modem);
+    if (modem)
+        RadioCheck->setChecked(false);
+    RadioCheck->setEnabled(!modem && !TcpRadio->isChecked());
+}
+
+void BoardDialog::RadioChanged() {
+    const bool radio = RadioCheck->isChecked();
+    if (radio)
+        ModemCheck->setChecked(false);
+    ModemCheck->setEnabled(!radio && !TcpRadio->isChecked());
+}
+
+} // namespace ornivel

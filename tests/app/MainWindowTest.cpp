@@ -1,0 +1,1047 @@
+#include "app/ui/MainWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <sys/file.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "app/RunOrder.h"
+#include "app/RussianTranslations.h"
+#include "app/ui/AboutDialog.h"
+#include "app/ui/Icons.h"
+#include "app/ui/MainWindowDialogs.h"
+#include "app/ui/ProgressDialog.h"
+#include "app/ui/Ribbon.h"
+#include "app/ui/SignalCloser.h"
+#include "boardsim/SimulatedBoardThread.h"
+#include "link/ui/PortComboBox.h"
+#include "link/ui/PortSettingsDialog.h"
+#include "messages/BoardText.h"
+#include "messages/TaggedText.h"
+#include "messages/ui/DocumentWindow.h"
+#include "messages/ui/MessageEdit.h"
+#include "registry/PortWatcher.h"
+#include "registry/SerialPortList.h"
+#include "registry/ui/BoardChooserDialog.h"
+#include "registry/ui/BoardDialog.h"
+#include "support/Child.h"
+#include "support/FileBytes.h"
+#include "support/RecordingStatusSink.h"
+
+using namespace ornivel;
+using ornivel::test::Child;
+
+namespace {
+
+class FakePorts : public SerialPortList {
+public:
+    QList<SerialPortEntry> Ports() const override { return ports; }
+    QList<SerialPortEntry> ports;
+};
+
+// Runs `act` on the next modal window (a message box when boxOnly) once it is shown.
+void OnNextModal(std::function<void(QWidget*)> act, bool boxOnly = false) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, boxOnly] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && (!boxOnly || qobject_cast<QMessageBox*>(modal))) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        }
+    });
+    timer->start();
+}
+
+void AnswerMessageBox(QMessageBox::StandardButton answer, QString* text = nullptr) {
+    OnNextModal(
+        [answer, text](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            if (text)
+                *text = box->text();
+            box->button(answer)->click();
+        },
+        true);
+}
+
+// Serves events until the condition holds, for at most five seconds.
+// Another program's exclusive lock on a lock file, until the descriptor is closed; -1 when it
+// cannot be had.
+int HoldLock(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// While it lives, every message box that comes up is answered OK and its text kept.
+class AnsweredBoxes {
+public:
+    AnsweredBoxes() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts_ << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        timer_.start();
+    }
+    const QStringList& Texts() const { return texts_; }
+
+private:
+    QTimer timer_;
+    QStringList texts_;
+};
+
+bool WaitUntil(const std::function<bool()>& condition) {
+    QDeadlineTimer deadline(5000);
+    while (!condition() && !deadline.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return condition();
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() { Start(); }
+
+    void Start(const QStringList& arguments = {}) {
+        form.reset();
+        dialogs = std::make_unique<MainFormDialogs>(ports);
+        portSettings = dialogs->portSettings.get();
+        addBoard = dialogs->addBoard.get();
+        chooser = dialogs->portChooser.get();
+        progress = dialogs->progress.get();
+        about = dialogs->about.get();
+        MainWindowSetup setup;
+        setup.settingsFile = dir.filePath("ornivel.ini");
+        setup.documentsFolder = dir.filePath("Childs");
+        setup.executablePath = dir.filePath("ornivel");
+        setup.arguments = arguments;
+        setup.ports = &ports;
+        dialogs->Lend(setup);
+        form = std::make_unique<MainWindow>(setup);
+    }
+
+    // Closes the window (its close writes the settings and the workspace) and makes a new one.
+    void Restart() {
+        form->close();
+        Start();
+    }
+
+    // Adds a board through the dialog.
+    void AddBoard(const QString& name, bool tcp, int height, const QString& width = "128") {
+        OnNextModal([=, this](QWidget*) {
+            Child<QLineEdit>(*addBoard, "NameEdit")->setText(name);
+            Child<QRadioButton>(*addBoard, tcp ? "TcpRadio" : "SerialRadio")->setChecked(true);
+            Child<QComboBox>(*addBoard, "HeightCombo")->setCurrentIndex(height);
+            Child<QLineEdit>(*addBoard, "WidthEdit")->setText(width);
+            Child<QPushButton>(*addBoard, "ConfirmButton")->click();
+        });
+        form->AddBoardAction->trigger();
+    }
+
+    QByteArray Settings() const {
+        QFile f(dir.filePath("ornivel.ini"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    FakePorts ports;
+    std::unique_ptr<MainFormDialogs> dialogs;
+    PortSettingsDialog* portSettings = nullptr;
+    BoardDialog* addBoard = nullptr;
+    BoardChooserDialog* chooser = nullptr;
+    ProgressDialog* progress = nullptr;
+    AboutDialog* about = nullptr;
+    std::unique_ptr<MainWindow> form;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, StartsWithTheAllBoardsTabOnly) {
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Ornivel"));
+    EXPECT_EQ(form->CommandRibbon->TabCount(), 1);
+    EXPECT_EQ(form->ActiveTabName(), QStringLiteral("AllTablo"));
+    EXPECT_EQ(form->CommandRibbon->TabCaption(0), QStringLiteral("Все Табло"));
+    EXPECT_FALSE(form->GroupConnection->IsShown());
+    EXPECT_FALSE(form->GroupEmulator->IsShown());
+    EXPECT_EQ(form->BrightnessSlider->value(), 250);
+    EXPECT_EQ(form->AddressCombo->currentIndex(), 1);
+}
+
+TEST_F(MainWindowTest, AddedBoardsGetTabsAndSectionsAndSurviveARestart) {
+    AddBoard(QStringLiteral("Вход"), true, 1);
+    AddBoard(QStringLiteral("Склад"), false, 0);
+    ASSERT_EQ(form->CommandRibbon->TabCount(), 3);
+    EXPECT_EQ(form->CommandRibbon->TabName(1), QStringLiteral("ID0"));
+    EXPECT_EQ(form->CommandRibbon->TabCaption(2), QStringLiteral("Склад"));
+    EXPECT_EQ(form->ActiveTabName(), QStringLiteral("AllTablo")) << "a new tab is not made active";
+    EXPECT_TRUE(form->GroupConnection->IsShown());
+    EXPECT_TRUE(Settings().contains("[TBL1]\r\nName=\xD1\xEA\xEB\xE0\xE4\r\nType=0\r\nMode=2"));
+
+    form->CommandRibbon->SetActiveIndex(2);
+    Restart();
+    EXPECT_EQ(form->CommandRibbon->TabCount(), 3);
+    EXPECT_EQ(form->CommandRibbon->ActiveIndex(), 2);
+    EXPECT_EQ(form->Boards().MaxBoardNumber(), 1);
+}
+
+TEST_F(MainWindowTest, AWidthThatIsNoNumberKeepsTheDialogOpenAndAddsNothing) {
+    QString error;
+    QString widthAfterTheMessage;
+    OnNextModal(
+        [&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            error = box->text();
+            box->button(QMessageBox::Ok)->click();
+            OnNextModal([&](QWidget*) {
+                widthAfterTheMessage = Child<QLineEdit>(*addBoard, "WidthEdit")->text();
+                Child<QPushButton>(*addBoard, "CancelButton")->click();
+            });
+        },
+        true);
+    AddBoard(QStringLiteral("A"), true, 0, QStringLiteral("12x"));
+    EXPECT_TRUE(error.contains(QStringLiteral("12x")) &&
+                error.contains(QStringLiteral("Разрешение по горизонтали")))
+        << error.toStdString();
+    EXPECT_EQ(widthAfterTheMessage, QStringLiteral("12x"));
+    EXPECT_EQ(form->CommandRibbon->TabCount(), 1);
+    EXPECT_FALSE(Settings().contains("TBL"));
+    AddBoard(QStringLiteral("B"), true, 0);
+    EXPECT_EQ(form->CommandRibbon->TabName(1), QStringLiteral("ID0"));
+}
+
+TEST_F(MainWindowTest, SetupRenamesTheTabAndKeepsItsName) {
+    AddBoard(QStringLiteral("Old"), true, 0);
+    form->CommandRibbon->SetActiveIndex(1);
+    OnNextModal([this](QWidget*) {
+        EXPECT_EQ(addBoard->windowTitle(), QStringLiteral("Настройка табло"));
+        EXPECT_EQ(Child<QPushButton>(*addBoard, "ConfirmButton")->text(),
+                  QStringLiteral("Сохранить"));
+        EXPECT_EQ(Child<QLineEdit>(*addBoard, "NameEdit")->text(), QStringLiteral("Old"));
+        Child<QLineEdit>(*addBoard, "NameEdit")->setText(QStringLiteral("New"));
+        Child<QPushButton>(*addBoard, "ConfirmButton")->click();
+    });
+    form->SetupBoard();
+    EXPECT_EQ(form->CommandRibbon->TabCaption(1), QStringLiteral("New"));
+    EXPECT_EQ(form->CommandRibbon->TabName(1), QStringLiteral("ID0"));
+    EXPECT_TRUE(Settings().contains("[TBL0]\r\nName=New\r\n"));
+    OnNextModal([this](QWidget*) {
+        EXPECT_EQ(addBoard->windowTitle(), QStringLiteral("Добавление табло"));
+        EXPECT_EQ(Child<QPushButton>(*addBoard, "ConfirmButton")->text(),
+                  QStringLiteral("Добавить"));
+        Child<QPushButton>(*addBoard, "CancelButton")->click();
+    });
+    form->AddBoardAction->trigger();
+}
+
+TEST_F(MainWindowTest, DeleteAsksAndTakesTheBoardItsTabAndItsEditors) {
+    AddBoard(QStringLiteral("Only"), true, 0);
+    form->CommandRibbon->SetActiveIndex(1);
+    form->Documents().NewDocument();
+    ASSERT_EQ(form->Documents().DocumentWindows().size(), 1);
+
+    AnswerMessageBox(QMessageBox::No);
+    form->DeleteBoard();
+    EXPECT_EQ(form->CommandRibbon->TabCount(), 2);
+
+    QString question;
+    AnswerMessageBox(QMessageBox::Yes, &question);
+    form->DeleteBoard();
+    QApplication::processEvents();
+    EXPECT_EQ(question, QStringLiteral("Вы действительно хотите удалить табло?"));
+    EXPECT_EQ(form->CommandRibbon->TabCount(), 1);
+    EXPECT_TRUE(form->Documents().DocumentWindows().isEmpty());
+    EXPECT_FALSE(Settings().contains("TBL0"));
+    EXPECT_FALSE(form->GroupConnection->IsShown());
+    EXPECT_FALSE(form->GroupEmulator->IsShown());
+    AddBoard(QStringLiteral("Next"), true, 0);
+    EXPECT_EQ(form->CommandRibbon->TabName(1), QStringLiteral("ID1"));
+}
+
+TEST_F(MainWindowTest, CommandsOfABoardDoNothingOnTheAllBoardsTab) {
+    AddBoard(QStringLiteral("A"), true, 0);
+    form->DeleteBoard(); // no question may appear: it would block here
+    form->SetupBoard();
+    EXPECT_EQ(form->CommandRibbon->TabCount(), 2);
+}
+
+TEST_F(MainWindowTest, ATabShowsOnlyItsOwnEditorsWithTheBoardsPalette) {
+    AddBoard(QStringLiteral("Tall"), true, 1);
+    form->show();
+    DocumentWindow& all = form->Documents().NewDocument();
+    form->CommandRibbon->SetActiveIndex(1);
+    DocumentWindow& board = form->Documents().NewDocument();
+    EXPECT_TRUE(board.IsPalette16Shown());
+    EXPECT_FALSE(all.IsPalette16Shown());
+    EXPECT_TRUE(board.isVisible());
+    EXPECT_FALSE(all.isVisible());
+    form->CommandRibbon->SetActiveIndex(0);
+    EXPECT_TRUE(all.isVisible());
+    EXPECT_FALSE(board.isVisible());
+    EXPECT_EQ(all.Caption(), QStringLiteral("NONAME2"));
+    EXPECT_EQ(board.Caption(), QStringLiteral("NONAME3"));
+}
+
+TEST_F(MainWindowTest, GeometryAndDocumentsComeBackAfterARestart) {
+    form->show();
+    QApplication::processEvents();
+    form->resize(900, 600);
+    form->Documents().NewDocument();
+    Restart();
+    form->show();
+    QApplication::processEvents();
+    EXPECT_EQ(form->width(), 900);
+    EXPECT_EQ(form->height(), 600);
+    EXPECT_TRUE(QFile::exists(dir.filePath("Childs/lst.dat")));
+    EXPECT_TRUE(WaitUntil([&] { return form->Documents().DocumentWindows().size() == 1; }));
+}
+
+TEST_F(MainWindowTest, AboutShowsTheVersionAndCloseWithoutADocumentDoesNothing) {
+    form->AboutAction->trigger();
+    EXPECT_EQ(about->VersionLabel->text(), QStringLiteral("Версия: 1.108"));
+    form->CloseDocumentAction->trigger();
+    EXPECT_TRUE(form->Documents().DocumentWindows().isEmpty());
+}
+
+TEST_F(MainWindowTest, ANewPortIsGivenToTheActiveBoard) {
+    AddBoard(QStringLiteral("A"), true, 0);
+    form->CommandRibbon->SetActiveIndex(1);
+    ports.ports = {{"usb-1", "ttyUSB0"}};
+    form->UpdatePortTimer();
+    ports.ports.append(SerialPortEntry{"usb-2", "ttyUSB1"});
+    form->UpdatePortTimer();
+    EXPECT_EQ(form->MessageLabel->text(),
+              QStringLiteral("Добавлено: Устройство usb-2. Порт ttyUSB1."));
+    EXPECT_FALSE(form->PortsBar->isHidden());
+    form->GivePortToTabAction->trigger();
+    EXPECT_TRUE(form->PortsBar->isHidden());
+    EXPECT_TRUE(form->MessageLabel->text().isEmpty());
+    EXPECT_TRUE(Settings().contains("ComPort=ttyUSB1"));
+    EXPECT_TRUE(Settings().contains("Mode=2"));
+}
+
+TEST_F(MainWindowTest, SendAndReadBackReachTheBoardOfTheActiveTab) {
+    SimulatedBoardThread board(SimulatedBoardThread::Mode::Tcp);
+    ProfileFile(dir.filePath("ornivel.ini"))
+        .WriteInteger(QStringLiteral("Param1"), QStringLiteral("TCPPort"), board.Port());
+    Restart();
+    OnNextModal([this](QWidget*) {
+        Child<QRadioButton>(*addBoard, "TcpRadio")->setChecked(true);
+        Child<QLineEdit>(*addBoard, "AddressEdit")->setText(QStringLiteral("127.0.0.1"));
+        Child<QComboBox>(*addBoard, "TypeCombo")->setCurrentIndex(1);
+        Child<QPushButton>(*addBoard, "ConfirmButton")->click();
+    });
+    form->AddBoardAction->trigger();
+    form->show();
+    form->CommandRibbon->SetActiveIndex(1);
+    const Message message = ParseTaggedText(QStringLiteral("Привет<V1>\nмир"));
+    form->Documents().NewDocument().SetText(message);
+
+    form->SendData->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return !board.StoredBody(1).isEmpty(); }));
+    EXPECT_EQ(board.StoredBody(1), EncodeBoardBody(message, kTextScreen));
+
+    // The caret of the window read into stands behind an effect: the text still comes back plain.
+    DocumentWindow& second = form->Documents().NewDocument();
+    second.SetText(ParseTaggedText(QStringLiteral("old<P3>")));
+    second.Editor()->moveCursor(QTextCursor::End);
+    form->GetData->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return second.Text() == message; }))
+        << ToTaggedText(second.Text()).toStdString();
+
+    // Characters the board cannot show: the send asks first and goes ahead on Yes.
+    const Message unshowable = ParseTaggedText(QStringLiteral("漢 ✓"));
+    second.SetText(unshowable);
+    QString question;
+    AnswerMessageBox(QMessageBox::No, &question);
+    form->SendData->trigger();
+    EXPECT_EQ(
+        question,
+        QStringLiteral("В сообщении есть символы, которые табло не покажет: 漢 ✓. Отправить?"));
+    AnswerMessageBox(QMessageBox::Yes);
+    form->SendData->trigger();
+    EXPECT_TRUE(
+        WaitUntil([&] { return board.StoredBody(1) == EncodeBoardBody(unshowable, kTextScreen); }));
+}
+
+TEST_F(MainWindowTest, BlueToothRequestFollowsWhatChangedOnTheModule) {
+    struct Case {
+        const char* name;
+        bool setup; // false: adding a board; true: setting up the board added before
+        bool use;
+        const char* btName;
+        const char* password;
+        bool visible;
+        bool raised;
+    };
+    const Case cases[] = {
+        {"AddFactorySettings", false, true, "ZEVR_Str", "80597", false, false},
+        {"AddShowPassword", false, true, "ZEVR_Str", "80597", true, true},
+        {"AddNewName", false, true, "Gate", "80597", false, true},
+        {"AddNewNameUnused", false, false, "Gate", "80597", false, false},
+        {"AddNameCaseMatters", false, true, "zevr_str", "80597", false, true},
+        {"SetupNothingChanged", true, true, "Gate", "1234", true, false},
+        {"SetupPasswordChanged", true, true, "Gate", "4321", true, true},
+        {"SetupFlagChanged", true, true, "Gate", "1234", false, true},
+        {"SetupChangedButUnused", true, false, "Other", "1234", true, false},
+    };
+    // The board that the setup cases change: stored with "Gate", "1234", flag set.
+    const auto fill = [this](bool use, const char* n, const char* p, bool visible) {
+        Child<QCheckBox>(*addBoard, "BlueToothCheck")->setChecked(use);
+        Child<QLineEdit>(*addBoard, "BlueToothNameEdit")->setText(QString::fromUtf8(n));
+        Child<QLineEdit>(*addBoard, "BlueToothPasswordEdit")->setText(QString::fromUtf8(p));
+        Child<QCheckBox>(*addBoard, "PasswordVisibleCheck")->setChecked(visible);
+        Child<QPushButton>(*addBoard, "ConfirmButton")->click();
+    };
+    OnNextModal([&](QWidget*) { fill(true, "Gate", "1234", true); });
+    form->AddBoardAction->trigger();
+    form->CommandRibbon->SetActiveIndex(1);
+    for (const Case& c : cases) {
+        form->Flags().IsSendBlueTooth = !c.raised;
+        OnNextModal([&](QWidget*) { fill(c.use, c.btName, c.password, c.visible); });
+        if (c.setup) {
+            form->SetupBoardAction->trigger();
+            OnNextModal([&](QWidget*) { fill(true, "Gate", "1234", true); });
+            const bool raised = form->Flags().IsSendBlueTooth;
+            form->SetupBoardAction->trigger(); // back to the stored settings for the next case
+            EXPECT_EQ(raised, c.raised) << c.name;
+        } else {
+            form->AddBoardAction->trigger();
+            EXPECT_EQ(bool(form->Flags().IsSendBlueTooth), c.raised) << c.name;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, AutosendSendsTheFileToTheTabsBoardsAndKeepsTheWorkspace) {
+    SimulatedBoardThread board(SimulatedBoardThread::Mode::Tcp);
+    ProfileFile(dir.filePath("ornivel.ini"))
+        .WriteInteger(QStringLiteral("Param1"), QStringLiteral("TCPPort"), board.Port());
+    OnNextModal([this](QWidget*) {
+        Child<QRadioButton>(*addBoard, "TcpRadio")->setChecked(true);
+        Child<QLineEdit>(*addBoard, "AddressEdit")->setText(QStringLiteral("127.0.0.1"));
+        Child<QPushButton>(*addBoard, "ConfirmButton")->click();
+    });
+    form->AddBoardAction->trigger();
+    form.reset(); // no close: nothing of this run is stored
+    const QString file = dir.filePath("message.txt");
+    ASSERT_TRUE(test::WriteFileBytes(file, "Hello"));
+
+    Start({QStringLiteral("autosend"), file});
+    form->show();
+    EXPECT_TRUE(WaitUntil([&] { return !form->isVisible(); }));
+    // The board takes the frame on its own thread, maybe after the program has closed.
+    EXPECT_TRUE(WaitUntil([&] { return board.StoredBody(1) == QByteArray("Hello"); }));
+    EXPECT_EQ(form->ExitCode(), 0);
+    EXPECT_FALSE(QFile::exists(dir.filePath("Childs/lst.dat")));
+    EXPECT_FALSE(Settings().contains("[Windows]"));
+}
+
+TEST_F(MainWindowTest, AutosendOfAMissingFileSendsNothingAndFails) {
+    Start({QStringLiteral("autosend"), dir.filePath("nothing.rtf")});
+    form->show();
+    EXPECT_TRUE(WaitUntil([&] { return !form->isVisible(); }));
+    EXPECT_EQ(form->ExitCode(), 1);
+}
+
+// ---- The operator's window ------------------------------------------------------------------
+
+namespace {
+
+// Every text a window shows an operator: titles, captions, tooltips, list items, menu entries.
+QStringList ShownTexts(QWidget* root) {
+    QStringList texts{root->windowTitle()};
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        texts << w->toolTip() << w->accessibleName();
+        for (QAction* a : w->actions())
+            texts << a->text() << a->toolTip();
+        if (auto* l = qobject_cast<QLabel*>(w))
+            texts << l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            texts << b->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            texts << g->title();
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            texts << e->placeholderText();
+        else if (auto* t = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < t->count(); ++i)
+                texts << t->tabText(i) << t->tabToolTip(i);
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < c->count(); ++i)
+                texts << c->itemText(i);
+        else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                texts << (*it)->text(0);
+            texts << tree->headerItem()->text(0);
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            if (QAbstractItemModel* m = view->model())
+                for (int c = 0; c < m->columnCount(); ++c)
+                    texts << m->headerData(c, Qt::Horizontal).toString();
+        }
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// English words among the texts: runs of two or more Latin letters that are not names the
+// program keeps as they are (its own name, protocol and port names, key names as printed on the
+// keys, the serial driver's names of the time-outs, the editor's effect codes in angle
+// brackets, folder paths).
+QString EnglishWords(const QStringList& texts) {
+    static const QStringList kept{"Ornivel",
+                                  "IP",
+                                  "TCP",
+                                  "COM",
+                                  "BlueTooth",
+                                  "NONAME",
+                                  "Ctrl",
+                                  "Shift",
+                                  "Alt",
+                                  "Return",
+                                  "Enter",
+                                  "ReadIntervalTimeout",
+                                  "ReadTotalTimeoutConstant",
+                                  "WriteTotalTimeoutConstant",
+                                  "ReadTotalTimeoutMultiplier",
+                                  "WriteTotalTimeoutMultiplier"};
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    static const QRegularExpression code(QStringLiteral("<[^>]*>"));
+    QStringList english;
+    for (QString text : texts) {
+        if (text.startsWith(u'/'))
+            continue;
+        text.remove(code);
+        for (auto it = word.globalMatch(text); it.hasNext();) {
+            const QString w = it.next().captured();
+            if (!kept.contains(w))
+                english << w + QStringLiteral(" in \"") + text + u'"';
+        }
+    }
+    return english.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, EveryWindowSpeaksRussian) {
+    ASSERT_TRUE(InstallRussianTranslations(*QCoreApplication::instance()))
+        << "the toolkit's Russian catalogue is missing from "
+        << qPrintable(ToolkitTranslationsFolder());
+    AddBoard(QStringLiteral("Вход"), true, 1);
+    form->CommandRibbon->SetActiveIndex(1);
+    DocumentWindow& document = form->Documents().NewDocument();
+    document.ShowPalette16();
+    std::unique_ptr<QMenu> editMenu(document.Editor()->createStandardContextMenu());
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Удаление табло"),
+                         QStringLiteral("Вы действительно хотите удалить табло?"),
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QFileDialog files(nullptr, QStringLiteral("Открыть"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    QLineEdit lineEdit;
+    std::unique_ptr<QMenu> lineMenu(lineEdit.createStandardContextMenu());
+
+    const std::pair<const char*, QWidget*> windows[] = {
+        {"main window", form.get()},     {"about", about},
+        {"progress", progress},          {"port chooser", chooser},
+        {"port settings", portSettings}, {"add board", addBoard},
+        {"document", &document},         {"editor menu", editMenu.get()},
+        {"field menu", lineMenu.get()},  {"question", &question},
+        {"file dialog", &files},
+    };
+    for (const auto& [name, window] : windows) {
+        const QStringList texts = ShownTexts(window);
+        EXPECT_FALSE(texts.isEmpty()) << name;
+        EXPECT_EQ(EnglishWords(texts).toStdString(), "") << name;
+    }
+    EXPECT_EQ(question.button(QMessageBox::Yes)->text(), QStringLiteral("&Да"));
+}
+
+TEST_F(MainWindowTest, RibbonCaptionsStayWholeAtTheSmallestSize) {
+    AddBoard(QStringLiteral("Вход"), true, 1);
+    form->show();
+    form->resize(form->minimumSize());
+    ASSERT_EQ(form->size(), QSize(750, 450));
+    for (int tab = 0; tab < form->CommandRibbon->TabCount(); ++tab) {
+        form->CommandRibbon->SetActiveIndex(tab);
+        QApplication::processEvents();
+        const int ribbonWidth = form->CommandRibbon->width();
+        for (QWidget* w : form->CommandRibbon->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->isWindow())
+                continue;
+            const QRect at(w->mapTo(form->CommandRibbon, QPoint(0, 0)), w->size());
+            EXPECT_LE(at.right(), ribbonWidth) << qPrintable(w->objectName()) << " on tab " << tab;
+            QString text;
+            if (auto* b = qobject_cast<QToolButton*>(w))
+                text = b->toolButtonStyle() == Qt::ToolButtonIconOnly ? QString() : b->text();
+            else if (auto* l = qobject_cast<QLabel*>(w))
+                text = l->text();
+            if (text.isEmpty())
+                continue;
+            for (const QString& line : text.split(u'\n'))
+                EXPECT_LE(w->fontMetrics().horizontalAdvance(line), w->contentsRect().width())
+                    << qPrintable(line) << " on tab " << tab;
+        }
+        EXPECT_GE(form->BrightnessSlider->width(), form->BrightnessSlider->minimumWidth());
+    }
+}
+
+TEST_F(MainWindowTest, PaletteEntriesGoInWithEnterAndSpace) {
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        DocumentWindow& document = form->Documents().NewDocument();
+        form->show();
+        QTreeWidget* palette = document.TreeViewEff();
+        QTreeWidgetItem* entry = palette->topLevelItem(0)->child(0);
+        palette->setCurrentItem(entry);
+        palette->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(palette, Qt::Key(key));
+        const Message text = document.Text();
+        ASSERT_EQ(text.size(), 1) << "key " << key;
+        EXPECT_TRUE(text[0].effect);
+        EXPECT_EQ(text[0].Code(), entry->data(0, Qt::UserRole).toUInt());
+        document.parentWidget()->close();
+    }
+}
+
+TEST_F(MainWindowTest, RequestsWithNothingToServeSayWhyAndRaiseNothing) {
+    QString said;
+    AnswerMessageBox(QMessageBox::Ok, &said);
+    form->SendData->trigger();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Нет ни одного табло"))) << qPrintable(said);
+    EXPECT_FALSE(form->Flags().IsSendData);
+
+    AddBoard(QStringLiteral("Вход"), true, 1);
+    AnswerMessageBox(QMessageBox::Ok, &said);
+    form->SendData->trigger();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Нет сообщения"))) << qPrintable(said);
+    EXPECT_FALSE(form->Flags().IsSendData);
+
+    EXPECT_TRUE(form->SendData->toolTip().contains(QStringLiteral("F5")));
+    EXPECT_TRUE(form->GetData->toolTip().contains(QStringLiteral("F6")));
+    EXPECT_TRUE(form->SendTime->toolTip().contains(QStringLiteral("F7")));
+    EXPECT_EQ(form->BrightnessSlider->accessibleName(), QStringLiteral("Яркость"));
+    form->BrightnessSlider->setValue(120);
+    EXPECT_EQ(form->BrightnessValue->text(), QStringLiteral("120"));
+}
+
+TEST_F(MainWindowTest, TabCaptionsShowNamesAsTypedAndNameTheNameless) {
+    form->show();
+    EXPECT_TRUE(form->EmptyAreaAddBoard->isVisible()) << "the first start shows how to add one";
+    AddBoard(QStringLiteral("Семь & Ко"), true, 0);
+    AddBoard(QString(), true, 0);
+    EXPECT_FALSE(form->EmptyAreaAddBoard->isVisible());
+    auto* bar = form->CommandRibbon->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->tabText(1), QStringLiteral("Семь && Ко")) << "no mnemonic eats the '&'";
+    EXPECT_EQ(form->CommandRibbon->TabCaption(1), QStringLiteral("Семь & Ко"));
+    EXPECT_EQ(form->CommandRibbon->TabCaption(2), QStringLiteral("Табло 1"));
+}
+
+TEST_F(MainWindowTest, TermSignalClosesAsTheCloseButtonDoes) {
+    SignalCloser closer;
+    ASSERT_TRUE(closer.IsActive());
+    closer.CloseOnRequest(form.get());
+    bool closed = false;
+    QObject::connect(form.get(), &MainWindow::Closed, [&] { closed = true; });
+    form->show();
+    QApplication::processEvents();
+    form->resize(820, 520);
+    form->Documents().NewDocument();
+    ::raise(SIGTERM);
+    EXPECT_TRUE(WaitUntil([&] { return closed; }));
+    EXPECT_TRUE(QFile::exists(dir.filePath("Childs/lst.dat")));
+    EXPECT_TRUE(Settings().contains("[Windows]\r\nWidth=820\r\nHeight=520"));
+}
+
+TEST_F(MainWindowTest, ACloseDoesNotHangOnASettingsFileAnotherProgramKeepsLocked) {
+    // Another program stuck in the middle of a change: it never lets the lock go.
+    const int held = HoldLock(dir.filePath("ornivel.ini.lock"));
+    ASSERT_GE(held, 0);
+    const AnsweredBoxes boxes;
+    const QStringList& errors = boxes.Texts();
+    QElapsedTimer clock;
+    clock.start();
+    form->close();
+    const qint64 elapsed = clock.elapsed();
+    ::close(held);
+    // Each of the two writes used to wait 5 s for the lock.
+    EXPECT_LT(elapsed, 4000);
+    ASSERT_EQ(errors.size(), 2) << errors.join(u'\n').toStdString();
+    for (const QString& e : errors)
+        EXPECT_TRUE(e.startsWith(QStringLiteral("Не удаётся записать файл настроек ")) &&
+                    e.contains(dir.filePath("ornivel.ini")))
+            << e.toStdString();
+    EXPECT_FALSE(Settings().contains("[Windows]")) << "nothing written past the lock";
+}
+
+TEST_F(MainWindowTest, AnotherCopySavingTheWorkspaceMeansNoRestoreAndNoSaveHere) {
+    form->Documents().NewDocument().SetText(ParseTaggedText(QStringLiteral("Первый")));
+    Restart();
+    const QString list = dir.filePath("Childs/lst.dat");
+    const QByteArray stored = test::ReadFileBytes(list);
+    ASSERT_EQ(stored.count('\n'), 7) << "one document stored";
+
+    // Another copy of the program on this profile, in the middle of saving its documents.
+    const int held = HoldLock(dir.filePath("Childs/lst.dat.lock"));
+    ASSERT_GE(held, 0);
+    const AnsweredBoxes boxes;
+    const QStringList& errors = boxes.Texts();
+    bool ready = false;
+    QObject::connect(form.get(), &MainWindow::Ready, [&] { ready = true; });
+    form->show();
+    ASSERT_TRUE(WaitUntil([&] { return ready; }));
+    EXPECT_TRUE(form->Documents().DocumentWindows().isEmpty()) << "nothing read half saved";
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Сохранённые документы не открыты")))
+        << errors[0].toStdString();
+    form->Documents().NewDocument();
+    form->close();
+    EXPECT_EQ(test::ReadFileBytes(list), stored) << "what was not opened is not replaced";
+
+    // The other copy is done: its documents come back; a close while it saves again stores
+    // nothing of this one's and says so.
+    ::flock(held, LOCK_UN);
+    Start();
+    ready = false;
+    QObject::connect(form.get(), &MainWindow::Ready, [&] { ready = true; });
+    form->show();
+    ASSERT_TRUE(WaitUntil([&] { return ready; }));
+    EXPECT_EQ(form->Documents().DocumentWindows().size(), 1);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    form->Documents().NewDocument();
+    form->close();
+    ::close(held);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[1].startsWith(QStringLiteral("Открытые документы не сохранены")))
+        << errors[1].toStdString();
+    EXPECT_EQ(test::ReadFileBytes(list), stored);
+}
+
+TEST_F(MainWindowTest, ACloseBeforeTheStoredDocumentsAreBackKeepsThem) {
+    form->Documents().NewDocument().SetText(ParseTaggedText(QStringLiteral("Первый")));
+    form->Documents().NewDocument().SetText(ParseTaggedText(QStringLiteral("Второй")));
+    Restart();
+    const auto stored = [this](const char* name) {
+        QFile f(dir.filePath(QStringLiteral("Childs/") + QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray list = stored("lst.dat");
+    const QByteArray first = stored("Rich0.dat");
+    ASSERT_EQ(list.count('\n'), 14) << "two documents stored";
+    ASSERT_FALSE(first.isEmpty());
+
+    // A close signal in the first moments: shown, the reopening not yet run.
+    form->show();
+    form->close();
+    EXPECT_FALSE(form->TimerShowForm.isActive()) << "nothing is reopened after the close";
+    EXPECT_EQ(stored("lst.dat"), list);
+    EXPECT_EQ(stored("Rich0.dat"), first);
+    EXPECT_TRUE(Settings().contains("[Windows]")) << "the geometry is saved as usual";
+
+    // Once they are back, the close stores what the window holds.
+    Start();
+    form->show();
+    ASSERT_TRUE(WaitUntil([&] { return form->Documents().DocumentWindows().size() == 2; }));
+    form->Documents().NewDocument();
+    form->close();
+    EXPECT_EQ(stored("lst.dat").count('\n'), 21);
+    EXPECT_EQ(stored("Rich0.dat"), first);
+}
+
+// The built program under a close signal, as a logout or a shutdown sends it.
+TEST(ProgramUnderSignal, TermSavesTheWorkspaceAndGeometryAndEndsWithZero) {
+    QTemporaryDir profile;
+    ASSERT_TRUE(profile.isValid());
+    {
+        // One stored document, written long ago: the close writes it again.
+        ASSERT_TRUE(QDir(profile.path()).mkpath(QStringLiteral("Childs")));
+        QFile list(profile.filePath("Childs/lst.dat"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("AllTablo\r\nNONAME1\r\n\r\n400\r\n200\r\n0\r\n0\r\n");
+        list.close();
+        const QDateTime longAgo = QDateTime::fromSecsSinceEpoch(946684800);
+        ASSERT_TRUE(list.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(list.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    QProcess ornivel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kReadyLineVariable), QStringLiteral("1"));
+    ornivel.setProcessEnvironment(env);
+    ornivel.setReadChannel(QProcess::StandardError); // what waitForReadyRead waits for
+    ornivel.start(QStringLiteral(ORNIVEL_PROGRAM_PATH),
+                  {QStringLiteral("--profile"), profile.path()});
+    ASSERT_TRUE(ornivel.waitForStarted(10000));
+    QByteArray err;
+    QDeadlineTimer deadline(30000);
+    while (!err.contains(kReadyLine) && !deadline.hasExpired() &&
+           ornivel.state() == QProcess::Running) {
+        ornivel.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        err += ornivel.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains(kReadyLine)) << err.constData();
+
+    ::kill(pid_t(ornivel.processId()), SIGTERM);
+    if (!ornivel.waitForFinished(20000)) {
+        ornivel.kill();
+        ornivel.waitForFinished(5000);
+        FAIL() << "the program did not end after SIGTERM";
+    }
+    EXPECT_EQ(ornivel.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ornivel.exitCode(), 0) << (err + ornivel.readAllStandardError()).constData();
+
+    QFile ini(profile.filePath("ornivel.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray settings = ini.readAll();
+    EXPECT_TRUE(settings.contains("[Windows]\r\nWidth=")) << settings.constData();
+    EXPECT_TRUE(settings.contains("\r\nLeft=")) << settings.constData();
+    const QFileInfo list(profile.filePath("Childs/lst.dat"));
+    EXPECT_GT(list.lastModified().toSecsSinceEpoch(), 946684800) << "the workspace was saved";
+    QFile stored(list.filePath());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll().startsWith("AllTablo\r\nNONAME1\r\n"));
+    EXPECT_TRUE(QFile::exists(profile.filePath("Childs/Rich0.dat")));
+}
+
+// Whether Tab stops at the widget inside its window.
+bool TabStops(const QWidget* w, const QWidget* window) {
+    return w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+           !w->focusProxy();
+}
+
+// The widgets Tab visits in a window, in order, once round, from `from`.
+QList<QWidget*> TabChain(QWidget* window, QWidget* from) {
+    QList<QWidget*> chain{from};
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if (w != window && TabStops(w, window))
+            chain << w;
+    return chain;
+}
+
+// What a widget shows, for the messages: its text on one line, else its name or class.
+QString Described(const QWidget* w) {
+    const QString text = w->property("text").toString().replace(u'\n', u' ');
+    if (!text.isEmpty())
+        return text;
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                     : w->objectName();
+}
+
+QStringList Described(const QList<QWidget*>& chain) {
+    QStringList out;
+    for (const QWidget* w : chain)
+        out << Described(w);
+    return out;
+}
+
+TEST_F(MainWindowTest, TabGoesThroughEachWindowInReadingOrder) {
+    form->show();
+    AddBoard(QStringLiteral("A"), true, 0);
+    form->CommandRibbon->SetActiveIndex(1);
+    QApplication::processEvents();
+    QToolButton* fileMenu = nullptr;
+    for (auto* b : form->CommandRibbon->findChildren<QToolButton*>())
+        if (b->text() == QStringLiteral("Файл"))
+            fileMenu = b;
+    ASSERT_NE(fileMenu, nullptr);
+    // The ribbon from left to right, row by row: the file menu and the tabs, then the groups.
+    EXPECT_EQ(
+        Described(TabChain(form.get(), fileMenu)),
+        (QStringList{"Файл", "QTabBar", "Создать", "Открыть", "Сохранить", "Вырезать", "Копировать",
+                     "Вставить", "Отправить в табло", "Получить из табло", "Отправить время",
+                     "BrightnessSlider", "AddressCombo", "Настройка табло", "Запустить", "x"}));
+
+    // The dialogs from the top down, the buttons last; fields the board's kind switches off
+    // are skipped.
+    const auto reachable = [](QWidget* window, const QList<QWidget*>& order) {
+        QList<QWidget*> out;
+        for (QWidget* w : order)
+            if (TabStops(w, window))
+                out << w;
+        return out;
+    };
+    addBoard->show();
+    const QList<QWidget*> addOrder = reachable(addBoard, [&] {
+        QList<QWidget*> all;
+        for (const char* name :
+             {"NameEdit", "TypeCombo", "TcpRadio", "AddressEdit", "TcpPortEdit", "SerialRadio",
+              "SerialPortCombo", "ModemCheck", "RadioCheck", "PhoneEdit", "HeightCombo",
+              "WidthEdit", "LinesEdit", "BlueToothCheck", "BlueToothNameEdit",
+              "BlueToothPasswordEdit", "PasswordVisibleCheck", "ConfirmButton", "CancelButton"})
+            all << Child<QWidget>(*addBoard, name);
+        return all;
+    }());
+    EXPECT_GE(addOrder.size(), 10);
+    EXPECT_EQ(Described(TabChain(addBoard, Child<QWidget>(*addBoard, "NameEdit"))),
+              Described(addOrder));
+    addBoard->hide();
+
+    portSettings->show();
+    QList<QWidget*> portOrder;
+    for (const char* name :
+         {"SerialRadio", "PortCombo", "Edit1", "Edit2", "Edit3", // the left column of time-outs
+          "Edit4", "Edit5", "Edit6", "RadioCheck", "TcpRadio", "TcpAddressEdit", "TcpPortEdit",
+          "ApplyButton"}) {
+        auto* w = portSettings->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        portOrder << w;
+    }
+    EXPECT_EQ(Described(TabChain(portSettings, portOrder.first())),
+              Described(reachable(portSettings, portOrder)));
+    portSettings->hide();
+}
+
+TEST_F(MainWindowTest, AStoredPlaceOffEveryScreenIsBroughtBack) {
+    ASSERT_TRUE(
+        test::WriteFileBytes(dir.filePath("ornivel.ini"),
+                             "[Windows]\r\nWidth=800\r\nHeight=500\r\nLeft=-9000\r\nTop=7000\r\n"));
+    form->show();
+    QApplication::processEvents();
+    const QRect screen = form->screen()->availableGeometry();
+    const QRect seen = form->frameGeometry().intersected(screen);
+    EXPECT_GE(seen.width(), 700) << form->x() << "," << form->y();
+    EXPECT_GE(seen.height(), 400) << form->x() << "," << form->y();
+    EXPECT_EQ(form->size(), QSize(800, 500));
+}
+
+// A folder standing for the system's device folder: every file in it is one port.
+class FolderPorts : public SerialPortList {
+public:
+    explicit FolderPorts(QString folder)
+        : folder_(std::move(folder)) {}
+    QList<SerialPortEntry> Ports() const override {
+        ++reads;
+        QList<SerialPortEntry> out;
+        for (const QString& name : QDir(folder_).entryList(QDir::Files, QDir::Name))
+            out.append({folder_ + u'/' + name, name});
+        return out;
+    }
+    QStringList DeviceFolders() const override { return {folder_}; }
+    mutable int reads = 0;
+
+private:
+    QString folder_;
+};
+
+TEST(WatchedPortList, ReadsThePortsOnlyAfterTheFolderChangedAndAnnouncesTheNewDevice) {
+    QTemporaryDir devices;
+    const auto plug = [&](const char* name) {
+        QFile f(devices.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    plug("ttyUSB0");
+    FolderPorts system(devices.path());
+    WatchedPortList ports(system);
+    test::RecordingStatusSink sink;
+    PortWatcher watcher(sink);
+    for (int tick = 0; tick < 5; ++tick) {
+        watcher.UpdatePortTimer(ports.Ports());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(system.reads, 1) << "a quiet folder is not read again";
+    EXPECT_TRUE(sink.text.isEmpty());
+
+    // A second adapter: a different node, whatever serial number it reports.
+    plug("ttyUSB1");
+    EXPECT_TRUE(WaitUntil([&] {
+        watcher.UpdatePortTimer(ports.Ports());
+        return sink.buttons;
+    }));
+    EXPECT_EQ(sink.text, QStringLiteral("Добавлено: Устройство ") + devices.filePath("ttyUSB1") +
+                             QStringLiteral(". Порт ttyUSB1."));
+    EXPECT_EQ(watcher.NewPort, QStringLiteral("ttyUSB1"));
+}
+
+// The program's own command line, run as an operator or a package check would run it: without
+// a display.
+TEST(ProgramCommandLine, VersionAndRefusalsNeedNoDisplay) {
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* out;    // start of stdout
+        const char* errHas; // part of stderr
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, "ornivel 1.108\n", ""},
+        {{"--help"}, 0, "usage: ornivel", ""},
+        {{"--profil", "/tmp"}, 2, "", "unknown option: --profil"},
+        {{"--profile"}, 2, "", "usage: ornivel"},
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const Case& c : cases) {
+        QProcess ornivel;
+        ornivel.setProcessEnvironment(env);
+        ornivel.start(QStringLiteral(ORNIVEL_PROGRAM_PATH), c.args);
+        ASSERT_TRUE(ornivel.waitForFinished(10000)) << qPrintable(c.args.join(' '));
+        EXPECT_EQ(ornivel.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(ornivel.exitCode(), c.exitCode) << qPrintable(c.args.join(' '));
+        EXPECT_TRUE(ornivel.readAllStandardOutput().startsWith(c.out))
+            << qPrintable(c.args.join(' '));
+        EXPECT_TRUE(ornivel.readAllStandardError().contains(c.errHas))
+            << qPrintable(c.args.join(' '));
+    }
+}
+
+// The windows show the picture the desktop's menus show: every size built into the program is
+// the installed file of that size, pixel for pixel.
+TEST(ProgramIcon, IsTheDesktopEntrysIconAtEverySize) {
+    const QIcon icon = ornivel::ProgramIcon();
+    for (int size : ornivel::kProgramIconSizes) {
+        const QImage installed =
+            QImage(QStringLiteral(ORNIVEL_ICON_DIR "/ornivel-%1.png").arg(size))
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(installed.isNull()) << size;
+        const QImage shown = icon.pixmap(QSize(size, size), 1.0)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(shown, installed) << size;
+    }
+}
