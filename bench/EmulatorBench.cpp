@@ -27,9 +27,9 @@ namespace {
 const char* const kEffectTags[] = {"",     "<d0>", "<d1>", "<d2>", "<d3>", "<d4>",
                                    "<d5>", "<d6>", "<d7>", "<d8>", "<d9>", "<d10>"};
 
-// Args: board width in bytes, rows, effect (0 scrolling, 1 + n for <dn>).
+// Args: board width in dots, rows, effect (0 scrolling, 1 + n for <dn>).
 void BM_DrawnFrames(benchmark::State& state) {
-    const int widthBytes = int(state.range(0));
+    const int widthDots = int(state.range(0));
     const int rows = int(state.range(1));
     const QString effect = QString::fromLatin1(kEffectTags[state.range(2)]);
     QString text;
@@ -38,21 +38,21 @@ void BM_DrawnFrames(benchmark::State& state) {
                 QStringLiteral("Табло %1: The quick brown fox 0123456789\n").arg(line);
     const int type = rows == 1 && effect.isEmpty() ? kRunningString : kTextScreen;
     const QDateTime now(QDate(2024, 12, 29), QTime(9, 5));
-    EmulatorRun8 run(LoadMessage(ParseTaggedText(text), type), widthBytes, type, rows,
+    EmulatorRun8 run(LoadMessage(ParseTaggedText(text), type), widthDots, type, rows,
                      [now] { return now; });
     run.Start();
     for (auto _ : state)
         benchmark::DoNotOptimize(run.Frame());
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(QStringLiteral("%1 dots, %2 rows, %3")
-                       .arg(8 * widthBytes)
+                       .arg(widthDots)
                        .arg(rows)
                        .arg(effect.isEmpty() ? QStringLiteral("scroll") : effect)
                        .toStdString());
 }
 
 void Boards(benchmark::internal::Benchmark* b) {
-    for (const int width : {16, 31})
+    for (const int width : {128, 248})
         for (const int rows : {1, 10})
             for (int effect = 0; effect < 12; ++effect)
                 b->Args({width, rows, effect});

@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
                                 Percentile(t, 0.0), Percentile(t, 1.0));
                     std::printf("  engine frames per second %.2f (nominal %.2f)\n",
                                 double(run->frames) / span,
-                                1000.0 / (c.rows == 16 ? Emulator16Window::kFrameMilliseconds
+                                1000.0 / (c.rows == 16 ? StringEmu16Engine::kFrameMilliseconds
                                                        : EmulatorRun8::kFrameMilliseconds));
                 }
                 std::printf("  CPU of one core: process %.1f%%, X server %.1f%%, together %.1f%%\n",

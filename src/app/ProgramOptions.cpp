@@ -47,7 +47,7 @@ QString UsageText() {
 }
 
 QString VersionText() {
-    return QStringLiteral("ornivel 1.%1").arg(ProgramVersion);
+    return QStringLiteral("ornivel ") + QLatin1String(kProgramVersionText);
 }
 
 } // namespace ornivel

@@ -28,6 +28,7 @@
 #include "registry/BoardList.h"
 #include "registry/SerialPortList.h"
 #include "selfupdate/RunningLock.h"
+#include "selfupdate/UpdateSettings.h"
 
 using namespace ornivel;
 
@@ -68,7 +69,7 @@ int Run(QApplication& app, const ProgramOptions& options) {
     // to the main window once it exists: it owns them, and they stand over it.
     SplashWindow splash(
         QUrl(profile.ReadString(QLatin1String(kSettingSection), QStringLiteral("MakerUrl"),
-                                QStringLiteral("http://ornivel.example"))));
+                                QString::fromLatin1(kMakerAddress))));
     splash.show();
     QApplication::processEvents();
     SystemSerialPorts systemPorts;

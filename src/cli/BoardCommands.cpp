@@ -13,6 +13,7 @@
 #include "cli/TcpAddress.h"
 #include "profile/IniDocument.h"
 #include "registry/BoardList.h"
+#include "registry/BoardValidation.h"
 
 namespace ornivel {
 namespace {
@@ -23,17 +24,18 @@ const QString kAddSummary = QStringLiteral("add a board with the next number and
 const QString kSetSummary = QStringLiteral("change fields of a board");
 const QString kDeleteSummary = QStringLiteral("delete a board and its section");
 
-QString BlueToothText(const QString& what, const QString& text) {
-    if (text.size() > kMaxBlueToothText)
-        throw UsageError(
-            QStringLiteral("%1 holds at most %2 characters").arg(what).arg(kMaxBlueToothText));
-    return text;
-}
-
 // A password given as "-" is read from the first line of standard input, so that it need not
 // stand on the command line, where other users can see it.
-QString Password(const QString& what, const QString& text) {
-    return BlueToothText(what, text == u"-" ? QTextStream(stdin).readLine() : text);
+QString Password(const QString& text) {
+    return text == u"-" ? QTextStream(stdin).readLine() : text;
+}
+
+// A board is stored only when it keeps every rule of a board record; the first one it breaks is
+// a usage error naming the field.
+void CheckBoard(const BoardFields& f) {
+    const std::vector<BoardProblem> problems = BoardProblems(f);
+    if (!problems.empty())
+        throw UsageError(problems.front().message);
 }
 
 // --tcp HOST[:PORT]: reached over TCP at HOST, on its own port when one is given, else on the
@@ -189,8 +191,6 @@ int RunAdd(const QStringList& args) {
             QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     if (parser.isSet(tcp) && parser.isSet(serial))
         throw UsageError(QStringLiteral("give --tcp or --serial, not both"));
-    if (parser.isSet(tcp) && parser.isSet(radio))
-        throw UsageError(QStringLiteral("a radio modem needs a serial port, not --tcp"));
 
     BoardFields f = BoardFields::AddDefaults();
     if (parser.isSet(name))
@@ -212,11 +212,12 @@ int RunAdd(const QStringList& args) {
         f.CountString = WholeNumber(QStringLiteral("--lines"), parser.value(lines));
     f.IsBlueTooth = parser.isSet(bluetooth);
     if (parser.isSet(btName))
-        f.NameBlueTooth = BlueToothText(QStringLiteral("--bt-name"), parser.value(btName));
+        f.NameBlueTooth = parser.value(btName);
     if (parser.isSet(btPassword))
-        f.PassBlueTooth = Password(QStringLiteral("--bt-password"), parser.value(btPassword));
+        f.PassBlueTooth = Password(parser.value(btPassword));
     if (parser.isSet(btVisible))
         f.IsVisibleb = Flag(QStringLiteral("--bt-visible"), parser.value(btVisible));
+    CheckBoard(f);
 
     Session s(parser, ProfileUse::Write);
     const Board& added = s.list.AddBoard(f);
@@ -224,15 +225,12 @@ int RunAdd(const QStringList& args) {
     return kExitOk;
 }
 
-// The board's own TCP port: empty for none (the common port), else 1..65535.
+// The board's own TCP port: empty for none (the common port), else a whole number (its range is
+// a rule of the record).
 std::optional<int> OwnPort(const QString& what, const QString& text) {
     if (text.isEmpty())
         return std::nullopt;
-    const int v = WholeNumber(what, text);
-    if (v < 1 || v > kMaxTcpPort)
-        throw UsageError(
-            QStringLiteral("%1 must be empty or a port from 1 to %2").arg(what).arg(kMaxTcpPort));
-    return v;
+    return WholeNumber(what, text);
 }
 
 using Change = std::function<void(BoardFields&)>;
@@ -254,12 +252,7 @@ Change Assignment(const QString& text) {
                 using T = std::remove_cvref_t<decltype(std::declval<F&>().*member)>;
                 T value{};
                 if constexpr (std::is_same_v<T, QString>) {
-                    if (member == &F::PassBlueTooth)
-                        value = Password(key, v);
-                    else if (member == &F::NameBlueTooth)
-                        value = BlueToothText(key, v);
-                    else
-                        value = v;
+                    value = member == &F::PassBlueTooth ? Password(v) : v;
                 } else if constexpr (std::is_same_v<T, bool>) {
                     value = Flag(key, v);
                 } else if constexpr (std::is_same_v<T, int>) {
@@ -317,6 +310,7 @@ int RunSet(const QStringList& args) {
     BoardFields f = board.Fields();
     for (const Change& change : changes)
         change(f);
+    CheckBoard(f);
     board.Change(f);
     return kExitOk;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cli/CliCommand.h"
+#include "selfupdate/ProgramVersion.h"
 
 namespace ornivel {
 namespace {
@@ -74,7 +75,7 @@ QString OptionName(const QCommandLineOption& option) {
 } // namespace
 
 QString VersionText() {
-    return QStringLiteral("ornivel-cli " ORNIVEL_VERSION);
+    return QStringLiteral("ornivel-cli ") + QLatin1String(kProgramVersionText);
 }
 
 QString GlobalOptionsHelp() {

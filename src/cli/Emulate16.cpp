@@ -5,10 +5,6 @@
 namespace ornivel {
 
 Emulate16Player::Emulate16Player(const Message& message, int widthDots, Clock clock) {
-    if (widthDots < StringEmu16Engine::kMinWidth || widthDots > StringEmu16Engine::kMaxWidth)
-        throw UsageError(QStringLiteral("--width must be from %1 to %2 dots for 16 rows")
-                             .arg(StringEmu16Engine::kMinWidth)
-                             .arg(StringEmu16Engine::kMaxWidth));
     if (const auto failure = fonts_.LoadAll(DefaultFontSearchPath()))
         throw Failure(failure->Caption().trimmed() + u' ' + failure->Text().trimmed());
     engine_ = std::make_unique<StringEmu16Engine>(fonts_, widthDots, std::move(clock));

@@ -14,9 +14,7 @@ namespace ornivel {
 
 class Emulate16Player {
 public:
-    static constexpr int kFrameMilliseconds = 15;
-
-    // Throws UsageError for a width outside 16..1024 dots and Failure, with the message the
+    // widthDots is held to the engine's 16..1024 dots. Throws Failure, with the message the
     // window would show, when a font file cannot be opened.
     Emulate16Player(const Message& message, int widthDots, Clock clock);
 

@@ -27,15 +27,6 @@ namespace {
 const QString kEmulateSummary =
     QStringLiteral("play a message on the board emulator and show its LEDs");
 
-struct PlayOptions {
-    int height = 8;
-    int widthDots = 128;
-    int boardType = kRunningString;
-    int lines = 1;
-    Message message;
-    Clock clock;
-};
-
 // One board emulator as the command sees it: drawn frames and the LEDs after them.
 class Player {
 public:
@@ -46,26 +37,27 @@ public:
 
 class Player8 : public Player {
 public:
-    explicit Player8(const PlayOptions& o)
-        : run_(Capture(o), o.widthDots / 8, o.boardType, o.lines, o.clock) {
+    Player8(const EmulateOptions& o, Clock clock)
+        : run_(Capture(o), o.width, o.boardType, o.lines, std::move(clock)) {
         run_.Start();
     }
     bool Frame() override { return run_.Frame(); }
     LedPicture Picture() const override { return run_.Picture(); }
 
 private:
-    static CapturedMessage Capture(const PlayOptions& o) {
-        if (o.widthDots % 8 != 0 || o.widthDots < 8 * EmulatorRun8::kMinWidthBytes ||
-            o.widthDots > 8 * EmulatorRun8::kMaxWidthBytes)
-            throw UsageError(QStringLiteral("--width must be a multiple of 8 from %1 to %2")
-                                 .arg(8 * EmulatorRun8::kMinWidthBytes)
-                                 .arg(8 * EmulatorRun8::kMaxWidthBytes));
+    static CapturedMessage Capture(const EmulateOptions& o) {
         CapturedMessage captured = LoadMessage(o.message, o.boardType);
         if (captured.truncated)
             std::fprintf(stderr,
                          "ornivel-cli emulate: the message is longer than %d bytes in "
                          "board form; its tail is left out\n",
                          kCapturedMessageCapacity);
+        const int shown = EmulatorRun8::ShownWidth(o.width);
+        if (shown != o.width)
+            std::fprintf(stderr,
+                         "ornivel-cli emulate: a board 8 dots high shows whole bytes of its "
+                         "width: %d of its %d dots\n",
+                         shown, o.width);
         return captured;
     }
 
@@ -75,8 +67,8 @@ private:
 // Every pass of the 16-row frame loop counts as a frame.
 class Player16 : public Player {
 public:
-    explicit Player16(const PlayOptions& o)
-        : player_(o.message, o.widthDots, o.clock) {}
+    Player16(const EmulateOptions& o, Clock clock)
+        : player_(o.message, o.width, std::move(clock)) {}
     bool Frame() override {
         player_.Frame();
         return true;
@@ -88,10 +80,10 @@ private:
 };
 
 // The engine for a board height.
-std::unique_ptr<Player> MakePlayer(const PlayOptions& o) {
+std::unique_ptr<Player> MakePlayer(const EmulateOptions& o, Clock clock) {
     if (o.height == 8)
-        return std::make_unique<Player8>(o);
-    return std::make_unique<Player16>(o);
+        return std::make_unique<Player8>(o, std::move(clock));
+    return std::make_unique<Player16>(o, std::move(clock));
 }
 
 Message ReadMessage(const CommandLine& parser) {
@@ -154,10 +146,7 @@ QString NumberedPath(const QString& path, long long frame, long long lastFrame) 
     return info.dir().filePath(name);
 }
 
-int RunEmulate(const QStringList& args) {
-    CommandLine parser(kEmulateSummary,
-                       QStringLiteral("Plays the message from \"Старт\": one text line per dot "
-                                      "row, '#' lit and '.' dark, or PNG pictures."));
+void AddEmulateOptions(CommandLine& parser) {
     parser.addOptions({
         {QStringLiteral("height"), QStringLiteral("Board height in dots, 8 or 16."),
          QStringLiteral("H")},
@@ -191,75 +180,43 @@ int RunEmulate(const QStringList& args) {
          QStringLiteral("TAGGED")},
     });
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Tagged text file."));
-    if (!parser.Parse(args))
-        return kExitOk;
+}
 
-    PlayOptions options;
-    if (!parser.isSet(QStringLiteral("height")))
-        throw UsageError(QStringLiteral("--height is required"));
-    options.height =
-        OneOf(QStringLiteral("--height"), parser.value(QStringLiteral("height")), {8, 16});
-    options.widthDots = parser.NumberOr(QStringLiteral("width"), 128, 1, 1 << 16);
-    if (options.height == 16)
-        for (const QString& name : {QStringLiteral("type"), QStringLiteral("lines")})
-            if (parser.isSet(name))
-                throw UsageError(
-                    QStringLiteral("--%1 is for boards 8 dots high; a 16-dot board is one "
-                                   "running line or two lines set by its codes")
-                        .arg(name));
-    options.boardType = parser.NumberOr(QStringLiteral("type"), kRunningString, 0, 1);
-    options.lines = parser.NumberOr(QStringLiteral("lines"), 1, 1, EmulatorRun8::kMaxRows);
-    if (options.lines > 1 && options.boardType != kTextScreen)
-        throw UsageError(QStringLiteral("--lines needs a text screen (--type 1)"));
-    const int frames = parser.NumberOr(QStringLiteral("frames"), 50, 1, 100'000'000);
-    const int every = parser.NumberOr(QStringLiteral("every"), 0, 1, 100'000'000);
-    const int zoom = parser.NumberOr(QStringLiteral("zoom"), 4, 1, 8);
-    const QString format = parser.value(QStringLiteral("format")).isEmpty()
-                               ? QStringLiteral("ascii")
-                               : parser.value(QStringLiteral("format"));
-    if (format != u"ascii" && format != u"png")
-        throw UsageError(QStringLiteral("--format must be ascii or png"));
-    const QString output = parser.value(QStringLiteral("output"));
-    if (format == u"png" && output.isEmpty())
-        throw UsageError(QStringLiteral("--format png needs -o FILE"));
-    QDateTime start = QDateTime::currentDateTime();
-    if (parser.isSet(QStringLiteral("at"))) {
-        start = QDateTime::fromString(parser.value(QStringLiteral("at")), Qt::ISODate);
-        if (!start.isValid())
-            throw UsageError(QStringLiteral("--at must look like 2024-12-25T09:05:00"));
-    }
-    options.message = ReadMessage(parser);
-    long long drawn = 0;
-    options.clock = [&] {
-        return start.addMSecs(drawn * (options.height == 16 ? Emulate16Player::kFrameMilliseconds
-                                                            : EmulatorRun8::kFrameMilliseconds));
-    };
+// An 8-row board takes the whole bytes of its width (EmulatorRun8::ShownWidth), and at least two;
+// a 16-row board any width its engine serves.
+void CheckWidth(const EmulateOptions& o) {
+    if (o.height == 8 &&
+        (o.width < 8 * EmulatorRun8::kMinWidthBytes || o.width > 8 * EmulatorRun8::kMaxWidthBytes))
+        throw UsageError(QStringLiteral("--width must be from %1 to %2 dots for 8 rows")
+                             .arg(8 * EmulatorRun8::kMinWidthBytes)
+                             .arg(8 * EmulatorRun8::kMaxWidthBytes));
+    if (o.height == 16 &&
+        (o.width < StringEmu16Engine::kMinWidth || o.width > StringEmu16Engine::kMaxWidth))
+        throw UsageError(QStringLiteral("--width must be from %1 to %2 dots for 16 rows")
+                             .arg(StringEmu16Engine::kMinWidth)
+                             .arg(StringEmu16Engine::kMaxWidth));
+}
 
-    const std::unique_ptr<Player> player = MakePlayer(options);
-    // ASCII pictures go out as each is made, to the standard output or to a file that replaces
-    // FILE only once the whole run is written; memory stays at one picture.
-    std::unique_ptr<QSaveFile> textFile;
-    if (format == u"ascii" && !output.isEmpty()) {
-        textFile = std::make_unique<QSaveFile>(output);
-        if (!textFile->open(QIODevice::WriteOnly))
+// Where the pictures go: ASCII pictures as each is made, to the standard output or to a file
+// that replaces FILE only once the whole run is written (memory stays at one picture); PNG
+// pictures each to its own file.
+class PictureWriter {
+public:
+    explicit PictureWriter(const EmulateOptions& o)
+        : options_(o) {
+        if (o.png || o.output.isEmpty())
+            return;
+        textFile_ = std::make_unique<QSaveFile>(o.output);
+        if (!textFile_->open(QIODevice::WriteOnly))
             throw Failure(
-                QStringLiteral("cannot write %1: %2").arg(output, textFile->errorString()));
+                QStringLiteral("cannot write %1: %2").arg(o.output, textFile_->errorString()));
     }
-    const auto writeText = [&](const QByteArray& bytes) {
-        if (textFile) {
-            if (textFile->write(bytes) != bytes.size())
-                throw Failure(
-                    QStringLiteral("cannot write %1: %2").arg(output, textFile->errorString()));
-        } else if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) !=
-                   std::size_t(bytes.size())) {
-            throw Failure(QStringLiteral("cannot write to the standard output"));
-        }
-    };
-    const auto show = [&](long long frame, bool numbered) {
-        const LedPicture picture = player->Picture();
-        if (format == u"png") {
-            const QImage image = DrawLeds(picture, zoom);
-            WriteFile(numbered ? NumberedPath(output, frame, frames) : output,
+
+    void Show(const LedPicture& picture, long long frame, bool numbered) {
+        if (options_.png) {
+            const QImage image = DrawLeds(picture, options_.zoom);
+            WriteFile(numbered ? NumberedPath(options_.output, frame, options_.frames)
+                               : options_.output,
                       [&](QSaveFile& f) { return image.save(&f, "PNG"); });
             return;
         }
@@ -267,21 +224,105 @@ int RunEmulate(const QStringList& args) {
         if (numbered)
             text += "frame " + QByteArray::number(frame) + '\n';
         text += AsciiArt(picture).toLatin1();
-        writeText(text);
-    };
-    while (drawn < frames) {
+        WriteText(text);
+    }
+
+    void Finish() {
+        if (textFile_ && !textFile_->commit())
+            throw Failure(QStringLiteral("cannot write %1: %2")
+                              .arg(options_.output, textFile_->errorString()));
+        if (!textFile_ && std::fflush(stdout) != 0)
+            throw Failure(QStringLiteral("cannot write to the standard output"));
+    }
+
+private:
+    void WriteText(const QByteArray& bytes) {
+        if (textFile_) {
+            if (textFile_->write(bytes) != bytes.size())
+                throw Failure(QStringLiteral("cannot write %1: %2")
+                                  .arg(options_.output, textFile_->errorString()));
+        } else if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout) !=
+                   std::size_t(bytes.size())) {
+            throw Failure(QStringLiteral("cannot write to the standard output"));
+        }
+    }
+
+    const EmulateOptions& options_;
+    std::unique_ptr<QSaveFile> textFile_;
+};
+
+} // namespace
+
+std::optional<EmulateOptions> ParseEmulateOptions(const QStringList& args) {
+    CommandLine parser(kEmulateSummary,
+                       QStringLiteral("Plays the message from \"Старт\": one text line per dot "
+                                      "row, '#' lit and '.' dark, or PNG pictures."));
+    AddEmulateOptions(parser);
+    if (!parser.Parse(args))
+        return std::nullopt;
+
+    EmulateOptions o;
+    if (!parser.isSet(QStringLiteral("height")))
+        throw UsageError(QStringLiteral("--height is required"));
+    o.height = OneOf(QStringLiteral("--height"), parser.value(QStringLiteral("height")), {8, 16});
+    o.width = parser.NumberOr(QStringLiteral("width"), 128, 1, 1 << 16);
+    if (o.height == 16)
+        for (const QString& name : {QStringLiteral("type"), QStringLiteral("lines")})
+            if (parser.isSet(name))
+                throw UsageError(
+                    QStringLiteral("--%1 is for boards 8 dots high; a 16-dot board is one "
+                                   "running line or two lines set by its codes")
+                        .arg(name));
+    o.boardType = parser.NumberOr(QStringLiteral("type"), kRunningString, 0, 1);
+    o.lines = parser.NumberOr(QStringLiteral("lines"), 1, 1, EmulatorRun8::kMaxRows);
+    if (o.lines > 1 && o.boardType != kTextScreen)
+        throw UsageError(QStringLiteral("--lines needs a text screen (--type 1)"));
+    o.frames = parser.NumberOr(QStringLiteral("frames"), 50, 1, 100'000'000);
+    o.every = parser.NumberOr(QStringLiteral("every"), 0, 1, 100'000'000);
+    o.zoom = parser.NumberOr(QStringLiteral("zoom"), 4, 1, 8);
+    const QString format = parser.value(QStringLiteral("format"));
+    if (!format.isEmpty() && format != u"ascii" && format != u"png")
+        throw UsageError(QStringLiteral("--format must be ascii or png"));
+    o.png = format == u"png";
+    o.output = parser.value(QStringLiteral("output"));
+    if (o.png && o.output.isEmpty())
+        throw UsageError(QStringLiteral("--format png needs -o FILE"));
+    o.start = QDateTime::currentDateTime();
+    if (parser.isSet(QStringLiteral("at"))) {
+        o.start = QDateTime::fromString(parser.value(QStringLiteral("at")), Qt::ISODate);
+        if (!o.start.isValid())
+            throw UsageError(QStringLiteral("--at must look like 2024-12-25T09:05:00"));
+    }
+    o.message = ReadMessage(parser);
+    CheckWidth(o);
+    return o;
+}
+
+void PlayEmulation(const EmulateOptions& options) {
+    long long drawn = 0;
+    const int frameMs = options.height == 16 ? StringEmu16Engine::kFrameMilliseconds
+                                             : EmulatorRun8::kFrameMilliseconds;
+    const std::unique_ptr<Player> player =
+        MakePlayer(options, [&] { return options.start.addMSecs(drawn * frameMs); });
+    PictureWriter writer(options);
+    while (drawn < options.frames) {
         if (!player->Frame())
             throw Failure(QStringLiteral("the emulator drew no frame"));
         ++drawn;
-        if (every > 0 && drawn % every == 0)
-            show(drawn, true);
+        if (options.every > 0 && drawn % options.every == 0)
+            writer.Show(player->Picture(), drawn, true);
     }
-    if (every == 0)
-        show(drawn, false);
-    if (textFile && !textFile->commit())
-        throw Failure(QStringLiteral("cannot write %1: %2").arg(output, textFile->errorString()));
-    if (!textFile && std::fflush(stdout) != 0)
-        throw Failure(QStringLiteral("cannot write to the standard output"));
+    if (options.every == 0)
+        writer.Show(player->Picture(), drawn, false);
+    writer.Finish();
+}
+
+namespace {
+
+int RunEmulate(const QStringList& args) {
+    const std::optional<EmulateOptions> options = ParseEmulateOptions(args);
+    if (options)
+        PlayEmulation(*options);
     return kExitOk;
 }
 

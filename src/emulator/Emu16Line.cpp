@@ -47,7 +47,7 @@ void Emu16Line::ClearGlyph() {
 void Emu16Line::StartCounters() {
     speedCount_ = 2;
     speed_ = 1;
-    lineState_ = kStateScrolling;
+    lineState_ = LineState();
     letters_ = LetterProgress{};
 }
 
@@ -57,12 +57,12 @@ void Emu16Line::ResetLine() {
     effectStep_ = 0;
     speed_ = scrollSpeed_ = 1;
     centring_ = true;
-    lineState_ = kStateScrolling;
+    lineState_ = LineState();
     pausePhase_ = false;
     pauseCount_ = 0;
     pauseListLen_ = pauseIndex_ = savedPauseLen_ = 0;
     placeholder_.active = false;
-    blink_ = 0;
+    blink_ = BlinkState::Steady;
     if (kind_ == Kind::Whole)
         columnCounter_ = 0;
     else
@@ -151,7 +151,7 @@ void Emu16Line::RecordPause(std::uint8_t code) {
     pausePhase_ = true;
     scrollSpeed_ = speed_;
     pauseCodeRead_ = true;
-    if (lineState_ == kStateScrolling) {
+    if (lineState_.Is(LineState::Kind::Scrolling)) {
         pauseList_[0] = code;
         pauseListLen_ = 1;
         pauseIndex_ = 0;
@@ -176,11 +176,11 @@ void Emu16Line::StartEmptyPause() {
 Emu16Line::Sym Emu16Line::ActOnCode(std::uint8_t code) {
     if (code == 0) {
         if (!measuring_)
-            lineState_ = kStateMessageEnd;
+            lineState_ = LineState::Of(LineState::Kind::MessageEnd);
         return Sym::LineEnds;
     }
     if (InRange(code, EffectCode::OneLine, EffectCode::LowerLine)) {
-        lineState_ = code;
+        lineState_ = LineState::Of(LineState::Kind::ModeSwitch, code);
         if (kind_ == Kind::Half)
             done_ = Done::Finishing;
         return Sym::ModeSwitch;
@@ -196,7 +196,7 @@ Emu16Line::Sym Emu16Line::ActOnCode(std::uint8_t code) {
     }
     if (IsAppearanceEffect(code)) {
         if (!measuring_)
-            lineState_ = code;
+            lineState_ = LineState::Of(LineState::Kind::Appearing, code);
         return Sym::Effect;
     }
     if (code == Code(EffectCode::PauseOff)) {
@@ -205,7 +205,7 @@ Emu16Line::Sym Emu16Line::ActOnCode(std::uint8_t code) {
     }
     if (InRange(code, EffectCode::Speed1, EffectCode::Speed6)) {
         if (!measuring_) {
-            lineState_ = kStateScrolling;
+            lineState_ = LineState();
             scrollSpeed_ = kScrollSpeeds[code - Code(EffectCode::Speed1)];
         }
         return Sym::LineEnds;
@@ -232,8 +232,8 @@ Emu16Line::Sym Emu16Line::NextSymbol() {
     if (b == 0) {
         if (measuring_)
             return Sym::End;
-        const bool scrolling = lineState_ == kStateScrolling;
-        lineState_ = kStateMessageEnd;
+        const bool scrolling = lineState_.Is(LineState::Kind::Scrolling);
+        lineState_ = LineState::Of(LineState::Kind::MessageEnd);
         if (!scrolling)
             return Sym::End;
         if (kind_ == Kind::Half)
@@ -412,7 +412,7 @@ std::uint8_t Emu16Line::BuildLine() {
     glyphWidths_.clear();
     columnsFed_ = 0;
     messageEnded_ = false;
-    const std::uint8_t effect = lineState_;
+    const std::uint8_t effect = lineState_.code;
     const bool drawn = centring_ ? BuildCentred() : BuildLeftAligned();
     if (!pauseCodeRead_) {
         pauseListLen_ = savedPauseLen_ = previous;
@@ -447,9 +447,9 @@ bool Emu16Line::ScrollColumn() {
 bool Emu16Line::PauseStep() {
     if (pauseCount_ != 0) {
         speed_ = 1;
-        if (--pauseCount_ == 0 && blink_ != 0) {
+        if (--pauseCount_ == 0 && blink_ != BlinkState::Steady) {
             pauseCount_ = kBlinkHalf;
-            blink_ = 0;
+            blink_ = BlinkState::Steady;
             return true;
         }
         return false;
@@ -457,9 +457,9 @@ bool Emu16Line::PauseStep() {
     if (pauseIndex_ < pauseListLen_) {
         const std::uint8_t code = pauseList_[std::size_t(pauseIndex_++)];
         if (code == Code(EffectCode::Blink))
-            blink_ = 1;
+            blink_ = BlinkState::Dark;
         else if (code == Code(EffectCode::BlinkInverse))
-            blink_ = 2;
+            blink_ = BlinkState::Inverted;
         pauseCount_ = PauseTicks(code);
         return true;
     }
@@ -482,7 +482,7 @@ void Emu16Line::EndOfMessage() {
     columnCounter_ = 0;
     savedPauseLen_ = 0;
     placeholder_.active = false;
-    blink_ = 0;
+    blink_ = BlinkState::Steady;
     if (kind_ == Kind::Half)
         done_ = AtMessageEnd() ? Done::Done : Done::Finishing;
 }
@@ -517,9 +517,9 @@ Emu16Line::TickOutcome Emu16Line::TickStep() {
         done_ = Done::Done;
         return out;
     }
-    if (lineState_ == kStateScrolling) {
+    if (lineState_.Is(LineState::Kind::Scrolling)) {
         out.drawn = ScrollColumn();
-    } else if (IsAppearanceEffect(lineState_)) {
+    } else if (lineState_.Is(LineState::Kind::Appearing)) {
         effect_ = BuildLine();
         effectStep_ = 0;
     } else if (kind_ == Kind::Half) {
@@ -528,6 +528,11 @@ Emu16Line::TickOutcome Emu16Line::TickStep() {
         out.switchMode = true;
     }
     return out;
+}
+
+bool LineState::IsTwoLineSwitch() const {
+    return kind == Kind::ModeSwitch &&
+           (code == Code(EffectCode::UpperLine) || code == Code(EffectCode::LowerLine));
 }
 
 } // namespace ornivel

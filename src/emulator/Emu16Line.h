@@ -17,10 +17,26 @@
 
 namespace ornivel {
 
-// Values of LineState besides the appearance effect codes and the line mode codes.
-inline constexpr std::uint8_t kStateScrolling = 191;
-inline constexpr std::uint8_t kStateMessageEnd = 1;
 inline constexpr std::uint8_t kEmptyLine = 255; // BuildLine's result for a line with nothing
+
+// How a line's picture shows: as drawn, every LED dark, or inverted; a blink code alternates one
+// of the last two with Steady.
+enum class BlinkState : std::uint8_t { Steady, Dark, Inverted };
+
+// What a line does at a tick when no effect and no pause runs: scroll text in column by column,
+// build a line and bring it on with an appearance effect, hand the line mode switch to the
+// engine, or stop at the end of the message.
+struct LineState {
+    enum class Kind : std::uint8_t { Scrolling, Appearing, ModeSwitch, MessageEnd };
+    Kind kind = Kind::Scrolling;
+    std::uint8_t code = 0; // Appearing: the effect code; ModeSwitch: the code of <S0>..<S2>
+
+    static LineState Of(Kind kind, std::uint8_t code = 0) { return {kind, code}; }
+    bool Is(Kind k) const { return kind == k; }
+    // A switch to the two-line mode (<S1> or <S2>).
+    bool IsTwoLineSwitch() const;
+    bool operator==(const LineState&) const = default;
+};
 
 // What the engine shares with its lines; the engine owns all of it.
 struct Emu16Shared {
@@ -39,7 +55,7 @@ public:
     Emu16Line(Kind kind, const Emu16Shared& shared);
 
     const std::vector<std::uint8_t>& FrontImage() const { return front_; }
-    std::uint8_t Blink() const { return blink_; }
+    BlinkState Blink() const { return blink_; }
 
     struct TickOutcome {
         bool drawn = false;      // the picture changed and is to be drawn
@@ -65,7 +81,7 @@ public:
     void SetMsgPos(int p) { msgPos_ = p; }
     void SetColumnCounter(int c) { columnCounter_ = c; }
     void SetGlyphWidth(int w) { glyphWidth_ = w; }
-    std::uint8_t LineState() const { return lineState_; }
+    LineState State() const { return lineState_; }
     Done LineDone() const { return done_; }
     void SetLineDone(Done d) { done_ = d; }
     bool AtMessageEnd() const { return ByteAt(msgPos_) == 0; }
@@ -118,7 +134,7 @@ private:
     std::vector<std::uint8_t> back_;  // BackImage
 
     int msgPos_ = 0;
-    std::uint8_t lineState_ = kStateScrolling;
+    LineState lineState_;
     std::uint8_t effect_ = 0;
     int effectStep_ = 0;
     std::uint8_t speed_ = 1;
@@ -131,7 +147,7 @@ private:
     std::uint8_t lastChar_ = 0;
     int columnCounter_ = 0;
     bool centring_ = true;
-    std::uint8_t blink_ = 0;
+    BlinkState blink_ = BlinkState::Steady;
 
     std::array<std::uint8_t, 99> pauseList_{};
     int pauseListLen_ = 0;

@@ -18,17 +18,17 @@ constexpr int kPauseUnits[] = {5, 10, 30, 50, 100}; // <P1> .. <P5>
 
 } // namespace
 
-EmulatorRow8::EmulatorRow8(int rowCount, int widthBytes, int boardType, int rowIndex,
+EmulatorRow8::EmulatorRow8(int rowCount, int widthDots, int boardType, int rowIndex,
                            SharedRowState& shared)
     : shared_(shared)
     , rowCount_(rowCount)
-    , widthBytes_(widthBytes)
+    , widthBytes_(widthDots / 8)
     , boardType_(boardType)
     , rowIndex_(rowIndex)
-    , lineBuf_(std::size_t(4 * widthBytes / 3 + 1), kSpace) // room for the narrowest font + 1
-    , workImage_(widthBytes)
-    , frameOne_(widthBytes)
-    , frameTwo_(widthBytes) {}
+    , lineBuf_(std::size_t(4 * widthBytes_ / 3 + 1), kSpace) // room for the narrowest font + 1
+    , workImage_(widthBytes_)
+    , frameOne_(widthBytes_)
+    , frameTwo_(widthBytes_) {}
 
 void EmulatorRow8::Advance() {
     while (Step()) {

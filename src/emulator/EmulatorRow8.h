@@ -43,9 +43,10 @@ struct RowHandshake {
 
 class EmulatorRow8 {
 public:
-    // widthBytes 2..1024 (the board is 8 x widthBytes dots), boardType kRunningString or
-    // kTextScreen, rowIndex 0 = top of rowCount rows. `shared` must outlive the row.
-    EmulatorRow8(int rowCount, int widthBytes, int boardType, int rowIndex, SharedRowState& shared);
+    // widthDots a multiple of 8 from 16 to 8192 (EmulatorRun8::ShownWidth), boardType
+    // kRunningString or kTextScreen, rowIndex 0 = top of rowCount rows. `shared` must outlive the
+    // row.
+    EmulatorRow8(int rowCount, int widthDots, int boardType, int rowIndex, SharedRowState& shared);
 
     // Runs the row until it stands at a wait point.
     void Advance();

@@ -6,14 +6,18 @@
 
 namespace ornivel {
 
-EmulatorRun8::EmulatorRun8(const CapturedMessage& message, int widthBytes, int boardType,
+int EmulatorRun8::ShownWidth(int widthDots) {
+    return 8 * std::clamp(widthDots / 8, kMinWidthBytes, kMaxWidthBytes);
+}
+
+EmulatorRun8::EmulatorRun8(const CapturedMessage& message, int widthDots, int boardType,
                            int rowCount, Clock clock)
-    : widthBytes_(std::clamp(widthBytes, kMinWidthBytes, kMaxWidthBytes)) {
+    : width_(ShownWidth(widthDots)) {
     shared_.message = message.bytes;
     shared_.clock = std::move(clock);
     const int rows = boardType == kRunningString ? 1 : std::clamp(rowCount, 1, kMaxRows);
     for (int r = 0; r < rows; ++r)
-        rows_.push_back(std::make_unique<EmulatorRow8>(rows, widthBytes_, boardType, r, shared_));
+        rows_.push_back(std::make_unique<EmulatorRow8>(rows, width_, boardType, r, shared_));
     ticks_.resize(std::size_t(rows));
 }
 
@@ -65,7 +69,7 @@ bool EmulatorRun8::Frame() {
 
 LedPicture EmulatorRun8::Picture() const {
     LedPicture p;
-    p.columns = widthBytes_ * 8;
+    p.columns = width_;
     p.rows = RowImage::kRows * RowCount();
     p.lit.resize(std::size_t(p.columns * p.rows));
     auto out = p.lit.begin();

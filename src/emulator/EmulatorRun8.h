@@ -23,9 +23,15 @@ public:
     static constexpr int kFramesPerPauseUnit = 10;
     static constexpr int kFrameMilliseconds = 20;
 
-    // widthBytes is clamped to kMinWidthBytes..kMaxWidthBytes and rowCount to 1..kMaxRows; a
+    // The dots an 8-row board of `widthDots` shows: its whole bytes (widthDots / 8), held to
+    // kMinWidthBytes..kMaxWidthBytes. The dots past the last whole byte (a width that is not a
+    // multiple of 8) are not shown; the window, "ornivel-cli emulate" and the board record's rules
+    // all take a width this way.
+    static int ShownWidth(int widthDots);
+
+    // The board is ShownWidth(widthDots) dots wide; rowCount is held to 1..kMaxRows, and a
     // running string (boardType kRunningString) always has one row. The rows start frozen.
-    EmulatorRun8(const CapturedMessage& message, int widthBytes, int boardType, int rowCount,
+    EmulatorRun8(const CapturedMessage& message, int widthDots, int boardType, int rowCount,
                  Clock clock);
     // The rows keep a reference to the shared state, so a run stays where it was made.
     EmulatorRun8(const EmulatorRun8&) = delete;
@@ -45,7 +51,7 @@ public:
     bool Frame();
 
     int RowCount() const { return int(rows_.size()); }
-    int WidthBytes() const { return widthBytes_; }
+    int Width() const { return width_; } // in dots, a multiple of 8
     const EmulatorRow8& Row(int index) const { return *rows_[std::size_t(index)]; }
     // The rows' displayed images stacked top to bottom.
     LedPicture Picture() const;
@@ -59,7 +65,7 @@ private:
         bool shown = false; // the row's new frame went on screen in this frame
     };
 
-    int widthBytes_;
+    int width_;
     SharedRowState shared_;
     std::vector<std::unique_ptr<EmulatorRow8>> rows_;
     std::vector<RowTicks> ticks_;

@@ -63,11 +63,11 @@ LedScale FitScale(LedBoard board, int zoom, int columns, int rows, QSize availab
     return {1, cell, std::max(1, cell - 1)};
 }
 
-std::vector<float> LedCentres8(int pw, int ph, int widthBytes, int rowCount) {
-    const int columns = 8 * widthBytes;
+std::vector<float> LedCentres8(int pw, int ph, int widthDots, int rowCount) {
+    const int columns = widthDots;
     const int band = ph / rowCount;
-    const float left = float(-(pw / 2)) + float(pw) / float(16 * widthBytes);
-    const float columnStep = float(pw) / float(8 * widthBytes);
+    const float left = float(-(pw / 2)) + float(pw) / float(2 * widthDots);
+    const float columnStep = float(pw) / float(widthDots);
     const float rowStep = float(ph) / float(8 * rowCount);
     std::vector<float> xy;
     xy.reserve(std::size_t(2 * columns * RowImage::kRows * rowCount));

@@ -49,7 +49,7 @@ LedScale FitScale(LedBoard board, int zoom, int columns, int rows, QSize availab
 
 // Centres of the LEDs, x then y for each, in the order of a LedPicture of the rows stacked top
 // to bottom (dot row after dot row, columns left to right), for a panel of pw x ph pixels.
-std::vector<float> LedCentres8(int pw, int ph, int widthBytes, int rowCount);
+std::vector<float> LedCentres8(int pw, int ph, int widthDots, int rowCount);
 // cell: the pitch of the 16-row grid in pixels (zoom + 2 unless lowered to fit the screen).
 std::vector<float> LedCentres16(int pw, int ph, int widthDots, int cell);
 

@@ -112,9 +112,11 @@ std::uint8_t StringEmu16Engine::ByteAt(int pos) const {
     return pos >= 0 && std::size_t(pos) < message_.size() ? message_[std::size_t(pos)] : 0;
 }
 
-int StringEmu16Engine::PositionAfterCode(int position, std::uint8_t code) const {
+int StringEmu16Engine::PositionAfterCode(int position, LineState state) const {
     // A centred line measures the mode code that ends it without reading it; step over it.
-    if (ByteAt(position) == kEmu16EffectEscape && ByteAt(position + 1) == code)
+    const bool coded =
+        state.Is(LineState::Kind::ModeSwitch) || state.Is(LineState::Kind::Appearing);
+    if (coded && ByteAt(position) == kEmu16EffectEscape && ByteAt(position + 1) == state.code)
         return position + 2;
     return position;
 }
@@ -152,13 +154,13 @@ void StringEmu16Engine::StepHalf(Emu16Line& line) {
 }
 
 void StringEmu16Engine::SwitchMode() {
-    const std::uint8_t state = one_.LineState();
+    const LineState state = one_.State();
     const int pos = PositionAfterCode(one_.MsgPos(), state);
     one_.SetMsgPos(pos);
     sectionStart_ = pos;
-    if (state == Code(EffectCode::UpperLine) || state == Code(EffectCode::LowerLine)) {
-        EnterTwoLine(state, pos, true);
-    } else if (state == kStateMessageEnd) {
+    if (state.IsTwoLineSwitch()) {
+        EnterTwoLine(state.code, pos, true);
+    } else if (state.Is(LineState::Kind::MessageEnd)) {
         one_.SetMsgPos(0);
         upper_.SetMsgPos(0);
         lower_.SetMsgPos(0);
@@ -224,17 +226,17 @@ void StringEmu16Engine::FindSection(Emu16Line& line, std::uint8_t code) {
 
 void StringEmu16Engine::LeaveSection() {
     const Emu16Line& further = lower_.MsgPos() > upper_.MsgPos() ? lower_ : upper_;
-    const std::uint8_t state = further.LineState();
+    const LineState state = further.State();
     const int pos = PositionAfterCode(further.MsgPos(), state);
     sectionStart_ = pos;
     one_.SetMsgPos(pos);
     upper_.SetMsgPos(pos);
     lower_.SetMsgPos(pos);
-    if (state == Code(EffectCode::UpperLine) || state == Code(EffectCode::LowerLine)) {
-        EnterTwoLine(state, pos, false);
+    if (state.IsTwoLineSwitch()) {
+        EnterTwoLine(state.code, pos, false);
         return;
     }
-    if (state == kStateMessageEnd) {
+    if (state.Is(LineState::Kind::MessageEnd)) {
         sectionStart_ = 0;
         one_.SetMsgPos(0);
         upper_.SetMsgPos(0);
@@ -267,20 +269,21 @@ std::uint8_t StringEmu16Engine::Dot(int row, int column) const {
     return line.FrontImage()[std::size_t(r * width_ + column)];
 }
 
-std::uint8_t StringEmu16Engine::BlinkOfRow(int row) const {
+BlinkState StringEmu16Engine::BlinkOfRow(int row) const {
     return LineOfRow(row).Blink();
 }
 
 bool StringEmu16Engine::ShownLit(int row, int column) const {
     const bool on = Dot(row, column) != 0;
     switch (BlinkOfRow(row)) {
-    case 1:
+    case BlinkState::Dark:
         return false;
-    case 2:
+    case BlinkState::Inverted:
         return !on;
-    default:
-        return on;
+    case BlinkState::Steady:
+        break;
     }
+    return on;
 }
 
 void StringEmu16Engine::RenderShown(std::vector<std::uint8_t>& out) const {

@@ -20,7 +20,8 @@ public:
     static constexpr int kRows = 16;
     static constexpr int kMinWidth = 16; // one 16-dot glyph
     static constexpr int kMaxWidth = 1024;
-    static constexpr int kMessageLimit = 16384; // editor positions and captured bytes
+    static constexpr int kMessageLimit = 16384;   // editor positions and captured bytes
+    static constexpr int kFrameMilliseconds = 15; // one pass of the frame loop
 
     // width is clamped to kMinWidth..kMaxWidth.
     StringEmu16Engine(const GlyphFonts& fonts, int width, Clock clock);
@@ -47,10 +48,9 @@ public:
 
     int Width() const { return width_; }
     bool TwoLine() const { return twoLine_; }
-    // The dot at (row, column) of the image on screen (non-zero lit) and its blink state
-    // (0 normal, 1 all dark, 2 inverted).
+    // The dot at (row, column) of the image on screen (non-zero lit) and its blink state.
     std::uint8_t Dot(int row, int column) const;
-    std::uint8_t BlinkOfRow(int row) const;
+    BlinkState BlinkOfRow(int row) const;
     // Whether the LED at (row, column) shows lit, blink state applied.
     bool ShownLit(int row, int column) const;
     // Every LED, row after row, 1 lit and 0 dark, blink state applied: kRows x Width() bytes.
@@ -69,7 +69,7 @@ private:
     void LeaveSection();
     void ReturnToOneLine();
     void StepHalf(Emu16Line& line);
-    int PositionAfterCode(int position, std::uint8_t code) const;
+    int PositionAfterCode(int position, LineState state) const;
     std::uint8_t ByteAt(int pos) const;
     const Emu16Line& LineOfRow(int row) const;
 

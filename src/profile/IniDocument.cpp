@@ -188,49 +188,57 @@ IniDocument IniDocument::Parse(const QByteArray& bytes) {
 QByteArray IniDocument::Serialize() const {
     if (!modified_)
         return source_;
-    const auto endsWithLineEnd = [](const QString& text) {
-        return text.isEmpty() || IsLineEnd(text.back().unicode());
-    };
-    bool fits = true;
-    if (encoding_ == Encoding::Windows1251)
-        for (const Section& s : sections_)
-            if (s.changed && !FitsWindows1251(SectionText(s)))
-                fits = false;
-    if (!fits) {
-        // The whole text moves to UTF-8, the untouched sections as they stand.
-        QString text;
-        for (const Section& s : sections_) {
-            const QString piece = s.changed ? SectionText(s) : DecodeRange(s.begin, s.end);
-            if (!piece.isEmpty() && !endsWithLineEnd(text))
-                text += QStringLiteral("\r\n");
-            text += piece;
-        }
-        return QByteArray(kUtf8Bom) + text.toUtf8();
+    return ChangesFitTheEncoding() ? SerializeInPlace() : SerializeAsUtf8();
+}
+
+bool IniDocument::ChangesFitTheEncoding() const {
+    if (encoding_ != Encoding::Windows1251)
+        return true;
+    for (const Section& s : sections_)
+        if (s.changed && !FitsWindows1251(SectionText(s)))
+            return false;
+    return true;
+}
+
+// The whole text moves to UTF-8, the untouched sections as they stand.
+QByteArray IniDocument::SerializeAsUtf8() const {
+    QString text;
+    for (const Section& s : sections_) {
+        const QString piece = s.changed ? SectionText(s) : DecodeRange(s.begin, s.end);
+        if (!piece.isEmpty() && !text.isEmpty() && !IsLineEnd(text.back().unicode()))
+            text += QStringLiteral("\r\n");
+        text += piece;
     }
-    const auto encode = [&](const QString& text) -> QByteArray {
-        switch (encoding_) {
-        case Encoding::Utf8WithBom:
-            return text.toUtf8();
-        case Encoding::Utf16LeWithBom: {
-            QStringEncoder encoder(QStringEncoder::Utf16LE);
-            return encoder(text);
-        }
-        case Encoding::Windows1251:
-            break;
-        }
-        QByteArray out(text.size(), Qt::Uninitialized);
-        char* to = out.data();
-        for (const QChar c : text)
-            *to++ = char(codepage::UnicodeToAnsi(c.unicode()));
-        return out;
-    };
+    return QByteArray(kUtf8Bom) + text.toUtf8();
+}
+
+QByteArray IniDocument::Encode(const QString& text) const {
+    switch (encoding_) {
+    case Encoding::Utf8WithBom:
+        return text.toUtf8();
+    case Encoding::Utf16LeWithBom: {
+        QStringEncoder encoder(QStringEncoder::Utf16LE);
+        return encoder(text);
+    }
+    case Encoding::Windows1251:
+        break;
+    }
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* to = out.data();
+    for (const QChar c : text)
+        *to++ = char(codepage::UnicodeToAnsi(c.unicode()));
+    return out;
+}
+
+// The file's own encoding: untouched sections byte for byte, changed ones encoded again.
+QByteArray IniDocument::SerializeInPlace() const {
     const qsizetype unit = encoding_ == Encoding::Utf16LeWithBom ? 2 : 1;
     const qsizetype bom = sections_.front().begin;
     QByteArray out = encoding_ == Encoding::Utf8WithBom      ? QByteArray(kUtf8Bom)
                      : encoding_ == Encoding::Utf16LeWithBom ? QByteArray(kUtf16LeBom)
                                                              : QByteArray();
     out.reserve(source_.size() + 4096);
-    const auto endsWithLineEndBytes = [&] {
+    const auto endsWithLineEnd = [&] {
         if (out.size() <= bom)
             return true;
         const char last = out[out.size() - unit];
@@ -238,13 +246,13 @@ QByteArray IniDocument::Serialize() const {
     };
     for (const Section& s : sections_) {
         const QByteArray piece =
-            s.changed ? encode(SectionText(s)) : source_.sliced(s.begin, s.end - s.begin);
+            s.changed ? Encode(SectionText(s)) : source_.sliced(s.begin, s.end - s.begin);
         // A UTF-16 file cut in the middle of a unit: the half unit is made whole before more
         // text follows, so that the text after it stays aligned.
         if (!piece.isEmpty() && (out.size() - bom) % unit != 0)
             out += '\0';
-        if (!piece.isEmpty() && !endsWithLineEndBytes())
-            out += encode(QStringLiteral("\r\n"));
+        if (!piece.isEmpty() && !endsWithLineEnd())
+            out += Encode(QStringLiteral("\r\n"));
         out += piece;
     }
     return out;

@@ -72,6 +72,12 @@ private:
     QString DecodeRange(qsizetype from, qsizetype to) const;
     std::vector<Line>& Lines(const Section& s) const;
     QString SectionText(const Section& s) const;
+    // Serialize's parts: whether every changed section can be written in the file's encoding,
+    // the whole text written again as UTF-8 when not, and the text in the file's encoding.
+    bool ChangesFitTheEncoding() const;
+    QByteArray SerializeAsUtf8() const;
+    QByteArray SerializeInPlace() const;
+    QByteArray Encode(const QString& text) const;
     void Append(Section section);
     void Reindex();
     const Section* Find(const QString& section) const;

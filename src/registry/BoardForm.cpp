@@ -5,8 +5,6 @@
 namespace ornivel {
 namespace {
 
-constexpr int kMaxTcpPort = 65535;
-
 // A whole decimal number, optionally signed, blanks around it allowed.
 std::optional<int> DecimalNumber(const QString& text) {
     bool ok = false;
@@ -52,23 +50,10 @@ std::variant<BoardFields, BoardFormError> ParseBoardForm(const BoardFormInput& i
     if (!lines)
         return NotANumber(BoardFormField::CountString, "Количество строк", in.CountString);
     if (!in.TCPPort.trimmed().isEmpty()) {
-        const std::optional<int> port = DecimalNumber(in.TCPPort);
-        if (!port || *port < 1 || *port > kMaxTcpPort)
-            return BoardFormError{BoardFormField::TCPPort,
-                                  QStringLiteral("Поле «Порт»: «%1» — не номер порта от 1 до %2. "
-                                                 "Оставьте поле пустым, чтобы взять общий порт.")
-                                      .arg(in.TCPPort)
-                                      .arg(kMaxTcpPort)};
-        f.TCPPort = *port;
+        f.TCPPort = DecimalNumber(in.TCPPort);
+        if (!f.TCPPort)
+            return BoardFormError{BoardFormField::TCPPort, TcpPortDialogMessage(in.TCPPort)};
     }
-    if (in.NameBlueTooth.size() > kMaxBlueToothText)
-        return BoardFormError{
-            BoardFormField::NameBlueTooth,
-            QStringLiteral("Поле «Имя устройства»: не больше %1 знаков.").arg(kMaxBlueToothText)};
-    if (in.PassBlueTooth.size() > kMaxBlueToothText)
-        return BoardFormError{
-            BoardFormField::PassBlueTooth,
-            QStringLiteral("Поле «Пароль»: не больше %1 знаков.").arg(kMaxBlueToothText)};
     f.Name = in.Name;
     f.Type = in.Type;
     f.Mode = in.Tcp ? kModeTcp : kModeSerial;
@@ -84,6 +69,9 @@ std::variant<BoardFields, BoardFormError> ParseBoardForm(const BoardFormInput& i
     f.NameBlueTooth = in.NameBlueTooth;
     f.PassBlueTooth = in.PassBlueTooth;
     f.IsVisibleb = in.IsVisibleb;
+    const std::vector<BoardProblem> problems = BoardProblems(f);
+    if (!problems.empty())
+        return BoardFormError{problems.front().field, problems.front().dialogMessage};
     return f;
 }
 

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "registry/Board.h"
+#include "registry/BoardValidation.h"
 
 namespace ornivel {
 
@@ -36,9 +37,6 @@ struct BoardFormInput {
     bool operator==(const BoardFormInput&) const = default;
 };
 
-// The dialog's checked fields; the ones that can hold a bad value.
-enum class BoardFormField { Width, CountString, TCPPort, NameBlueTooth, PassBlueTooth };
-
 // A field that does not hold what it must: which one, and a message in Russian naming it.
 struct BoardFormError {
     BoardFormField field;
@@ -50,7 +48,7 @@ struct BoardFormError {
 // The dialog filled from a board.
 BoardFormInput BoardFormOf(const BoardFields& fields);
 // The board's fields from the dialog: width and number of lines whole decimal numbers (negative
-// ones included), the port empty or 1..65535, each Bluetooth text at most 29 characters.
+// ones included), the port empty or a whole number, and then the record's rules (BoardProblems).
 std::variant<BoardFields, BoardFormError> ParseBoardForm(const BoardFormInput& input);
 
 // Whether the board's Bluetooth module is to get the new settings: Bluetooth in use and the

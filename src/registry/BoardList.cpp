@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "registry/BoardValidation.h"
+
 namespace ornivel {
 namespace {
 
@@ -64,8 +66,9 @@ int BoardList::LoadBoards() {
         // The profile routines reach only the first of two sections for one number.
         if (!loaded.insert(*number).second)
             continue;
-        Register(std::make_unique<Board>(*number, section, profile_,
-                                         ReadRecord(doc, section, defaults, BoardKeys())));
+        BoardFields fields = ReadRecord(doc, section, defaults, BoardKeys());
+        WarnOfStoredBoard(section, fields);
+        Register(std::make_unique<Board>(*number, section, profile_, std::move(fields)));
     }
     const int activePage = ReadInteger(doc, QLatin1String(kSettingSection), kActivePageKey, 0);
     return activePage >= 0 && activePage <= int(boards_.size()) ? activePage : 0;

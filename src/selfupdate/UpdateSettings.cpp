@@ -10,7 +10,7 @@ UpdateSettings LoadUpdateSettings(const ProfileFile& settings) {
         {kBaseUrlKey, &UpdateSettings::baseUrl},
         {kPublicKeyKey, &UpdateSettings::publicKey},
     };
-    const UpdateSettings defaults{QString::fromLatin1(kDefaultBaseUrl),
+    const UpdateSettings defaults{QString::fromLatin1(kMakerAddress),
                                   QString::fromLatin1(kMakerPublicKey)};
     const std::span<const ProfileKey<UpdateSettings>> keys(table);
     return ReadRecord(settings.Load(), QString::fromLatin1(kUpdateSection), defaults, keys);

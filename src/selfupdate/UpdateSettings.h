@@ -14,8 +14,10 @@ inline constexpr char kUpdateSection[] = "Update";
 inline constexpr char kBaseUrlKey[] = "BaseUrl";
 inline constexpr char kPublicKeyKey[] = "PublicKey";
 
-// Defaults used when the settings file does not name them.
-inline constexpr char kDefaultBaseUrl[] = "http://ornivel.example";
+// The maker's web server: the splash window's link ("MakerUrl" of section "Setting") and the
+// update source when the settings file names neither.
+inline constexpr char kMakerAddress[] = "http://ornivel.example";
+// The key used when the settings file does not name one.
 inline constexpr char kMakerPublicKey[] = "JslYcX7Va22/c8s72JM46GZokQdqm7bv6PoeNGCsrQk=";
 
 // Files below the base address.

@@ -97,11 +97,11 @@ TEST_F(BoardCliTest, AddWritesTheFieldsInTheAddOrder) {
 }
 
 TEST_F(BoardCliTest, SetChangesTheNamedKeysOnlyAndDeleteErasesTheSection) {
-    Put("[Custom]\r\nx = 1\r\n[TBL0]\r\nName=A\r\nWidth=128\r\n[TBL1]\r\nName=B\r\n");
+    Put("[Custom]\r\nx = 1\r\n[TBL0]\r\nName=A\r\nMode=2\r\nWidth=128\r\n[TBL1]\r\nName=B\r\n");
     const CliRun set = Cli({"boards", "set", "0", "width=96", "Name=Вход", "IsUseRadio=1"});
     EXPECT_EQ(set.code, 0) << set.err.toStdString();
     EXPECT_EQ(Bytes(), QByteArray("[Custom]\r\nx = 1\r\n[TBL0]\r\nName=\xC2\xF5\xEE\xE4\r\n"
-                                  "Width=96\r\nIsUseRadio=1\r\n[TBL1]\r\nName=B\r\n"));
+                                  "Mode=2\r\nWidth=96\r\nIsUseRadio=1\r\n[TBL1]\r\nName=B\r\n"));
     EXPECT_EQ(Cli({"boards", "delete", "0"}).code, 0);
     EXPECT_EQ(Bytes(), QByteArray("[Custom]\r\nx = 1\r\n[TBL1]\r\nName=B\r\n"));
     EXPECT_EQ(Cli({"boards", "add"}).out, "2\n");
@@ -160,6 +160,48 @@ TEST_F(BoardCliTest, BadCommandLinesChangeNothing) {
         EXPECT_TRUE(r.err.contains(c.message)) << name << ": " << r.err.toStdString();
         EXPECT_EQ(Bytes(), before) << name;
     }
+}
+
+TEST_F(BoardCliTest, SetRefusesARecordThatBreaksABoardRuleAndWritesNothing) {
+    struct Case {
+        QStringList args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"boards", "set", "0", "IsUseRadio=1"}, "IsUseRadio=1 needs a serial port"},
+        {{"boards", "set", "0", "Name=x", "IsUseModem=1"}, "IsUseModem=1 needs a serial port"},
+        {{"boards", "set", "1", "Mode=1"}, "IsUseRadio=1 needs a serial port"},
+        {{"boards", "set", "1", "--tcp", "10.0.0.9"}, "IsUseRadio=1 needs a serial port"},
+        {{"boards", "set", "1", "IsUseModem=1"}, "IsUseRadio=1 goes with IsUseModem=0"},
+        {{"boards", "add", "--serial", "p", "--radio", "--bt-password", QString(30, u'7')},
+         "PassBlueTooth holds at most 29 characters"},
+    };
+    // Board 0 is reached over TCP (the loader's default "Mode"), board 1 over a radio channel.
+    const QByteArray before = "[TBL0]\r\nName=A\r\n[TBL1]\r\nName=B\r\nMode=2\r\nIsUseRadio=1\r\n";
+    Put(before);
+    for (const Case& c : cases) {
+        const CliRun r = Cli(c.args);
+        const std::string name = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.code, 2) << name;
+        EXPECT_TRUE(r.err.contains(c.message)) << name << ": " << r.err.toStdString();
+        EXPECT_EQ(Bytes(), before) << name;
+    }
+    // Made sound in the same command, the change is taken.
+    const CliRun sound = Cli({"boards", "set", "1", "--tcp", "10.0.0.9", "IsUseRadio=0"});
+    EXPECT_EQ(sound.code, 0) << sound.err.toStdString();
+    EXPECT_EQ(Cli({"boards", "list"}).out, "0\tA\ttext\ttcp:192.168.0.1\t8\t128\t1\t-\t-\n"
+                                           "1\tB\ttext\ttcp:10.0.0.9\t8\t128\t1\t-\t-\n");
+}
+
+TEST_F(BoardCliTest, AStoredBoardThatBreaksARuleListsAsStoredWithAWarning) {
+    const QByteArray stored = "[TBL4]\r\nName=Old\r\nMode=1\r\nIsUseRadio=1\r\nWidth=130\r\n";
+    Put(stored);
+    const CliRun list = Cli({"boards", "list"});
+    EXPECT_EQ(list.code, 0);
+    EXPECT_EQ(list.out, "4\tOld\ttext\ttcp:192.168.0.1\t8\t130\t1\tradio\t-\n");
+    EXPECT_TRUE(list.err.contains("[TBL4] IsUseRadio=1 needs a serial port"))
+        << list.err.toStdString();
+    EXPECT_EQ(Bytes(), stored);
 }
 
 TEST_F(BoardCliTest, ReadOnlySettingsFileIsReportedByNameAndKept) {

@@ -1,11 +1,16 @@
 // ornivel-cli emulate, run as the operator runs it.
 
+#include "cli/EmulateCommand.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -121,6 +126,20 @@ TEST(EmulateCommand, WritesEveryFrameToTheOutputFile) {
     EXPECT_EQ(Emulate(args).out, written);
 }
 
+// An 8-row board shows the whole bytes of its width, as the emulator window does, and says so.
+TEST(EmulateCommand, AnEightRowWidthShowsItsWholeBytes) {
+    const Result odd = Emulate({"--height", "8", "--width", "100", "--text", "<d0>AB"});
+    ASSERT_EQ(odd.exitCode, 0) << odd.err.constData();
+    const auto lines = Lines(odd.out);
+    ASSERT_EQ(lines.size(), 8);
+    for (const QByteArray& line : lines)
+        EXPECT_EQ(line.size(), 96);
+    EXPECT_TRUE(odd.err.contains("96 of its 100 dots")) << odd.err.constData();
+    const Result whole = Emulate({"--height", "8", "--width", "96", "--text", "<d0>AB"});
+    EXPECT_EQ(odd.out, whole.out);
+    EXPECT_TRUE(whole.err.isEmpty()) << whole.err.constData();
+}
+
 TEST(EmulateCommand, AnUnwritableOutputFails) {
     const Result r = Emulate({"--height", "8", "--text", "A", "-o", "/nonexistent/dir/out.txt"});
     EXPECT_EQ(r.exitCode, 1);
@@ -155,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{"HeightMissing", {"--text", "A"}, 2},
         BadCase{"HeightUnknown", {"--height", "12", "--text", "A"}, 2},
-        BadCase{"WidthNotAMultipleOf8", {"--height", "8", "--width", "100", "--text", "A"}, 2},
+        BadCase{"WidthUnderTwoBytes", {"--height", "8", "--width", "15", "--text", "A"}, 2},
         BadCase{"LinesOnARunningString", {"--height", "8", "--lines", "2", "--text", "A"}, 2},
         BadCase{
             "TooManyLines", {"--height", "8", "--type", "1", "--lines", "11", "--text", "A"}, 2},
@@ -167,4 +186,117 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BadTime", {"--height", "8", "--text", "A", "--at", "yesterday"}, 2},
         BadCase{"PngWithoutOutput", {"--height", "8", "--text", "A", "--format", "png"}, 2},
         BadCase{"UnreadableFile", {"--height", "8", "/nonexistent/message.txt"}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct OptionsCase {
+    const char* name;
+    QStringList args;
+    // Either the parsed options (compared field by field) or a part of the usage error.
+    std::function<void(ornivel::EmulateOptions&)> expected;
+    const char* error = nullptr;
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EmulateOptionsTable : public ::testing::TestWithParam<OptionsCase> {};
+
+} // namespace
+
+TEST_P(EmulateOptionsTable, ParseOrNameTheBadOption) {
+    const OptionsCase& c = GetParam();
+    if (c.error) {
+        try {
+            ornivel::ParseEmulateOptions(c.args);
+            ADD_FAILURE() << "accepted";
+        } catch (const ornivel::UsageError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(c.error))) << e.what();
+        }
+        return;
+    }
+    const std::optional<ornivel::EmulateOptions> parsed = ornivel::ParseEmulateOptions(c.args);
+    ASSERT_TRUE(parsed);
+    ornivel::EmulateOptions want;
+    want.start = QDateTime(QDate(2024, 12, 29), QTime(9, 5));
+    c.expected(want);
+    EXPECT_EQ(parsed->height, want.height);
+    EXPECT_EQ(parsed->width, want.width);
+    EXPECT_EQ(parsed->boardType, want.boardType);
+    EXPECT_EQ(parsed->lines, want.lines);
+    EXPECT_EQ(parsed->frames, want.frames);
+    EXPECT_EQ(parsed->every, want.every);
+    EXPECT_EQ(parsed->zoom, want.zoom);
+    EXPECT_EQ(parsed->png, want.png);
+    EXPECT_EQ(parsed->output, want.output);
+    EXPECT_EQ(parsed->start, want.start);
+    EXPECT_EQ(parsed->message.size(), 2u);
+}
+
+// Every row plays "AB" at 2024-12-29 09:05; the command's name comes first, as the command
+// table passes it.
+QStringList Args(const QStringList& args) {
+    return QStringList{"emulate"} + args +
+           QStringList{"--text", "AB", "--at", "2024-12-29T09:05:00"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EmulateCommand, EmulateOptionsTable,
+    ::testing::Values(
+        OptionsCase{"Defaults", Args({"--height", "8"}), [](ornivel::EmulateOptions&) {}},
+        OptionsCase{"SixteenRows", Args({"--height", "16", "--width", "1024"}),
+                    [](ornivel::EmulateOptions& o) {
+                        o.height = 16;
+                        o.width = 1024;
+                    }},
+        OptionsCase{"TextScreen", Args({"--height", "8", "--type", "1", "--lines", "10"}),
+                    [](ornivel::EmulateOptions& o) {
+                        o.boardType = ornivel::kTextScreen;
+                        o.lines = 10;
+                    }},
+        OptionsCase{"FramesEveryZoomPng",
+                    Args({"--height", "8", "--frames", "7", "--every", "2", "--zoom", "8",
+                          "--format", "png", "-o", "x.png"}),
+                    [](ornivel::EmulateOptions& o) {
+                        o.frames = 7;
+                        o.every = 2;
+                        o.zoom = 8;
+                        o.png = true;
+                        o.output = "x.png";
+                    }},
+        OptionsCase{"EightRowWidthKeptAsGiven", Args({"--height", "8", "--width", "130"}),
+                    [](ornivel::EmulateOptions& o) { o.width = 130; }},
+        OptionsCase{"EightRowWidthAtTheTop", Args({"--height", "8", "--width", "8192"}),
+                    [](ornivel::EmulateOptions& o) { o.width = 8192; }},
+        OptionsCase{"HeightMissing", Args({}), {}, "--height is required"},
+        OptionsCase{"EightRowWidthTooSmall",
+                    Args({"--height", "8", "--width", "15"}),
+                    {},
+                    "from 16 to 8192 dots for 8 rows"},
+        OptionsCase{"EightRowWidthTooBig",
+                    Args({"--height", "8", "--width", "8193"}),
+                    {},
+                    "from 16 to 8192 dots for 8 rows"},
+        OptionsCase{"SixteenRowWidthTooBig",
+                    Args({"--height", "16", "--width", "1025"}),
+                    {},
+                    "from 16 to 1024 dots for 16 rows"},
+        OptionsCase{"LinesNeedATextScreen",
+                    Args({"--height", "8", "--lines", "2"}),
+                    {},
+                    "--lines needs a text screen"},
+        OptionsCase{"TypeOnSixteenRows",
+                    Args({"--height", "16", "--type", "0"}),
+                    {},
+                    "--type is for boards 8 dots high"},
+        OptionsCase{"FormatUnknown",
+                    Args({"--height", "8", "--format", "gif"}),
+                    {},
+                    "--format must be ascii or png"},
+        OptionsCase{"PngNeedsAFile",
+                    Args({"--height", "8", "--format", "png"}),
+                    {},
+                    "--format png needs -o FILE"}),
     [](const auto& info) { return std::string(info.param.name); });

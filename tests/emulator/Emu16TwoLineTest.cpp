@@ -76,9 +76,9 @@ TEST(Emu16TwoLine, ALowerLinePausesWhileTheUpperLineScrolls) {
 
 TEST(Emu16TwoLine, EachHalfBlinksOnItsOwn) {
     EngineDriver d(QStringLiteral("<S1><d0>A<BL><S2>") + QString(20, u'b'));
-    ASSERT_GT(d.RunUntil([&] { return d.Engine().BlinkOfRow(0) == 1; }), 0);
+    ASSERT_GT(d.RunUntil([&] { return d.Engine().BlinkOfRow(0) == BlinkState::Dark; }), 0);
     EXPECT_EQ(d.LitSpan(kUpperTop, kUpperBottom), std::make_pair(-1, -1));
-    EXPECT_EQ(d.Engine().BlinkOfRow(kLowerTop), 0);
+    EXPECT_EQ(d.Engine().BlinkOfRow(kLowerTop), BlinkState::Steady);
     EXPECT_NE(d.LitSpan(kLowerTop, kLowerBottom), std::make_pair(-1, -1));
 }
 

@@ -29,7 +29,7 @@ struct PageCase {
     const char* name;
     const char* tagged;
     int boardType;
-    int widthBytes;
+    int widthDots;
     int rows;
     int frames;
     // The first distinct pictures, each as the text of every row (centred 8x8), or a picture.
@@ -60,9 +60,9 @@ class Lines : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(Lines, ShowTheirPagesInOrder) {
     const PageCase& c = GetParam();
-    auto run = StartRun(c.tagged, c.boardType, c.widthBytes, c.rows);
+    auto run = StartRun(c.tagged, c.boardType, c.widthDots, c.rows);
     const std::vector<QString> shown = Distinct(PlayFrames(*run, c.frames));
-    const std::vector<QString> expected = c.expected(8 * c.widthBytes);
+    const std::vector<QString> expected = c.expected(c.widthDots);
     ASSERT_GE(shown.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(shown[i], expected[i]) << "picture " << i;
@@ -71,48 +71,48 @@ TEST_P(Lines, ShowTheirPagesInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     EmulatorRow8, Lines,
     ::testing::Values(
-        PageCase{"ThreeLinesOnTwoRowsAlternatePages", "A\nB\nC", kTextScreen, 2, 2, 300,
+        PageCase{"ThreeLinesOnTwoRowsAlternatePages", "A\nB\nC", kTextScreen, 16, 2, 300,
                  Pages({{"", ""}, {"A", "B"}, {"C", ""}, {"A", "B"}, {"C", ""}})},
-        PageCase{"EmptyLineShowsABlankRow", "A\n\nB", kTextScreen, 2, 1, 300,
+        PageCase{"EmptyLineShowsABlankRow", "A\n\nB", kTextScreen, 16, 1, 300,
                  Pages({{""}, {"A"}, {""}, {"B"}, {"A"}, {""}})},
-        PageCase{"TrailingEmptyLineIsALineToo", "A\n", kTextScreen, 2, 1, 250,
+        PageCase{"TrailingEmptyLineIsALineToo", "A\n", kTextScreen, 16, 1, 250,
                  Pages({{""}, {"A"}, {""}, {"A"}})},
-        PageCase{"EmptyMessageShowsBlanks", "", kTextScreen, 2, 3, 200,
+        PageCase{"EmptyMessageShowsBlanks", "", kTextScreen, 16, 3, 200,
                  Pages({{"", "", ""}})},
-        PageCase{"WrapBreaksAtTheLastSpaceThatFits", "AB CDE", kTextScreen, 4, 1, 200,
+        PageCase{"WrapBreaksAtTheLastSpaceThatFits", "AB CDE", kTextScreen, 32, 1, 200,
                  Pages({{""}, {"AB"}, {"CDE"}, {"AB"}})},
-        PageCase{"SpaceAtTheBreakIsNotShown", "ABCD EF", kTextScreen, 4, 1, 200,
+        PageCase{"SpaceAtTheBreakIsNotShown", "ABCD EF", kTextScreen, 32, 1, 200,
                  Pages({{""}, {"ABCD"}, {"EF"}, {"ABCD"}})},
-        PageCase{"WordLongerThanTheLineIsCut", "ABCDEFG", kTextScreen, 4, 1, 200,
+        PageCase{"WordLongerThanTheLineIsCut", "ABCDEFG", kTextScreen, 32, 1, 200,
                  Pages({{""}, {"ABCD"}, {"EFG"}, {"ABCD"}})},
-        PageCase{"WeekdayOnSundayIsTheSeventhName", "<T3>", kTextScreen, 12, 1, 20,
+        PageCase{"WeekdayOnSundayIsTheSeventhName", "<T3>", kTextScreen, 96, 1, 20,
                  Pages({{""}, {QString::fromUtf8("Bocкpeceньe")}})},
-        PageCase{"TimeFieldWrapsLikeText", "<T1>", kTextScreen, 2, 1, 200,
+        PageCase{"TimeFieldWrapsLikeText", "<T1>", kTextScreen, 16, 1, 200,
                  Pages({{""}, {"9:"}, {"05"}, {"9:"}})},
-        PageCase{"SensorCodeTurnsIntoTwoBlanks", "A<MM>B", kTextScreen, 4, 1, 300,
+        PageCase{"SensorCodeTurnsIntoTwoBlanks", "A<MM>B", kTextScreen, 32, 1, 300,
                  Pages({{""}, {"A"}, {"B"}, {"A  B"}})},
-        PageCase{"TemperatureSample", "<*C>", kTextScreen, 4, 1, 20,
+        PageCase{"TemperatureSample", "<*C>", kTextScreen, 32, 1, 20,
                  Pages({{""}, {QStringLiteral("25") + QChar(u'°') + u'C'}})},
-        PageCase{"EffectCodeEqualToCRIsNoLineBreak", "A<#0D>B\nC", kTextScreen, 4, 2, 300,
+        PageCase{"EffectCodeEqualToCRIsNoLineBreak", "A<#0D>B\nC", kTextScreen, 32, 2, 300,
                  Pages({{"", ""}, {"A", "C"}, {"B", "C"}, {"A  B", "C"}})},
-        PageCase{"LineDefaultsComeBackAtEachLine", "<F6><C0>AB\nCD", kTextScreen, 4, 1, 200,
+        PageCase{"LineDefaultsComeBackAtEachLine", "<F6><C0>AB\nCD", kTextScreen, 32, 1, 200,
                  [](int w) {
                      return std::vector<QString>{BlankLine(w), Line(w, "AB", 0, kGlyphs6x8, 6),
                                                  Centred(w, "CD"), Line(w, "AB", 0, kGlyphs6x8, 6)};
                  }},
-        PageCase{"LeftAlignedWithCentringOff", "<C0>AB", kTextScreen, 4, 1, 20,
+        PageCase{"LeftAlignedWithCentringOff", "<C0>AB", kTextScreen, 32, 1, 20,
                  [](int w) { return std::vector<QString>{BlankLine(w), Line(w, "AB", 0)}; }},
-        PageCase{"SixDotFontCentred", "<F6>ABC", kTextScreen, 4, 1, 20,
+        PageCase{"SixDotFontCentred", "<F6>ABC", kTextScreen, 32, 1, 20,
                  [](int w) {
                      return std::vector<QString>{BlankLine(w), Line(w, "ABC", 7, kGlyphs6x8, 6)};
                  }},
-        PageCase{"OddLeftoverGoesToTheLeftMargin", "<FV1>A", kTextScreen, 16, 1, 20,
+        PageCase{"OddLeftoverGoesToTheLeftMargin", "<FV1>A", kTextScreen, 128, 1, 20,
                  [](int w) {
                      return std::vector<QString>{BlankLine(w),
                                                  Line(w, "A", 60, kGlyphsVertical1, 9)};
                  }},
         PageCase{"VerticalFontsLeaveABlankColumnBeforeEachGlyph", "<C0><FV2>AB", kTextScreen,
-                 4, 1, 20,
+                 32, 1, 20,
                  [](int w) {
                      return std::vector<QString>{BlankLine(w),
                                                  Line(w, "AB", 0, kGlyphsVertical2, 9)};
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EmulatorRow8, VerticalGlyphsStartAfterADarkColumn) {
-    auto run = StartRun("<C0><FV1>AB", kTextScreen, 4);
+    auto run = StartRun("<C0><FV1>AB", kTextScreen, 32);
     PlayFrames(*run, 10);
     const LedPicture p = run->Picture();
     bool lit = false;
@@ -134,7 +134,7 @@ TEST(EmulatorRow8, VerticalGlyphsStartAfterADarkColumn) {
 }
 
 TEST(EmulatorRow8, UnknownCodesAreNeutralisedInTheSharedMessage) {
-    auto run = StartRun("A<MM>B<RH>", kRunningString, 4);
+    auto run = StartRun("A<MM>B<RH>", kRunningString, 32);
     const QByteArray before = run->Message();
     EXPECT_EQ(before, QByteArray("A\xFF\xC9"
                                  "B\xFF\xCB",
@@ -153,7 +153,7 @@ TEST(EmulatorRow8, EachLineStartsWithTheLineDefaults) {
     };
     for (const Case c :
          {Case{kRunningString, 0, 10}, Case{kTextScreen, Code(EffectCode::Appear0), 5}}) {
-        auto run = StartRun("<V5><F6><C0><d3><P0>AB", c.type, 4);
+        auto run = StartRun("<V5><F6><C0><d3><P0>AB", c.type, 32);
         const EmulatorRow8& row = run->Row(0);
         // Once the first line is under way it has what it set...
         PlayFrames(*run, 3);
@@ -178,7 +178,7 @@ TEST(EmulatorRow8, EachLineStartsWithTheLineDefaults) {
 // "Сброс" while the first part of a wrapped line is on screen: the part that waited behind it
 // goes with the emptied buffer, and the line goes on from the message in the default font.
 TEST(EmulatorRow8, ResetDropsWhatWaitedBehindAWrappedLine) {
-    auto run = StartRun("<F6>ABCDEF", kTextScreen, 2);
+    auto run = StartRun("<F6>ABCDEF", kTextScreen, 16);
     const std::vector<QString> before = Distinct(PlayFrames(*run, 10));
     ASSERT_EQ(before.back(), Line(16, "AB", 2, kGlyphs6x8, 6));
     run->Reset();

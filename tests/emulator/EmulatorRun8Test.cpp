@@ -42,7 +42,7 @@ class Scrolling : public ::testing::TestWithParam<ScrollCase> {};
 // the message straight into its start.
 TEST_P(Scrolling, MovesOneDotPerStepAndWrapsWithoutAGap) {
     const ScrollCase& c = GetParam();
-    auto run = StartRun(c.tagged, kRunningString, 2);
+    auto run = StartRun(c.tagged, kRunningString, 16);
     const std::vector<QString> frames = PlayFrames(*run, 40 * c.framesPerStep);
     ASSERT_EQ(frames.size(), std::size_t(40 * c.framesPerStep));
     for (int f = 1; f <= int(frames.size()); ++f)
@@ -209,7 +209,7 @@ class Effects : public ::testing::TestWithParam<EffectCase> {};
 TEST_P(Effects, StepFromTheOldTextToTheRenderedLine) {
     const EffectCase& c = GetParam();
     const QByteArray message = QByteArray("CD\n<V1>") + c.tag + "AB";
-    auto run = StartRun(message.constData(), kTextScreen, kW / 8);
+    auto run = StartRun(message.constData(), kTextScreen, kW);
     const std::vector<QString> shown = Distinct(PlayFrames(*run, 200));
     const std::vector<QString> expected = Distinct(c.expected());
     ASSERT_EQ(expected.back(), New());
@@ -257,7 +257,7 @@ std::vector<std::pair<QString, int>> Durations(const std::vector<QString>& frame
 // A pause unit is 10 drawn frames. <P3> waits 30 units at once and becomes the auto-pause after
 // each later appearance of the line; the default auto-pause of a text screen is 5 units.
 TEST(EmulatorRun8, PauseCodeWaitsAndBecomesTheAutoPause) {
-    auto run = StartRun("A<P3>B", kTextScreen, 2);
+    auto run = StartRun("A<P3>B", kTextScreen, 16);
     const auto d = Durations(PlayFrames(*run, 1000));
     ASSERT_GE(d.size(), 4u);
     EXPECT_EQ(d[1].first, Line(16, "A", 4));
@@ -269,7 +269,7 @@ TEST(EmulatorRun8, PauseCodeWaitsAndBecomesTheAutoPause) {
 }
 
 TEST(EmulatorRun8, NoAutoPauseAfterP0) {
-    auto run = StartRun("<P0>A\nB", kTextScreen, 2);
+    auto run = StartRun("<P0>A\nB", kTextScreen, 16);
     const auto d = Durations(PlayFrames(*run, 200));
     ASSERT_GE(d.size(), 4u);
     EXPECT_EQ(d[1].first, Line(16, "A", 4));
@@ -280,7 +280,7 @@ TEST(EmulatorRun8, NoAutoPauseAfterP0) {
 // A page starts only when every row has finished its line: a row whose line needs no time waits
 // for the others instead of running ahead onto the next page.
 TEST(EmulatorRun8, RowsStartEachPageTogether) {
-    auto run = StartRun("<P0>A\nB\nC\nD", kTextScreen, 2, 2);
+    auto run = StartRun("<P0>A\nB\nC\nD", kTextScreen, 16, 2);
     const auto shown = Distinct(PlayFrames(*run, 300));
     const std::vector<QString> expected = {
         BlankLine(16) + BlankLine(16), Line(16, "A", 4) + Line(16, "B", 4),
@@ -291,7 +291,7 @@ TEST(EmulatorRun8, RowsStartEachPageTogether) {
 }
 
 TEST(EmulatorRun8, NothingIsDrawnBeforeStart) {
-    EmulatorRun8 run(LoadMessage(MessageFromPlainText(QStringLiteral("AB")), kRunningString), 2,
+    EmulatorRun8 run(LoadMessage(MessageFromPlainText(QStringLiteral("AB")), kRunningString), 16,
                      kRunningString, 1, [] { return SundayMorning(); });
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(run.Frame());
@@ -302,7 +302,7 @@ TEST(EmulatorRun8, NothingIsDrawnBeforeStart) {
 // "Стоп" freezes the rows at their wait points: the frame already handed over still goes on
 // screen, then nothing more is drawn until "Старт", which goes on from the same place.
 TEST(EmulatorRun8, StopFreezesAndStartGoesOn) {
-    auto run = StartRun("ABC", kRunningString, 2);
+    auto run = StartRun("ABC", kRunningString, 16);
     PlayFrames(*run, 21); // 10 steps on screen, the 11th handed over
     run->Stop();
     const std::vector<QString> frozen = PlayFrames(*run, 30);
@@ -318,7 +318,7 @@ TEST(EmulatorRun8, StopFreezesAndStartGoesOn) {
 // page that never starts.
 TEST(EmulatorRun8, ResetAtAnyFrameKeepsThePagesGoing) {
     for (const int resetAt : {1, 2, 3, 30, 51, 52, 53, 54, 62, 66, 110, 163, 185}) {
-        auto run = StartRun("<d3>A\n<d10>B\nC", kTextScreen, 2, 2);
+        auto run = StartRun("<d3>A\n<d10>B\nC", kTextScreen, 16, 2);
         PlayFrames(*run, resetAt);
         run->Reset();
         EXPECT_EQ(AsciiArt(run->Picture()), BlankLine(16) + BlankLine(16)) << resetAt;
@@ -335,7 +335,7 @@ TEST(EmulatorRun8, ResetAtAnyFrameKeepsThePagesGoing) {
 // Lines that show nothing still cost a frame each: the run keeps drawing, never spins.
 TEST(EmulatorRun8, MessagesOfCodesOnlyKeepTheFramesComing) {
     for (const int type : {kRunningString, kTextScreen}) {
-        auto run = StartRun("<C1><V3>\n<P0>", type, 2, 2);
+        auto run = StartRun("<C1><V3>\n<P0>", type, 16, 2);
         const std::vector<QString> frames = PlayFrames(*run, 50);
         EXPECT_EQ(frames.size(), 50u);
         EXPECT_EQ(Distinct(frames).size(), 1u);
@@ -344,7 +344,7 @@ TEST(EmulatorRun8, MessagesOfCodesOnlyKeepTheFramesComing) {
 
 TEST(EmulatorRun8, RunningStringHasOneRowTextScreenUpToTen) {
     const auto make = [](int type, int rows) {
-        return EmulatorRun8(LoadMessage({}, type), 16, type, rows, [] { return QDateTime(); })
+        return EmulatorRun8(LoadMessage({}, type), 128, type, rows, [] { return QDateTime(); })
             .RowCount();
     };
     EXPECT_EQ(make(kRunningString, 3), 1);
@@ -354,7 +354,7 @@ TEST(EmulatorRun8, RunningStringHasOneRowTextScreenUpToTen) {
 
 // The temperature field sends glyph codes 2, 5, 12 and 67, which read as "25°C".
 TEST(EmulatorRun8, TemperatureReadsAsTwentyFiveDegrees) {
-    auto field = StartRun("<C0><d0><*C>", kTextScreen, 8);
-    auto text = StartRun("<C0><d0>25°C", kTextScreen, 8);
+    auto field = StartRun("<C0><d0><*C>", kTextScreen, 64);
+    auto text = StartRun("<C0><d0>25°C", kTextScreen, 64);
     EXPECT_EQ(Distinct(PlayFrames(*field, 40)), Distinct(PlayFrames(*text, 40)));
 }

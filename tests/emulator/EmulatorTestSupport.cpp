@@ -12,10 +12,10 @@ QDateTime SundayMorning() {
     return {QDate(2024, 12, 29), QTime(9, 5)};
 }
 
-std::unique_ptr<EmulatorRun8> StartRun(const char* tagged, int boardType, int widthBytes, int rows,
+std::unique_ptr<EmulatorRun8> StartRun(const char* tagged, int boardType, int widthDots, int rows,
                                        const QDateTime& at) {
     auto run = std::make_unique<EmulatorRun8>(
-        LoadMessage(ParseTaggedText(QString::fromUtf8(tagged)), boardType), widthBytes, boardType,
+        LoadMessage(ParseTaggedText(QString::fromUtf8(tagged)), boardType), widthDots, boardType,
         rows, [at] { return at; });
     run->Start();
     return run;

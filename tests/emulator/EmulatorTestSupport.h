@@ -17,8 +17,8 @@ namespace ornivel::test {
 // A Sunday, 9:05 in the morning.
 QDateTime SundayMorning();
 
-// A started run of tagged text on a board of widthBytes * 8 dots, its clock standing at `at`.
-std::unique_ptr<EmulatorRun8> StartRun(const char* tagged, int boardType, int widthBytes,
+// A started run of tagged text on a board of widthDots dots, its clock standing at `at`.
+std::unique_ptr<EmulatorRun8> StartRun(const char* tagged, int boardType, int widthDots,
                                        int rows = 1, const QDateTime& at = SundayMorning());
 
 // The pictures after each of the next n frames (text form, rows stacked).

@@ -44,12 +44,15 @@ TEST_F(EmulatorWindowTest, EightRowCaptionAndSizeFollowTheBoard) {
         int type, countString, width;
         QString caption;
         QSize zoom4, zoom1;
+        int shownDots; // the whole bytes of the width
     };
     const Case cases[] = {
         {kRunningString, 5, 128, QStringLiteral("Табло модель : КВЛ-xxx-128x8"), QSize(1024, 111),
-         QSize(256, 63)},
+         QSize(256, 63), 128},
         {kTextScreen, 3, 128, QStringLiteral("Табло модель : КВЛ-xxx-128x8x3"), QSize(1024, 239),
-         QSize(256, 95)},
+         QSize(256, 95), 128},
+        {kRunningString, 1, 135, QStringLiteral("Табло модель : КВЛ-xxx-135x8"), QSize(1024, 111),
+         QSize(256, 63), 128},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
@@ -58,6 +61,7 @@ TEST_F(EmulatorWindowTest, EightRowCaptionAndSizeFollowTheBoard) {
                                   MessageFromPlainText(QStringLiteral("AB")), kNineFive);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->windowTitle(), c.caption);
+        EXPECT_EQ(w->Engine().Picture().columns, c.shownDots);
         EXPECT_EQ(w->Zoom(), 4);
         EXPECT_EQ(w->size(), c.zoom4);
         auto* combo = w->findChild<QComboBox*>(QStringLiteral("ZoomCombo"));
@@ -167,13 +171,13 @@ TEST_F(EmulatorWindowTest, GrabbedFrameShowsTheEnginesLedsInEachBlinkState) {
     ASSERT_TRUE(w);
     const StringEmu16Engine& engine = w->Engine();
     const int cell = w->Zoom() + 2;
-    for (const int blink : {0, 1, 2}) {
-        SCOPED_TRACE(blink);
+    for (const BlinkState blink : {BlinkState::Steady, BlinkState::Dark, BlinkState::Inverted}) {
+        SCOPED_TRACE(int(blink));
         int frames = 0;
         const auto reached = [&] {
             const auto& shown = w->View()->Picture();
             return engine.BlinkOfRow(0) == blink &&
-                   (blink == 1 || std::count(shown.begin(), shown.end(), 1) > 0);
+                   (blink == BlinkState::Dark || std::count(shown.begin(), shown.end(), 1) > 0);
         };
         while (frames < 2000 && !reached()) {
             w->RunFrames(1);
@@ -191,7 +195,7 @@ TEST_F(EmulatorWindowTest, GrabbedFrameShowsTheEnginesLedsInEachBlinkState) {
                 EXPECT_EQ(GreyAt(image, r, c, cell), !on) << r << ',' << c;
             }
         }
-        if (blink == 1)
+        if (blink == BlinkState::Dark)
             EXPECT_EQ(lit, 0) << "a dark blink shows every LED grey";
         else
             EXPECT_GT(lit, 0);

@@ -116,8 +116,8 @@ TEST(LedLayout, CentresSitInTheirCells) {
         double cell;
     };
     const Case cases[] = {
-        {"8 rows zoom 4", LedCentres8(1024, 64, 16, 1), 1024, 64, 128, 8, 8},
-        {"8 rows x3 zoom 1", LedCentres8(256, 48, 16, 3), 256, 48, 128, 24, 2},
+        {"8 rows zoom 4", LedCentres8(1024, 64, 128, 1), 1024, 64, 128, 8, 8},
+        {"8 rows x3 zoom 1", LedCentres8(256, 48, 128, 3), 256, 48, 128, 24, 2},
         {"16 rows zoom 4", LedCentres16(768, 96, 128, 6), 768, 96, 128, 16, 6},
         {"16 rows zoom 1", LedCentres16(384, 48, 128, 3), 384, 48, 128, 16, 3},
     };

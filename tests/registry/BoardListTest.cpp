@@ -359,6 +359,50 @@ TEST_F(BoardListTest, NextNumberSkipsBoardsAnotherProcessAddedAndNeverOverflows)
     EXPECT_EQ(Bytes(), last);
 }
 
+// Messages of the Qt log while a test runs, for the loader's warnings.
+class CapturedLog {
+public:
+    CapturedLog() {
+        lines().clear();
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+                lines().push_back(QString::fromLatin1(context.category) + u' ' + text);
+            });
+    }
+    ~CapturedLog() { qInstallMessageHandler(previous_); }
+    static std::vector<QString>& lines() {
+        static std::vector<QString> captured;
+        return captured;
+    }
+
+private:
+    QtMessageHandler previous_;
+};
+
+TEST_F(BoardListTest, StoredBoardsThatBreakARuleLoadAsStoredWithAWarning) {
+    // An earlier version or another program left a TCP board with a radio channel, a 130-dot
+    // 8-row board and a password of 31 characters.
+    const QByteArray stored = "[TBL2]\r\nName=Old\r\nMode=1\r\nIsUseRadio=1\r\nHeight=0\r\n"
+                              "Width=130\r\nPassBlueTooth=" +
+                              QByteArray(31, '9') + "\r\n[TBL5]\r\nName=Sound\r\nMode=2\r\n";
+    Put(stored);
+    BoardList list(profile);
+    CapturedLog log;
+    list.LoadBoards();
+    ASSERT_EQ(Numbers(list), (std::vector<int>{2, 5}));
+    const BoardFields& old = list.Boards()[0]->Fields();
+    EXPECT_EQ(old.Mode, kModeTcp);
+    EXPECT_TRUE(old.IsUseRadio);
+    EXPECT_EQ(old.Width, 130);
+    EXPECT_EQ(old.PassBlueTooth, QString(31, u'9'));
+    EXPECT_EQ(Bytes(), stored);
+    ASSERT_EQ(CapturedLog::lines().size(), 2u);
+    EXPECT_TRUE(CapturedLog::lines()[0].startsWith("ornivel.boards [TBL2] IsUseRadio=1 needs"))
+        << CapturedLog::lines()[0].toStdString();
+    EXPECT_TRUE(CapturedLog::lines()[1].startsWith("ornivel.boards [TBL2] PassBlueTooth"))
+        << CapturedLog::lines()[1].toStdString();
+}
+
 TEST(BoardForm, FieldChecksNameTheBadFieldInRussian) {
     struct Case {
         const char* name;
@@ -388,6 +432,18 @@ TEST(BoardForm, FieldChecksNameTheBadFieldInRussian) {
          BoardFormField::NameBlueTooth, "Имя устройства"},
         {"PasswordTooLong", [](BoardFormInput& in) { in.PassBlueTooth = QString(30, u'1'); },
          BoardFormField::PassBlueTooth, "Пароль"},
+        {"RadioOnTcp",
+         [](BoardFormInput& in) {
+             in.Tcp = true;
+             in.IsUseRadio = true;
+         },
+         BoardFormField::IsUseRadio, "«Использовать радио-канал»"},
+        {"ModemAndRadio",
+         [](BoardFormInput& in) {
+             in.IsUseModem = true;
+             in.IsUseRadio = true;
+         },
+         BoardFormField::IsUseRadio, "«Использовать модем»"},
     };
     for (const Case& c : cases) {
         BoardFormInput in = BoardFormOf(BoardFields::AddDefaults());

@@ -20,6 +20,7 @@
 #include "profile/ProfileFile.h"
 #include "selfupdate/DownloadStore.h"
 #include "selfupdate/HttpGet.h"
+#include "selfupdate/ProgramVersion.h"
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/RunningLock.h"
 #include "selfupdate/Signature.h"
@@ -78,6 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"Fraction", "109.5", std::nullopt},
                       VersionCase{"BomOnly", "\xEF\xBB\xBF", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The version comes from project(VERSION) alone: the text shown is "1." and the number compared
+// with the update server's, never the prefix twice.
+TEST(ProgramVersionText, IsTheProjectVersionAndEndsInTheComparedNumber) {
+    EXPECT_STREQ(kProgramVersionText, ORNIVEL_PROJECT_VERSION);
+    EXPECT_EQ(QString::fromLatin1(kProgramVersionText), QStringLiteral("1.%1").arg(ProgramVersion));
+}
 
 TEST(VersionFileText, Windows1251WithoutBom) {
     EXPECT_EQ(FirstTextLine("\xC2\xE5\xF0\xF1\xE8\xFF 2\r\nx"), QStringLiteral("Версия 2"));
@@ -192,7 +200,7 @@ TEST(UpdateSettingsTest, DefaultsAndStoredValues) {
     QTemporaryDir dir;
     ProfileFile settings(dir.filePath(QStringLiteral("o.ini")));
     UpdateSettings s = LoadUpdateSettings(settings);
-    EXPECT_EQ(s.baseUrl, QString::fromLatin1(kDefaultBaseUrl));
+    EXPECT_EQ(s.baseUrl, QString::fromLatin1(kMakerAddress));
     EXPECT_TRUE(DecodeKey(s.publicKey, kPublicKeyBytes).has_value());
     settings.WriteString(QStringLiteral("update"), QStringLiteral("baseurl"),
                          QStringLiteral("http://h"));

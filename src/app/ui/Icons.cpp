@@ -66,129 +66,153 @@ void Cross(QPainter& p, QPointF c, double r, const QColor& color) {
     p.drawLine(c + QPointF(-r, r), c + QPointF(r, -r));
 }
 
+void Refresh(QPainter& p) {
+    p.setPen(QPen(kBlue, 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(6, 6, 20, 20), 30 * 16, 280 * 16);
+    Arrow(p, QPointF(24, 6), QPointF(25, 14), kBlue);
+}
+
+void Info(QPainter& p) {
+    p.setPen(QPen(kBlue, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(4, 4, 24, 24));
+    p.setPen(QPen(kInk, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawPoint(QPointF(16, 10));
+    p.drawLine(QPointF(16, 15), QPointF(16, 23));
+}
+
+void Folder(QPainter& p) {
+    p.setPen(QPen(kInk, 1.5));
+    p.setBrush(QColor(0xE0, 0xB0, 0x50));
+    p.drawRect(QRectF(3, 9, 26, 18));
+    p.drawRect(QRectF(3, 6, 10, 3));
+}
+
+void Diskette(QPainter& p) {
+    p.setPen(QPen(kInk, 1.5));
+    p.setBrush(kBlue);
+    p.drawRoundedRect(QRectF(4, 4, 24, 24), 2, 2);
+    p.setBrush(QColor(0xF0, 0xF0, 0xF0));
+    p.drawRect(QRectF(9, 4, 14, 9));
+    p.drawRect(QRectF(8, 18, 16, 10));
+}
+
+void Scissors(QPainter& p) {
+    p.setPen(QPen(kInk, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(5, 20, 8, 8));
+    p.drawEllipse(QRectF(19, 20, 8, 8));
+    p.drawLine(QPointF(11, 21), QPointF(22, 4));
+    p.drawLine(QPointF(21, 21), QPointF(10, 4));
+}
+
+void Clipboard(QPainter& p) {
+    p.setPen(QPen(kInk, 1.5));
+    p.setBrush(QColor(0xB0, 0x80, 0x50));
+    p.drawRoundedRect(QRectF(5, 5, 20, 24), 2, 2);
+    Page(p, QRectF(12, 11, 16, 18));
+}
+
+void ClockFace(QPainter& p) {
+    p.setPen(QPen(kInk, 2));
+    p.setBrush(QColor(0x20, 0x20, 0x20));
+    p.drawEllipse(QRectF(4, 4, 24, 24));
+    p.setPen(QPen(kAccent, 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(16, 16), QPointF(16, 8));
+    p.drawLine(QPointF(16, 16), QPointF(22, 19));
+}
+
+void Gear(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kInk);
+    p.translate(16, 16);
+    for (int i = 0; i < 8; ++i) {
+        p.drawRect(QRectF(-2.5, -14, 5, 6));
+        p.rotate(45);
+    }
+    p.drawEllipse(QPointF(0, 0), 9, 9);
+    p.setBrush(QColor(0x30, 0x30, 0x30));
+    p.drawEllipse(QPointF(0, 0), 4, 4);
+    p.resetTransform();
+}
+
+void PlayOnBoard(QPainter& p) {
+    Board(p, QRectF(2, 6, 28, 14));
+    QPainterPath play;
+    play.moveTo(12, 20);
+    play.lineTo(24, 26);
+    play.lineTo(12, 32);
+    play.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGreen);
+    p.drawPath(play);
+}
+
+void Plug(QPainter& p) {
+    p.setPen(QPen(kInk, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(6, 10, 20, 12), 3, 3);
+    p.drawLine(QPointF(12, 22), QPointF(12, 28));
+    p.drawLine(QPointF(20, 22), QPointF(20, 28));
+    Plus(p, QPointF(16, 16), kGreen);
+}
+
+void PortList(QPainter& p) {
+    p.setPen(QPen(kInk, 2));
+    for (int y : {8, 16, 24})
+        p.drawLine(QPointF(12, y), QPointF(28, y));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    for (int y : {8, 16, 24})
+        p.drawEllipse(QPointF(6, y), 3, 3);
+}
+
 // Draws the icon on a 32 x 32 canvas.
 void Paint(QPainter& p, IconKind kind) {
     switch (kind) {
     case IconKind::AddBoard:
         Board(p, QRectF(2, 8, 24, 12));
-        Plus(p, QPointF(24, 24), kGreen);
-        break;
+        return Plus(p, QPointF(24, 24), kGreen);
     case IconKind::DeleteBoard:
         Board(p, QRectF(2, 8, 24, 12));
-        Cross(p, QPointF(24, 24), 4, kAccent);
-        break;
+        return Cross(p, QPointF(24, 24), 4, kAccent);
     case IconKind::CheckUpdate:
-        p.setPen(QPen(kBlue, 3));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(6, 6, 20, 20), 30 * 16, 280 * 16);
-        Arrow(p, QPointF(24, 6), QPointF(25, 14), kBlue);
-        break;
+        return Refresh(p);
     case IconKind::About:
-        p.setPen(QPen(kBlue, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(4, 4, 24, 24));
-        p.setPen(QPen(kInk, 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawPoint(QPointF(16, 10));
-        p.drawLine(QPointF(16, 15), QPointF(16, 23));
-        break;
+        return Info(p);
     case IconKind::NewDocument:
         Page(p, QRectF(6, 3, 20, 26));
-        Plus(p, QPointF(16, 17), kGreen);
-        break;
+        return Plus(p, QPointF(16, 17), kGreen);
     case IconKind::OpenDocument:
-        p.setPen(QPen(kInk, 1.5));
-        p.setBrush(QColor(0xE0, 0xB0, 0x50));
-        p.drawRect(QRectF(3, 9, 26, 18));
-        p.drawRect(QRectF(3, 6, 10, 3));
-        break;
+        return Folder(p);
     case IconKind::SaveDocument:
-        p.setPen(QPen(kInk, 1.5));
-        p.setBrush(kBlue);
-        p.drawRoundedRect(QRectF(4, 4, 24, 24), 2, 2);
-        p.setBrush(QColor(0xF0, 0xF0, 0xF0));
-        p.drawRect(QRectF(9, 4, 14, 9));
-        p.drawRect(QRectF(8, 18, 16, 10));
-        break;
+        return Diskette(p);
     case IconKind::Cut:
-        p.setPen(QPen(kInk, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(5, 20, 8, 8));
-        p.drawEllipse(QRectF(19, 20, 8, 8));
-        p.drawLine(QPointF(11, 21), QPointF(22, 4));
-        p.drawLine(QPointF(21, 21), QPointF(10, 4));
-        break;
+        return Scissors(p);
     case IconKind::Copy:
         Page(p, QRectF(4, 3, 16, 20));
-        Page(p, QRectF(12, 9, 16, 20));
-        break;
+        return Page(p, QRectF(12, 9, 16, 20));
     case IconKind::Paste:
-        p.setPen(QPen(kInk, 1.5));
-        p.setBrush(QColor(0xB0, 0x80, 0x50));
-        p.drawRoundedRect(QRectF(5, 5, 20, 24), 2, 2);
-        Page(p, QRectF(12, 11, 16, 18));
-        break;
+        return Clipboard(p);
     case IconKind::SendToBoard:
         Board(p, QRectF(2, 18, 28, 12));
-        Arrow(p, QPointF(16, 2), QPointF(16, 13), kGreen);
-        break;
+        return Arrow(p, QPointF(16, 2), QPointF(16, 13), kGreen);
     case IconKind::ReadFromBoard:
         Board(p, QRectF(2, 18, 28, 12));
-        Arrow(p, QPointF(16, 14), QPointF(16, 4), kBlue);
-        break;
+        return Arrow(p, QPointF(16, 14), QPointF(16, 4), kBlue);
     case IconKind::SendTime:
-        p.setPen(QPen(kInk, 2));
-        p.setBrush(QColor(0x20, 0x20, 0x20));
-        p.drawEllipse(QRectF(4, 4, 24, 24));
-        p.setPen(QPen(kAccent, 2.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(16, 16), QPointF(16, 8));
-        p.drawLine(QPointF(16, 16), QPointF(22, 19));
-        break;
-    case IconKind::BoardSettings: {
-        p.setPen(Qt::NoPen);
-        p.setBrush(kInk);
-        p.translate(16, 16);
-        for (int i = 0; i < 8; ++i) {
-            p.drawRect(QRectF(-2.5, -14, 5, 6));
-            p.rotate(45);
-        }
-        p.drawEllipse(QPointF(0, 0), 9, 9);
-        p.setBrush(QColor(0x30, 0x30, 0x30));
-        p.drawEllipse(QPointF(0, 0), 4, 4);
-        p.resetTransform();
-        break;
-    }
-    case IconKind::RunEmulator: {
-        Board(p, QRectF(2, 6, 28, 14));
-        QPainterPath play;
-        play.moveTo(12, 20);
-        play.lineTo(24, 26);
-        play.lineTo(12, 32);
-        play.closeSubpath();
-        p.setPen(Qt::NoPen);
-        p.setBrush(kGreen);
-        p.drawPath(play);
-        break;
-    }
+        return ClockFace(p);
+    case IconKind::BoardSettings:
+        return Gear(p);
+    case IconKind::RunEmulator:
+        return PlayOnBoard(p);
     case IconKind::CloseWindow:
-        Cross(p, QPointF(16, 16), 8, kInk);
-        break;
+        return Cross(p, QPointF(16, 16), 8, kInk);
     case IconKind::PortSet:
-        p.setPen(QPen(kInk, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(6, 10, 20, 12), 3, 3);
-        p.drawLine(QPointF(12, 22), QPointF(12, 28));
-        p.drawLine(QPointF(20, 22), QPointF(20, 28));
-        Plus(p, QPointF(16, 16), kGreen);
-        break;
+        return Plug(p);
     case IconKind::PortChoose:
-        p.setPen(QPen(kInk, 2));
-        for (int y : {8, 16, 24})
-            p.drawLine(QPointF(12, y), QPointF(28, y));
-        p.setPen(Qt::NoPen);
-        p.setBrush(kAccent);
-        for (int y : {8, 16, 24})
-            p.drawEllipse(QPointF(6, y), 3, 3);
-        break;
+        return PortList(p);
     }
 }
 

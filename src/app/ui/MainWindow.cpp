@@ -348,7 +348,7 @@ void MainWindow::BuildApplicationMenu() {
 
 void MainWindow::ShowAbout() {
     AboutDialog* about = setup_.aboutForm;
-    about->VersionLabel->setText(QStringLiteral("Версия: 1.") + QString::number(ProgramVersion));
+    about->VersionLabel->setText(QStringLiteral("Версия: ") + QLatin1String(kProgramVersionText));
     about->show();
     about->raise();
 }

@@ -27,7 +27,7 @@ Emulator16Window* Emulator16Window::Open(QWidget* owner, int width, const Messag
 }
 
 Emulator16Window::Emulator16Window(QWidget* owner)
-    : EmulatorWindow(owner, kFrameMilliseconds, QStringLiteral("ZoomCombo")) {
+    : EmulatorWindow(owner, StringEmu16Engine::kFrameMilliseconds, QStringLiteral("ZoomCombo")) {
     setWindowTitle(QStringLiteral("Эмулятор - 16 точек по вертикали"));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().topLeft());

@@ -19,8 +19,6 @@ namespace ornivel {
 class Emulator16Window : public EmulatorWindow {
     Q_OBJECT
 public:
-    static constexpr int kFrameMilliseconds = 15;
-
     // Opens a new window for a board `width` dots wide playing `message`, owned by `owner` and
     // deleted when closed; the frame loop waits for "Старт". Returns nullptr, with the error box
     // shown and no window left, when a font file cannot be read from `fontSearchPath`. The

@@ -22,7 +22,7 @@ Emulator8Window::Emulator8Window(QWidget* owner, int type, int countString, int 
                                  const Message& message, Clock clock)
     : EmulatorWindow(owner, EmulatorRun8::kFrameMilliseconds, QStringLiteral("ZoomCombo")) {
     const int boardType = type == kTextScreen ? kTextScreen : kRunningString;
-    run_ = std::make_unique<EmulatorRun8>(LoadMessage(message, boardType), width / 8, boardType,
+    run_ = std::make_unique<EmulatorRun8>(LoadMessage(message, boardType), width, boardType,
                                           boardType == kTextScreen ? countString : 1,
                                           std::move(clock));
     setWindowTitle(EmulatorCaption8(width, boardType, run_->RowCount()));
@@ -44,13 +44,11 @@ void Emulator8Window::Restart() {
 }
 
 void Emulator8Window::UpdateSize() {
-    const int widthBytes = run_->WidthBytes();
+    const int width = run_->Width();
     const int rows = run_->RowCount();
-    const LedScale scale =
-        FitToScreen(LedBoard::Rows8, 8 * widthBytes, RowImage::kRows * rows, true);
+    const LedScale scale = FitToScreen(LedBoard::Rows8, width, RowImage::kRows * rows, true);
     panel_.view->SetLayout(
-        [widthBytes, rows](int pw, int ph) { return LedCentres8(pw, ph, widthBytes, rows); },
-        scale.point);
+        [width, rows](int pw, int ph) { return LedCentres8(pw, ph, width, rows); }, scale.point);
 }
 
 bool Emulator8Window::RunFrame() {

@@ -50,8 +50,25 @@ QIcon EyeIcon(bool shown) {
 
 BoardDialog::BoardDialog(const SerialPortList& ports, QWidget* parent)
     : QDialog(parent) {
-    const BoardFields initial = BoardFields::AddDefaults();
+    CreateControls(ports, BoardFields::AddDefaults());
+    AddPasswordReveal();
+    NameControls();
+    LayOut();
+    connect(ConfirmButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(TypeCombo, &QComboBox::currentIndexChanged, this, &BoardDialog::TypeChanged);
+    connect(TcpRadio, &QRadioButton::toggled, this, &BoardDialog::ModeChanged);
+    connect(ModemCheck, &QCheckBox::toggled, this, &BoardDialog::ModemChanged);
+    connect(RadioCheck, &QCheckBox::toggled, this, &BoardDialog::RadioChanged);
 
+    SetPurpose(Purpose::Add);
+    ModeChanged();
+    ModemChanged();
+    RadioChanged();
+    TypeChanged();
+}
+
+void BoardDialog::CreateControls(const SerialPortList& ports, const BoardFields& initial) {
     NameEdit = new QLineEdit(initial.Name);
     TypeCombo = new QComboBox;
     TypeCombo->addItems({QStringLiteral("Бегущая строка"), QStringLiteral("Текстовый экран")});
@@ -79,7 +96,18 @@ BoardDialog::BoardDialog(const SerialPortList& ports, QWidget* parent)
     BlueToothNameEdit->setMaxLength(kMaxBlueToothText);
     BlueToothPasswordEdit = new QLineEdit(initial.PassBlueTooth);
     BlueToothPasswordEdit->setMaxLength(kMaxBlueToothText);
-    // The password is masked on screen; the eye button shows it while the operator wants.
+    PasswordVisibleCheck = new QCheckBox(QStringLiteral("Показывать пароль"));
+    PasswordVisibleCheck->setToolTip(
+        QStringLiteral("Настройка модуля BlueTooth табло: виден ли пароль при подключении к "
+                       "табло. На экран этой программы не влияет."));
+    PasswordVisibleCheck->setChecked(initial.IsVisibleb);
+    ConfirmButton = new QPushButton;
+    ConfirmButton->setDefault(true);
+    CancelButton = new QPushButton(QStringLiteral("Отмена"));
+}
+
+// The password is masked on screen; the eye button shows it while the operator wants.
+void BoardDialog::AddPasswordReveal() {
     BlueToothPasswordEdit->setEchoMode(QLineEdit::Password);
     QAction* reveal = BlueToothPasswordEdit->addAction(EyeIcon(false), QLineEdit::TrailingPosition);
     reveal->setCheckable(true);
@@ -92,14 +120,9 @@ BoardDialog::BoardDialog(const SerialPortList& ports, QWidget* parent)
     });
     // Each opening starts masked again.
     connect(this, &QDialog::finished, reveal, [reveal] { reveal->setChecked(false); });
-    PasswordVisibleCheck = new QCheckBox(QStringLiteral("Показывать пароль"));
-    PasswordVisibleCheck->setToolTip(
-        QStringLiteral("Настройка модуля BlueTooth табло: виден ли пароль при подключении к "
-                       "табло. На экран этой программы не влияет."));
-    PasswordVisibleCheck->setChecked(initial.IsVisibleb);
-    ConfirmButton = new QPushButton;
-    ConfirmButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Отмена"));
+}
+
+void BoardDialog::NameControls() {
     const std::pair<QWidget*, const char*> names[] = {
         {NameEdit, "NameEdit"},
         {TypeCombo, "TypeCombo"},
@@ -123,7 +146,9 @@ BoardDialog::BoardDialog(const SerialPortList& ports, QWidget* parent)
     };
     for (const auto& [widget, name] : names)
         widget->setObjectName(QLatin1String(name));
+}
 
+void BoardDialog::LayOut() {
     auto* grid = new QGridLayout(this);
     int row = 0;
     const auto addRow = [&](const QString& label, QWidget* w) {
@@ -157,19 +182,6 @@ BoardDialog::BoardDialog(const SerialPortList& ports, QWidget* parent)
     buttons->addWidget(ConfirmButton);
     buttons->addWidget(CancelButton);
     grid->addLayout(buttons, row++, 0, 1, 2);
-
-    connect(ConfirmButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(TypeCombo, &QComboBox::currentIndexChanged, this, &BoardDialog::TypeChanged);
-    connect(TcpRadio, &QRadioButton::toggled, this, &BoardDialog::ModeChanged);
-    connect(ModemCheck, &QCheckBox::toggled, this, &BoardDialog::ModemChanged);
-    connect(RadioCheck, &QCheckBox::toggled, this, &BoardDialog::RadioChanged);
-
-    SetPurpose(Purpose::Add);
-    ModeChanged();
-    ModemChanged();
-    RadioChanged();
-    TypeChanged();
 }
 
 void BoardDialog::SetPurpose(Purpose purpose) {
@@ -218,8 +230,18 @@ void BoardDialog::SetInput(const BoardFormInput& in) {
     PasswordVisibleCheck->setChecked(in.IsVisibleb);
 }
 
-QLineEdit* BoardDialog::FieldEdit(BoardFormField field) const {
+QWidget* BoardDialog::FieldWidget(BoardFormField field) const {
     switch (field) {
+    case BoardFormField::Type:
+        return TypeCombo;
+    case BoardFormField::Mode:
+        return TcpRadio;
+    case BoardFormField::IsUseModem:
+        return ModemCheck;
+    case BoardFormField::IsUseRadio:
+        return RadioCheck;
+    case BoardFormField::Height:
+        return HeightCombo;
     case BoardFormField::Width:
         return WidthEdit;
     case BoardFormField::CountString:
@@ -238,9 +260,10 @@ void BoardDialog::accept() {
     auto parsed = ParseBoardForm(Input());
     if (const auto* error = std::get_if<BoardFormError>(&parsed)) {
         QMessageBox::warning(this, windowTitle(), error->message);
-        QLineEdit* edit = FieldEdit(error->field);
-        edit->setFocus();
-        edit->selectAll();
+        QWidget* widget = FieldWidget(error->field);
+        widget->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            edit->selectAll();
         return;
     }
     fields_ = std::get<BoardFields>(std::move(parsed));

@@ -47,7 +47,12 @@ private:
     void ModeChanged();
     void ModemChanged();
     void RadioChanged();
-    QLineEdit* FieldEdit(BoardFormField field) const;
+    QWidget* FieldWidget(BoardFormField field) const;
+    // The constructor's steps.
+    void CreateControls(const SerialPortList& ports, const BoardFields& initial);
+    void AddPasswordReveal();
+    void NameControls();
+    void LayOut();
 
     // The controls, each named after its field (the object name) for the dialog's tests.
     QLineEdit* NameEdit;
