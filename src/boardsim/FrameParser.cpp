@@ -1,13 +1,10 @@
 #include "boardsim/FrameParser.h"
 
-#include "link/ByteStream.h"
-#include "link/ServiceFrames.h"
-#include "link/TextFrames.h"
+#include "link/Protocol.h"
 
 namespace ornivel {
 namespace {
 
-constexpr int kMaxAddress = 10;
 constexpr qsizetype kClockDataBytes = 8;
 constexpr qsizetype kBrightnessDataBytes = 2;
 constexpr qsizetype kBlueToothFieldBytes = kBlueToothFieldChars + 2;
@@ -39,7 +36,7 @@ bool IsBcd(std::uint8_t b) {
     return (b >> 4) <= 9 && (b & 0x0F) <= 9;
 }
 
-// A name or password field: n bytes, CR LF, 29 - n zero bytes.
+// A name or password field: n bytes, CR LF, kBlueToothFieldChars - n zero bytes.
 bool IsBlueToothField(QByteArrayView field) {
     qsizetype zeros = 0;
     while (zeros < field.size() && field[field.size() - 1 - zeros] == '\0')
@@ -128,7 +125,7 @@ std::vector<BoardFrame> FrameParser::Quiet() {
         // like this; if the frame goes on, it is still taken as one.
         state_ = State::AfterRead0;
         read0Answered_ = true;
-        wire_ = QByteArray::fromRawData("\x10\x40", 2);
+        wire_ = QByteArray(1, char(kDle)) + char(kReadRequestBase);
     }
     FlushStray(out);
     return out;

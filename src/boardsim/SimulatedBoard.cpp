@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "link/ByteStream.h"
-#include "link/TextFrames.h"
 
 namespace ornivel {
 
@@ -240,12 +239,11 @@ void SimulatedBoard::Answer(Session& session, int address) {
         return;
     const int replyAddress = misbehaviour_.wrongAddress ? (address + 1) % kAddressCount : address;
     BufferSink reply;
-    reply.PutByte(kDle);
+    PutFrameStart(reply);
     reply.PutByteEsc(std::uint8_t(kTextFrameBase + replyAddress));
     for (const char b : stored_[address])
         reply.PutByteEsc(std::uint8_t(b));
-    reply.PutByte(kDle);
-    reply.PutByte(kFrameEnd);
+    PutFrameEnd(reply);
     QByteArray bytes = reply.Bytes();
     if (misbehaviour_.stopReplyAfter >= 0)
         bytes.truncate(misbehaviour_.stopReplyAfter);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "boardsim/FrameParser.h"
+#include "link/Protocol.h"
 
 namespace ornivel {
 
@@ -33,7 +34,7 @@ struct BoardMisbehaviour {
 class SimulatedBoard : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kAddressCount = 11;
+    static constexpr int kAddressCount = kMaxAddress - kMinAddress + 1;
     // How long a lone 0x10 0x40 waits before it counts as a read request for address 0.
     static constexpr std::chrono::milliseconds kQuietTime{50};
 

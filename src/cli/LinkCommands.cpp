@@ -15,6 +15,7 @@
 #include "cli/TcpAddress.h"
 #include "link/ConnectBoard.h"
 #include "link/LinkChannel.h"
+#include "link/Protocol.h"
 #include "link/ServeBoard.h"
 #include "link/ServiceFrames.h"
 #include "link/TextFrames.h"
@@ -24,7 +25,6 @@
 namespace ornivel {
 namespace {
 
-constexpr int kMaxAddress = 10;
 constexpr unsigned kLinkSection = 1;
 
 const QString kFrameSummary = QStringLiteral("print the text frame of a message in hex");
@@ -56,8 +56,11 @@ struct TargetOptions {
 };
 
 const QCommandLineOption kAddressOption(QStringLiteral("address"),
-                                        QStringLiteral("Display address, 0 to 10 (default 1)."),
-                                        QStringLiteral("N"), QStringLiteral("1"));
+                                        QStringLiteral("Display address, %1 to %2 (default %3).")
+                                            .arg(kMinAddress)
+                                            .arg(kMaxAddress)
+                                            .arg(kDefaultAddress),
+                                        QStringLiteral("N"), QString::number(kDefaultAddress));
 const QCommandLineOption kTypeOption(QStringLiteral("type"),
                                      QStringLiteral("Board type: 0 running string, 1 text "
                                                     "screen (default 1)."),
@@ -67,8 +70,8 @@ const QCommandLineOption kTextOption(QStringLiteral("text"),
                                      QStringLiteral("TAGGED"));
 
 std::uint8_t Address(const CommandLine& p) {
-    return std::uint8_t(
-        NumberInRange(QStringLiteral("--address"), p.value(kAddressOption), 0, kMaxAddress));
+    return std::uint8_t(NumberInRange(QStringLiteral("--address"), p.value(kAddressOption),
+                                      kMinAddress, kMaxAddress));
 }
 
 int BoardType(const CommandLine& p) {
@@ -288,13 +291,15 @@ int RunBrightness(const QStringList& args) {
     CommandLine p(kBrightnessSummary);
     const TargetOptions target;
     target.AddTo(p);
-    p.addPositionalArgument(QStringLiteral("VALUE"), QStringLiteral("Brightness, 0 to 255."));
+    p.addPositionalArgument(
+        QStringLiteral("VALUE"),
+        QStringLiteral("Brightness, %1 to %2.").arg(kMinBrightness).arg(kMaxBrightness));
     if (!p.Parse(args))
         return kExitOk;
     if (p.positionalArguments().size() != 1)
         throw UsageError(QStringLiteral("give one brightness VALUE"));
-    const int value =
-        NumberInRange(QStringLiteral("the brightness"), p.positionalArguments()[0], 0, 255);
+    const int value = NumberInRange(QStringLiteral("the brightness"), p.positionalArguments()[0],
+                                    kMinBrightness, kMaxBrightness);
     ForEachTarget(p, target, Request::SendBright,
                   [&](bool, BoardTarget&, RequestInputs& in) { in.brightness = value; });
     return kExitOk;

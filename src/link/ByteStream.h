@@ -7,10 +7,9 @@
 
 #include <cstdint>
 
-namespace ornivel {
+#include "link/Protocol.h"
 
-inline constexpr std::uint8_t kDle = 0x10;
-inline constexpr std::uint8_t kFrameEnd = 0xFE;
+namespace ornivel {
 
 class ByteSink {
 public:
@@ -38,6 +37,19 @@ public:
     // One byte into b; false when none arrived in time (b is then left alone).
     virtual bool GetByte(std::uint8_t& b) = 0;
 };
+
+// A frame's opening: the sink starts collecting, then kDle as it is (the command byte follows).
+inline void PutFrameStart(ByteSink& out) {
+    out.BeginFrame();
+    out.PutByte(kDle);
+}
+
+// A frame's end mark kDle kFrameEnd, as it is; the sink then sends the frame.
+inline void PutFrameEnd(ByteSink& out) {
+    out.PutByte(kDle);
+    out.PutByte(kFrameEnd);
+    out.EndFrame();
+}
 
 // A sink that keeps every byte, for building a frame without sending it.
 class BufferSink : public ByteSink {

@@ -29,11 +29,11 @@ struct ActiveEditor {
 
 // Everything one pass reads from the window, taken at once.
 struct DispatchSnapshot {
-    bool allBoards = false;             // the tab of every board is active
-    std::vector<BoardTarget> targets;   // the boards of the active tab, in list order
-    std::uint8_t address = 1;           // display address, 0 to 10
-    int brightness = 250;               // the brightness slider
-    std::optional<ActiveEditor> editor; // nullopt: no message editor is active
+    bool allBoards = false;                 // the tab of every board is active
+    std::vector<BoardTarget> targets;       // the boards of the active tab, in list order
+    std::uint8_t address = kDefaultAddress; // display address, 0 to 10
+    int brightness = kDefaultBrightness;    // the brightness slider
+    std::optional<ActiveEditor> editor;     // nullopt: no message editor is active
 };
 
 // One board of a request: board index of count (from 1), before it is served and after.

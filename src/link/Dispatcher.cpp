@@ -23,7 +23,7 @@ void Dispatcher::ProcessRequests() {
     {
         const std::unique_lock lock = channel_.Lock();
         for (int i = 0; i < int(snapshot.targets.size()); ++i) {
-            if (i > 0 && (channel_.isInterruptionRequested() || channel_.TransfersAborted()))
+            if (i > 0 && channel_.TransfersAborted())
                 break;
             // Taken as the board's turn comes: a request withdrawn meanwhile is not served.
             const std::optional<Request> request = flags_.First();

@@ -31,8 +31,8 @@ public:
     Dispatcher(LinkChannel& channel, RequestFlags& flags, DispatchHost& host,
                std::shared_ptr<UiHandOver> handOver);
 
-    // One pass (without the worker's rest after it). A stop asked of the channel's thread, or
-    // an abort of the channel's transfers, ends the pass after the board under way.
+    // One pass. A stop of the link worker (an abort of the channel's transfers) ends the pass
+    // after the board under way.
     void ProcessRequests();
 
 private:

@@ -3,28 +3,28 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <thread>
 
-#include "link/TextFrames.h"
+#include "link/Protocol.h"
 #include "profile/ProfileFile.h"
 
 namespace ornivel {
 namespace {
 
-constexpr int kDirectBaud = 9600;
-constexpr int kRadioBaud = 2400;
-constexpr std::int64_t kBitsPerByte = 10;
+// The transport's own account of a failure, or otherwise when it gives none.
+LinkFault FaultOf(const LinkTransport& transport, LinkFault otherwise) {
+    return transport.Fault() == LinkFault::None ? otherwise : transport.Fault();
+}
 
 } // namespace
 
-LinkChannel::LinkChannel(unsigned sectionNo, const QString& settingsPath, LinkBackends backends,
-                         QObject* parent)
-    : QThread(parent)
-    , sectionNo_(sectionNo)
+LinkChannel::LinkChannel(unsigned sectionNo, const QString& settingsPath, LinkBackends backends)
+    : sectionNo_(sectionNo)
     , backends_(std::move(backends))
     , pause_([this](std::chrono::milliseconds ms) {
         const QDeadlineTimer end(ms);
         while (!stop_ && !end.hasExpired())
-            QThread::msleep(ulong(WaitSliceMs(end)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(WaitSliceMs(end)));
     }) {
     if (!settingsPath.isEmpty())
         settings_ = ReadLinkSettings(ProfileFile(settingsPath).Load(), sectionNo);
@@ -39,15 +39,6 @@ LinkChannel::LinkChannel(unsigned sectionNo, const QString& settingsPath, LinkBa
     backends_.tcp->SetStopFlag(&stop_);
 }
 
-std::chrono::milliseconds LinkChannel::ReplyTimeLimit(const LinkSettings& settings) {
-    const std::int64_t byteMs = settings.isUseComPort ? SerialTimeoutsFor(settings).OneByteReadMs()
-                                                      : std::max(settings.TCPReadTimeout, 0);
-    const std::int64_t baud =
-        settings.isUseComPort && settings.isUseRadio ? kRadioBaud : kDirectBaud;
-    const std::int64_t wireMs = kMaxReplyBytes * kBitsPerByte * 1000 / baud;
-    return std::chrono::milliseconds(byteMs * kReplyTimeoutFactor + wireMs);
-}
-
 LinkChannel::~LinkChannel() {
     ClosePort();
 }
@@ -60,12 +51,14 @@ bool LinkChannel::Opened(LinkTransport& transport, const LinkEndpoint& endpoint)
     if (transport.Open(endpoint))
         return true;
     lastError_ = transport.ErrorString();
+    lastFault_ = FaultOf(transport, LinkFault::NotReached);
     return false;
 }
 
 bool LinkChannel::OpenPort() {
     errorFlag_ = false;
     lastError_.clear();
+    lastFault_ = LinkFault::None;
     pending_.clear();
     collecting_ = false;
     replyDeadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
@@ -77,18 +70,20 @@ bool LinkChannel::OpenComPort() {
     const std::optional<StopBits> stopBits = ParseStopBits(settings_.StopBit);
     if (!stopBits) {
         lastError_ = QStringLiteral("stop bits \"%1\" are not 1, 1.5 or 2").arg(settings_.StopBit);
+        lastFault_ = LinkFault::NotReached;
         return false;
     }
-    const SerialTimeouts timeouts = SerialTimeoutsFor(settings_);
+    const LinkLimits limits = LinkLimitsFor(settings_);
     const SerialEndpoint line{settings_.ComPort, settings_.isUseRadio ? kRadioBaud : kDirectBaud,
-                              *stopBits, timeouts.OneByteReadMs(), timeouts.OneByteWriteMs()};
+                              *stopBits, limits.replyGapMs, limits.writeAckMs};
     return Opened(*backends_.serial, line);
 }
 
 bool LinkChannel::ConnectTcp() {
     backends_.serial->Close();
+    const LinkLimits limits = LinkLimitsFor(settings_);
     const TcpEndpoint at{settings_.TCPIP, settings_.boardTCPPort.value_or(settings_.TCPPort),
-                         std::max(settings_.TCPConnectTimeout, 0), settings_.TCPReadTimeout};
+                         limits.connectMs, limits.replyGapMs, limits.writeAckMs};
     // A live connection is kept only while it goes where the settings say.
     if (backends_.tcp->IsOpen() && at == tcpEndpoint_)
         return true;
@@ -101,11 +96,12 @@ void LinkChannel::ClosePort() {
     collecting_ = false;
     backends_.serial->Close();
     if (!backends_.tcp->Close() && !errorFlag_)
-        Failed(backends_.tcp->ErrorString());
+        Failed(backends_.tcp->ErrorString(), LinkFault::ConnectionLost);
 }
 
-void LinkChannel::Failed(const QString& why) {
+void LinkChannel::Failed(const QString& why, LinkFault fault) {
     lastError_ = why;
+    lastFault_ = fault;
     errorFlag_ = true;
 }
 
@@ -132,7 +128,7 @@ void LinkChannel::EndFrame() {
     collecting_ = false;
     Flush();
     const std::chrono::milliseconds limit =
-        replyLimit_.count() > 0 ? replyLimit_ : ReplyTimeLimit(settings_);
+        replyLimit_.count() > 0 ? replyLimit_ : LinkLimitsFor(settings_).wholeReply;
     replyDeadline_ = QDeadlineTimer(limit);
 }
 
@@ -144,15 +140,23 @@ void LinkChannel::Flush() {
     pending_.clear();
     if (written || errorFlag_)
         return;
-    Failed(transport.ErrorString());
+    Failed(transport.ErrorString(), FaultOf(transport, LinkFault::ConnectionLost));
     collecting_ = false;
     ClosePort();
 }
 
 bool LinkChannel::GetByte(std::uint8_t& b) {
     Flush();
-    if (errorFlag_ || !Current().Read(b, replyDeadline_))
+    if (errorFlag_)
         return false;
+    LinkTransport& transport = Current();
+    if (!transport.Read(b, replyDeadline_)) {
+        // A reply that stops is no failure of the link (the reader decides what it means), but
+        // which limit ended it is kept.
+        if (transport.Fault() != LinkFault::None)
+            lastFault_ = transport.Fault();
+        return false;
+    }
     lastByte_ = b;
     return true;
 }

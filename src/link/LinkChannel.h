@@ -9,19 +9,23 @@
 // A frame (between BeginFrame and EndFrame) is collected and written whole, in one write per
 // stretch between radio pauses, and counts as written only once its bytes have left the line
 // (see LinkTransport::Write); anything else sets the failure flag. A reply to a frame must be
-// read within ReplyTimeLimit of the frame's end: past it every read reports no byte. A closing
-// TCP peer that turns out to have dropped bytes sets the flag as well.
+// read within the whole-reply limit (LinkLimits) of the frame's end: past it every read reports no
+// byte. A closing TCP peer that turns out to have dropped bytes sets the flag as well.
 //
-// Threads: LinkChannel is the base of the link worker thread (run() is the worker's loop, added by
-// the derived class). Everything but ErrorFlag() must be called by one thread at a time holding
-// Lock(): the worker takes it for each pass, the port settings dialog for its apply step, and the
-// command line, which drives LinkChannel on its main thread without starting it, may skip it. A
-// connection belongs to the thread that opened it: open, use and close it on one thread. A
-// connection still open when another thread opens or closes the channel (one the port settings
-// dialog held) is handed to its own thread's event loop to be closed there.
+// The channel stays the ByteSink and the ByteSource itself rather than handing out adaptors: the
+// two ends share one state (the failure flag, the frame collected, the reply's deadline started
+// by EndFrame, a write flushed before a read), which adaptors would only forward to.
+//
+// Threads: LinkChannel is a plain object with no thread of its own; each user makes its own
+// channel (the link worker one, the command line one per board), and nothing in it is shared
+// between channels. Everything but ErrorFlag(), AbortTransfers() and TransfersAborted() must be
+// called by one thread at a time holding Lock(): the link worker takes it for each pass and the
+// port settings dialog for its apply step; a channel only one thread ever uses (the command
+// line's) may skip it. A connection belongs to the thread that opened it: open, use and close it
+// on one thread. A connection still open when another thread opens or closes the channel (one
+// the port settings dialog held) is handed to its own thread's event loop to be closed there.
 
 #include <QDeadlineTimer>
-#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -35,7 +39,7 @@
 
 namespace ornivel {
 
-class LinkChannel : public QThread, public ByteSink, public ByteSource {
+class LinkChannel : public ByteSink, public ByteSource {
 public:
     using PauseFunction = std::function<void(std::chrono::milliseconds)>;
     static constexpr int kRadioBurstBytes = 256;
@@ -44,8 +48,10 @@ public:
     // Reads the section "Param" + sectionNo of the settings file at settingsPath (empty, missing
     // or unreadable: the defaults). Missing backends are replaced by the real ones.
     LinkChannel(unsigned sectionNo, const QString& settingsPath,
-                LinkBackends backends = DefaultLinkBackends(), QObject* parent = nullptr);
+                LinkBackends backends = DefaultLinkBackends());
     ~LinkChannel() override;
+    LinkChannel(const LinkChannel&) = delete;
+    LinkChannel& operator=(const LinkChannel&) = delete;
 
     unsigned SectionNo() const { return sectionNo_; }
     // The settings in use; changes apply at the next open.
@@ -58,7 +64,7 @@ public:
     // The serial line ComPort at 9600 baud, or 2400 with a radio modem, 8N1, StopBit stop bits.
     bool OpenComPort();
     // Keeps a live connection to the same endpoint; otherwise connects to TCPIP:TCPPort within
-    // TCPConnectTimeout.
+    // the connect limit (LinkLimits).
     bool ConnectTcp();
     // Closes whatever is open; closing a closed channel does nothing.
     void ClosePort();
@@ -81,6 +87,9 @@ public:
     int RadioByteCount() const { return radioByteCount_; }
     // Why the last open or write failed, for the command line; empty when nothing failed.
     QString LastError() const { return lastError_; }
+    // Which limit or event ended the last open, write or read that failed since the last
+    // OpenPort (None: nothing failed).
+    LinkFault LastFault() const { return lastFault_; }
 
     // The channel lock (see above). TryLock returns a lock that may not own the mutex.
     std::unique_lock<std::mutex> Lock() { return std::unique_lock(lock_); }
@@ -91,12 +100,8 @@ public:
     void SetPause(PauseFunction pause) { pause_ = std::move(pause); }
     void Pause(std::chrono::milliseconds ms) { pause_(ms); }
 
-    // How long the whole reply to a frame may take: the read time-out times kReplyTimeoutFactor
-    // plus the time a reply of the longest message needs at the line's speed (9600 baud for TCP,
-    // whose boards forward to such a line).
-    static std::chrono::milliseconds ReplyTimeLimit(const LinkSettings& settings);
-    static constexpr int kReplyTimeoutFactor = 4;
-    // Replaces ReplyTimeLimit for this channel (tests); zero or less restores it.
+    // Replaces the whole-reply limit of LinkLimitsFor for this channel (tests); zero or less
+    // restores it.
     void SetReplyTimeLimit(std::chrono::milliseconds limit) { replyLimit_ = limit; }
 
     // Any thread: ends the transfer under way and every later one within about
@@ -109,7 +114,7 @@ private:
     bool Opened(LinkTransport& transport, const LinkEndpoint& endpoint);
     // Writes what has been collected; a failure sets the flag and closes.
     void Flush();
-    void Failed(const QString& why);
+    void Failed(const QString& why, LinkFault fault);
 
     unsigned sectionNo_;
     LinkSettings settings_;
@@ -126,6 +131,7 @@ private:
     std::uint8_t lastByte_ = 0;
     int radioByteCount_ = 0;
     QString lastError_;
+    LinkFault lastFault_ = LinkFault::None;
 };
 
 } // namespace ornivel

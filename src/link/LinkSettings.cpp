@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "link/Protocol.h"
+#include "link/TextFrames.h"
 #include "profile/ProfileRecord.h"
 
 namespace ornivel {
@@ -31,6 +33,34 @@ SerialTimeouts SerialTimeoutsFor(const LinkSettings& s) {
     const std::int64_t factor = s.isUseRadio ? kRadioReadFactor : 1;
     return {Clamp(s.t1 * factor), Clamp(s.t2 * factor), Clamp(s.t4 * factor), Clamp(s.t3),
             Clamp(s.t5)};
+}
+
+LinkLimits LinkLimitsFor(const LinkSettings& s) {
+    LinkLimits limits;
+    if (s.isUseComPort) {
+        // A serial line: the driver's time-outs t1..t5 as the operator set them (20 times the
+        // read ones with a radio modem). Opening a device does not wait, so no connect limit.
+        const SerialTimeouts line = SerialTimeoutsFor(s);
+        limits.writeAckMs = line.OneByteWriteMs();
+        limits.replyGapMs = line.OneByteReadMs();
+    } else {
+        // TCP: the operator has one read time-out, "TCPReadTimeout". It bounds the gap between
+        // two bytes of a reply, as it always has; and a board that does not acknowledge a frame
+        // within the time it may take to answer one is not taking it, so it bounds the
+        // acknowledgement too. A separate stored key would be one more number for operators to
+        // get right with nothing to gain.
+        limits.connectMs = std::max(s.TCPConnectTimeout, 0);
+        limits.writeAckMs = std::max(s.TCPReadTimeout, 0);
+        limits.replyGapMs = std::max(s.TCPReadTimeout, 0);
+    }
+    // The whole reply: a few gaps for the board to start and stall, plus the time the longest
+    // reply needs at the line's speed (a TCP board forwards to a 9600-baud line). Bounding each
+    // gap alone would let a board that trickles a byte now and then hold the link for ever.
+    const std::int64_t baud = s.isUseComPort && s.isUseRadio ? kRadioBaud : kDirectBaud;
+    const std::int64_t wireMs = kMaxReplyBytes * kBitsPerByte * 1000 / baud;
+    limits.wholeReply =
+        std::chrono::milliseconds(std::int64_t(limits.replyGapMs) * kWholeReplyGaps + wireMs);
+    return limits;
 }
 
 QString LinkSectionName(unsigned sectionNo) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace ornivel {
@@ -55,6 +56,21 @@ struct SerialTimeouts {
     friend bool operator==(const SerialTimeouts&, const SerialTimeouts&) = default;
 };
 SerialTimeouts SerialTimeoutsFor(const LinkSettings& settings);
+
+// The four time limits of a transfer, each named for the one thing it bounds. They are derived
+// from the stored keys in one place, LinkLimitsFor, which says why each is made as it is.
+struct LinkLimits {
+    int connectMs = 0;  // making a TCP connection; 0: no limit of ours (the system's applies)
+    int writeAckMs = 0; // a written frame leaving: TCP, the board's acknowledgement of every
+                        // byte; serial, beyond the bytes' own time at the baud rate
+    int replyGapMs = 0; // the wait for each next byte of a reply
+    std::chrono::milliseconds wholeReply{0}; // the whole reply, from the end of its request
+
+    friend bool operator==(const LinkLimits&, const LinkLimits&) = default;
+};
+LinkLimits LinkLimitsFor(const LinkSettings& settings);
+// The whole-reply limit is the reply gap this many times over, plus the reply's wire time.
+inline constexpr int kWholeReplyGaps = 4;
 
 // "Param1" for section number 1.
 QString LinkSectionName(unsigned sectionNo);

@@ -17,6 +17,8 @@
 #include <optional>
 #include <variant>
 
+#include "link/Protocol.h"
+
 class QObject;
 
 namespace ornivel {
@@ -25,25 +27,39 @@ enum class StopBits { One, OneAndHalf, Two };
 // "1", "1.5" or "2", spaces around allowed; nullopt for anything else.
 std::optional<StopBits> ParseStopBits(const QString& text);
 
-// A serial line: 8 data bits, no parity, no flow control.
+// A serial line: 8 data bits, no parity, no flow control. The limits are LinkLimits'.
 struct SerialEndpoint {
     QString portName; // a bare name opens in the system's device folder; a path as given
-    int baudRate = 9600;
+    int baudRate = kDirectBaud;
     StopBits stopBits = StopBits::One;
-    int readTimeoutMs = 0;  // wait for one byte
-    int writeTimeoutMs = 0; // beyond the time the queued bytes need at the baud rate
+    int replyGapMs = 0; // wait for one byte
+    int writeAckMs = 0; // beyond the time the queued bytes need at the baud rate
     friend bool operator==(const SerialEndpoint&, const SerialEndpoint&) = default;
 };
 
 struct TcpEndpoint {
     QString host;
     int port = 0;
-    int connectTimeoutMs = 0; // 0: no limit of ours (the system's own applies)
-    int readTimeoutMs = 0; // wait for one byte, and at most this long for the peer to take a write
+    int connectMs = 0;  // 0: no limit of ours (the system's own applies)
+    int replyGapMs = 0; // wait for one byte
+    int writeAckMs = 0; // at most this long for the peer to acknowledge a write
     friend bool operator==(const TcpEndpoint&, const TcpEndpoint&) = default;
 };
 
 using LinkEndpoint = std::variant<SerialEndpoint, TcpEndpoint>;
+
+// What ended an open, a write or a read that failed: one of the named limits (LinkLimits), a
+// stop, or the connection itself.
+enum class LinkFault {
+    None,
+    NotReached,     // the port or host refused or could not be found
+    ConnectLimit,   // a TCP connection was not made within the connect limit
+    WriteLimit,     // written bytes had not left (or been acknowledged) within their limit
+    ReplyGap,       // no byte of a reply came within the reply gap
+    WholeReply,     // the reply had not ended within the whole-reply limit
+    ConnectionLost, // the peer or the line closed, reset or failed
+    Stopped,        // the owner's stop ended the wait
+};
 
 class LinkTransport {
 public:
@@ -66,15 +82,32 @@ public:
     // the connection failed or ended, or the stop flag was raised.
     virtual bool Read(std::uint8_t& b, QDeadlineTimer deadline) = 0;
     virtual QString ErrorString() const = 0;
+    // Why the last Open, Write or Read failed (None after one that succeeded, and for a
+    // transport that does not tell).
+    LinkFault Fault() const { return fault_; }
 
     // The flag that ends every wait (the owner's close); it must outlive the transport.
     void SetStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
 
 protected:
     bool Stopped() const { return stop_ && stop_->load(); }
+    // Notes why the operation under way failed; returns false, for a failing return.
+    bool Faulted(LinkFault fault) {
+        fault_ = fault;
+        return false;
+    }
+    void ClearFault() { fault_ = LinkFault::None; }
+    // A read that got no byte in time: the stop, or whichever of its two deadlines came first.
+    bool ReadExpired(const QDeadlineTimer& gap, const QDeadlineTimer& wholeReply) {
+        if (Stopped())
+            return Faulted(LinkFault::Stopped);
+        return Faulted(gap.deadlineNSecs() <= wholeReply.deadlineNSecs() ? LinkFault::ReplyGap
+                                                                         : LinkFault::WholeReply);
+    }
 
 private:
     const std::atomic<bool>* stop_ = nullptr;
+    LinkFault fault_ = LinkFault::None;
 };
 
 // The transports a channel uses: one for serial lines, one for TCP.

@@ -4,7 +4,7 @@
 // left alone, so pseudo-terminals and USB adapters without them open as well. A write goes to
 // the device in one system call where the driver takes it all, and is done once the driver's
 // output queue is empty; bytes still queued when the time they need at the baud rate (plus the
-// write time-out) has run out since the queue last moved make the write fail.
+// write limit) has run out since the queue last moved make the write fail.
 
 #include <memory>
 
@@ -27,8 +27,8 @@ public:
     QString ErrorString() const override { return error_; }
 
 private:
-    bool Fail(const QString& what);
-    // How long n queued bytes may take to leave: their time on the wire plus the write time-out.
+    bool Fail(const QString& what, LinkFault fault);
+    // How long n queued bytes may take to leave: their time on the wire plus the write limit.
     qint64 QueueTimeMs(qint64 n) const;
 
     std::unique_ptr<QSerialPort> port_;

@@ -53,6 +53,7 @@ ServeResult ServeBoard(LinkChannel& channel, Request request, const BoardTarget&
     if (!ConnectBoard(channel, board.link)) {
         result.outcome = BoardOutcome::NotReached;
         result.linkError = channel.LastError();
+        result.fault = channel.LastFault();
         channel.ClosePort();
         return result;
     }
@@ -66,6 +67,7 @@ ServeResult ServeBoard(LinkChannel& channel, Request request, const BoardTarget&
         result.outcome = BoardOutcome::WriteFailed;
         result.linkError = channel.LastError();
     }
+    result.fault = channel.LastFault();
     return result;
 }
 

@@ -11,7 +11,9 @@
 #include <functional>
 
 #include "link/BoardTarget.h"
+#include "link/LinkTransport.h"
 #include "link/MessageSink.h"
+#include "link/Protocol.h"
 #include "link/RequestFlags.h"
 #include "messages/Message.h"
 
@@ -33,17 +35,18 @@ enum class BoardOutcome {
 
 // What a request takes besides its board.
 struct RequestInputs {
-    std::uint8_t address = 1;         // display address, 0 to 10
-    int brightness = 250;             // SendBright: the value sent (its low byte)
-    const Message* message = nullptr; // SendData: the message; null: no editor
-    MessageSink* readBack = nullptr;  // GetData: where the reply goes; null: no editor
-    std::function<QDateTime()> clock; // SendTime: read as the board is served; empty: the
-                                      // computer's local clock
+    std::uint8_t address = kDefaultAddress; // display address, 0 to 10
+    int brightness = kDefaultBrightness;    // SendBright: the value sent (its low byte)
+    const Message* message = nullptr;       // SendData: the message; null: no editor
+    MessageSink* readBack = nullptr;        // GetData: where the reply goes; null: no editor
+    std::function<QDateTime()> clock;       // SendTime: read as the board is served; empty: the
+                                            // computer's local clock
 };
 
 struct ServeResult {
     BoardOutcome outcome = BoardOutcome::Serving;
-    QString linkError; // the channel's reason when opening or the link failed
+    QString linkError;                 // the channel's reason when opening or the link failed
+    LinkFault fault = LinkFault::None; // which limit or event ended the transfer, if any did
 };
 
 // How long a board gets to take a brightness or Bluetooth frame before the line closes.

@@ -10,17 +10,6 @@ namespace {
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 
-void PutFrameStart(ByteSink& out) {
-    out.BeginFrame();
-    out.PutByte(kDle);
-}
-
-void PutFrameEnd(ByteSink& out) {
-    out.PutByte(kDle);
-    out.PutByte(kFrameEnd);
-    out.EndFrame();
-}
-
 void PutBlueToothField(ByteSink& out, const QString& text) {
     // Counted in characters: a surrogate pair is one character, and one replacement byte.
     const QList<uint> cut = text.toUcs4().mid(0, kBlueToothFieldChars);

@@ -13,13 +13,6 @@
 
 namespace ornivel {
 
-inline constexpr std::uint8_t kClockCommand = 0xF7;
-inline constexpr std::uint8_t kBrightnessCommand = 0x11;
-inline constexpr std::uint8_t kBlueToothCommand = 0x40;
-inline constexpr std::uint8_t kCheckSeed = 0x55;
-// Longest name or password the Bluetooth frame carries; longer ones are cut.
-inline constexpr int kBlueToothFieldChars = 29;
-
 // Packed BCD of 0 to 99 (14 -> 0x14).
 std::uint8_t ToBcd(std::uint8_t v);
 
@@ -28,7 +21,8 @@ void SendTime(ByteSink& out, const QDateTime& localTime);
 
 void SendBrightness(ByteSink& out, std::uint8_t v);
 
-// Name and password cut to 29 characters, each character sent as its Windows-1251 byte.
+// Name and password cut to kBlueToothFieldChars characters, each character sent as its Windows-1251
+// byte.
 void SendBlueTooth(ByteSink& out, const QString& name, const QString& password, std::uint8_t flag);
 
 } // namespace ornivel

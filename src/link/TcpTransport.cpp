@@ -45,31 +45,32 @@ TcpTransport::~TcpTransport() {
     Close();
 }
 
-bool TcpTransport::Fail(const QString& what) {
+bool TcpTransport::Fail(const QString& what, LinkFault fault) {
     error_ = what;
-    return false;
+    return Faulted(fault);
 }
 
 bool TcpTransport::Open(const LinkEndpoint& endpoint) {
     Close();
     error_.clear();
+    ClearFault();
     const auto* at = std::get_if<TcpEndpoint>(&endpoint);
     if (!at)
-        return Fail(QStringLiteral("not a TCP endpoint"));
+        return Fail(QStringLiteral("not a TCP endpoint"), LinkFault::NotReached);
     if (at->port < 1 || at->port > 65535)
-        return Fail(QStringLiteral("TCP port %1 is out of range").arg(at->port));
+        return Fail(QStringLiteral("TCP port %1 is out of range").arg(at->port),
+                    LinkFault::NotReached);
     endpoint_ = *at;
     return Connect(*at);
 }
 
 bool TcpTransport::Connect(const TcpEndpoint& at) {
     const QString where = QStringLiteral("%1 port %2").arg(at.host).arg(at.port);
-    const QDeadlineTimer deadline = at.connectTimeoutMs > 0
-                                        ? QDeadlineTimer(at.connectTimeoutMs)
-                                        : QDeadlineTimer(QDeadlineTimer::Forever);
+    const QDeadlineTimer deadline =
+        at.connectMs > 0 ? QDeadlineTimer(at.connectMs) : QDeadlineTimer(QDeadlineTimer::Forever);
     const QList<QHostAddress> addresses = AddressesOf(at.host);
     if (addresses.isEmpty())
-        return Fail(QStringLiteral("cannot find the host %1").arg(at.host));
+        return Fail(QStringLiteral("cannot find the host %1").arg(at.host), LinkFault::NotReached);
     for (const QHostAddress& address : addresses) {
         sockaddr_storage peer{};
         socklen_t size = 0;
@@ -90,7 +91,8 @@ bool TcpTransport::Connect(const TcpEndpoint& at) {
         }
         const int fd = ::socket(peer.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0)
-            return Fail(QStringLiteral("cannot connect to %1: %2").arg(where, ErrorText(errno)));
+            return Fail(QStringLiteral("cannot connect to %1: %2").arg(where, ErrorText(errno)),
+                        LinkFault::NotReached);
         int error = 0;
         if (::connect(fd, reinterpret_cast<sockaddr*>(&peer), size) != 0) {
             error = errno;
@@ -109,11 +111,16 @@ bool TcpTransport::Connect(const TcpEndpoint& at) {
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             fd_ = fd;
             broken_ = ended_ = wrote_ = false;
+            ClearFault();
             return true;
         }
         ::close(fd);
+        const LinkFault fault = error == ECANCELED   ? LinkFault::Stopped
+                                : error == ETIMEDOUT ? LinkFault::ConnectLimit
+                                                     : LinkFault::NotReached;
         Fail(QStringLiteral("cannot connect to %1: %2")
-                 .arg(where, error == ECANCELED ? StoppedText() : ErrorText(error)));
+                 .arg(where, error == ECANCELED ? StoppedText() : ErrorText(error)),
+             fault);
         if (error == ECANCELED || deadline.hasExpired())
             break;
     }
@@ -149,7 +156,8 @@ bool TcpTransport::Close() {
                 clean = errno != ECONNRESET && errno != EPIPE;
                 if (!clean)
                     Fail(QStringLiteral("the board reset the connection: it did not take every "
-                                        "byte"));
+                                        "byte"),
+                         LinkFault::ConnectionLost);
                 break;
             }
         }
@@ -162,20 +170,21 @@ bool TcpTransport::Close() {
 }
 
 bool TcpTransport::Write(QByteArrayView bytes) {
+    ClearFault();
     if (fd_ < 0 || broken_)
-        return Fail(QStringLiteral("not connected"));
-    const auto broke = [this](const QString& what) {
+        return Fail(QStringLiteral("not connected"), LinkFault::ConnectionLost);
+    const auto broke = [this](const QString& what, LinkFault fault) {
         broken_ = true;
-        return Fail(what);
+        return Fail(what, fault);
     };
-    const QDeadlineTimer deadline(std::max(endpoint_.readTimeoutMs, 0));
+    const QDeadlineTimer deadline(std::max(endpoint_.writeAckMs, 0));
     qsizetype done = 0;
     // The acknowledgement has no event of its own: look again after a wait that starts short
     // (a peer nearby answers within microseconds) and grows up to the stop slice.
     std::chrono::microseconds backoff{20};
     for (;;) {
         if (Stopped())
-            return broke(StoppedText());
+            return broke(StoppedText(), LinkFault::Stopped);
         if (done < bytes.size()) {
             const ssize_t n = ::send(fd_, bytes.data() + done, size_t(bytes.size() - done),
                                      MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -183,7 +192,8 @@ bool TcpTransport::Write(QByteArrayView bytes) {
                 done += n;
                 wrote_ = true;
             } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                return broke(QStringLiteral("send failed: %1").arg(ErrorText(errno)));
+                return broke(QStringLiteral("send failed: %1").arg(ErrorText(errno)),
+                             LinkFault::ConnectionLost);
             }
         }
         int unacknowledged = 0;
@@ -202,32 +212,35 @@ bool TcpTransport::Write(QByteArrayView bytes) {
                 error != 0
                     ? QStringLiteral("the board dropped the connection: %1").arg(ErrorText(error))
                     : QStringLiteral("the board closed the connection before "
-                                     "taking every byte"));
+                                     "taking every byte"),
+                LinkFault::ConnectionLost);
         }
         backoff = std::min<std::chrono::microseconds>(backoff * 2, kStopSlice);
         if (deadline.hasExpired())
             return broke(QStringLiteral("the board did not take %1 of %2 bytes within %3 ms")
                              .arg(left)
                              .arg(bytes.size())
-                             .arg(endpoint_.readTimeoutMs));
+                             .arg(endpoint_.writeAckMs),
+                         LinkFault::WriteLimit);
     }
 }
 
-bool TcpTransport::Read(std::uint8_t& b, QDeadlineTimer deadline) {
+bool TcpTransport::Read(std::uint8_t& b, QDeadlineTimer wholeReply) {
+    ClearFault();
     if (inAt_ < in_.size()) {
         b = std::uint8_t(in_[inAt_++]);
         return true;
     }
     if (fd_ < 0 || ended_)
-        return false;
+        return Faulted(LinkFault::ConnectionLost);
     in_.clear();
     inAt_ = 0;
-    const QDeadlineTimer byteDeadline(std::max(endpoint_.readTimeoutMs, 0));
-    if (byteDeadline.deadlineNSecs() < deadline.deadlineNSecs())
-        deadline = byteDeadline;
+    const QDeadlineTimer gap(std::max(endpoint_.replyGapMs, 0));
+    const QDeadlineTimer deadline =
+        gap.deadlineNSecs() < wholeReply.deadlineNSecs() ? gap : wholeReply;
     for (;;) {
         if (Stopped())
-            return false;
+            return Faulted(LinkFault::Stopped);
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, WaitSliceMs(deadline)) > 0) {
             char chunk[kReadChunk];
@@ -240,11 +253,11 @@ bool TcpTransport::Read(std::uint8_t& b, QDeadlineTimer deadline) {
             }
             if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                 ended_ = true;
-                return false;
+                return Faulted(LinkFault::ConnectionLost);
             }
         }
         if (deadline.hasExpired())
-            return false;
+            return ReadExpired(gap, wholeReply);
     }
 }
 

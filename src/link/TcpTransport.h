@@ -2,7 +2,7 @@
 // A TCP connection on a socket of its own, used blocking by one thread at a time. Bytes go out
 // as they are written (no coalescing delay), a frame in one send where the socket takes it all;
 // a write is done once the peer has acknowledged every byte, and fails when the peer resets or
-// closes first or has not taken them within the read time-out. Closing a connection that carried
+// closes first or has not taken them within the write limit. Closing a connection that carried
 // bytes sends the end of the stream and gives the peer a moment (kCloseGrace) to close its side
 // too: a reset then means it dropped bytes it had not taken, and the close reports it.
 
@@ -29,7 +29,7 @@ public:
     QString ErrorString() const override { return error_; }
 
 private:
-    bool Fail(const QString& what);
+    bool Fail(const QString& what, LinkFault fault);
     bool Connect(const TcpEndpoint& at);
 
     int fd_ = -1;

@@ -7,8 +7,7 @@ namespace ornivel {
 
 void SendText(ByteSink& out, const Message& message, std::uint8_t address, int boardType) {
     out.BeginTextFrame();
-    out.BeginFrame();
-    out.PutByte(kDle);
+    PutFrameStart(out);
     out.PutByteEsc(std::uint8_t(address + kTextFrameBase));
     QByteArray group;
     for (const MessageChar& c : message) {
@@ -20,14 +19,11 @@ void SendText(ByteSink& out, const Message& message, std::uint8_t address, int b
         for (; i < group.size(); ++i)
             out.PutByteEsc(std::uint8_t(group[i]));
     }
-    out.PutByte(kDle);
-    out.PutByte(kFrameEnd);
-    out.EndFrame();
+    PutFrameEnd(out);
 }
 
 ReadTextOutcome ReadText(ByteSink& out, ByteSource& in, MessageSink& editor, std::uint8_t address) {
-    out.BeginFrame();
-    out.PutByte(kDle);
+    PutFrameStart(out); // a read request has no end mark
     out.PutByteEsc(std::uint8_t(address + kReadRequestBase));
     out.EndFrame();
 

@@ -13,9 +13,6 @@
 
 namespace ornivel {
 
-// Command bytes of the text frame and the read request: base + display address (0 to 10).
-inline constexpr std::uint8_t kTextFrameBase = 0x20;
-inline constexpr std::uint8_t kReadRequestBase = 0x40;
 // The most a reply's body may hold once unescaped: a board stores at most 16384 positions of
 // at most two bytes each; the rest is room to spare. A longer reply is cut here.
 inline constexpr qsizetype kMaxReplyBytes = 65536;

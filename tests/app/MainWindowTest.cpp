@@ -923,10 +923,10 @@ TEST_F(MainWindowTest, TabGoesThroughEachWindowInReadingOrder) {
 
     portSettings->show();
     QList<QWidget*> portOrder;
-    for (const char* name :
-         {"SerialRadio", "PortCombo", "Edit1", "Edit2", "Edit3", // the left column of time-outs
-          "Edit4", "Edit5", "Edit6", "RadioCheck", "TcpRadio", "TcpAddressEdit", "TcpPortEdit",
-          "ApplyButton"}) {
+    for (const char* name : {"SerialRadio", "PortCombo", "ReadIntervalEdit", "ReadConstantEdit",
+                             "WriteConstantEdit", // the left column of time-outs
+                             "ReadPerByteEdit", "WritePerByteEdit", "StopBitEdit", "RadioCheck",
+                             "TcpRadio", "TcpAddressEdit", "TcpPortEdit", "ApplyButton"}) {
         auto* w = portSettings->findChild<QWidget*>(QString::fromLatin1(name));
         ASSERT_NE(w, nullptr) << name;
         portOrder << w;

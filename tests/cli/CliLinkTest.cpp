@@ -260,6 +260,9 @@ TEST(CliLink, FailsClearlyWhenTheBoardCannotBeReached) {
         {{"read", "--serial", "/dev/ttyORNIVEL-none"}, 1, "cannot reach the board"},
         {{"time", "--serial", "ttyORNIVEL-none"}, 1, "cannot reach the board"},
         {{"brightness", "--tcp", "127.0.0.1:" + freePort, "256"}, 2, "brightness"},
+        // The window's slider range, 10 to 250, is the command's too.
+        {{"brightness", "--tcp", "127.0.0.1:" + freePort, "9"}, 2, "10 to 250"},
+        {{"brightness", "--tcp", "127.0.0.1:" + freePort, "251"}, 2, "10 to 250"},
         {{"brightness", "--tcp", "127.0.0.1:" + freePort}, 2, "VALUE"},
         {{"send", "--text", "A"}, 2, "--tcp or --serial"},
         {{"send", "--tcp", "h", "--serial", "s", "--text", "A"}, 2, "--tcp or --serial"},

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "link/LinkWorker.h"
+#include "link/LinkChannel.h"
 #include "registry/BoardList.h"
 #include "registry/LinkTargets.h"
 #include "support/ScriptedTransport.h"
@@ -157,7 +157,7 @@ protected:
         host->message = Plain(QStringLiteral("A\rB"));
         auto s = LoggedTransport(log);
         boards = s.get();
-        channel.emplace(QString(), LinkBackends{std::move(s), LoggedTransport(log)});
+        channel.emplace(1, QString(), LinkBackends{std::move(s), LoggedTransport(log)});
         dispatcher.emplace(*channel, flags, *host, UiHandOver::Create(&context));
         channel->SetPause([this](std::chrono::milliseconds ms) {
             log.Event(QStringLiteral("pause %1").arg(ms.count()));
@@ -181,7 +181,7 @@ protected:
     std::optional<FakeHost> host;
     EventLog log;
     ScriptedTransport* boards = nullptr; // every board is on a serial line
-    std::optional<LinkWorker> channel;
+    std::optional<LinkChannel> channel;
     RequestFlags flags;
     QObject context;
     std::optional<Dispatcher> dispatcher;

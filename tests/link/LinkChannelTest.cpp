@@ -232,6 +232,36 @@ TEST(SerialTimeouts, FollowTheSettings) {
     }
 }
 
+// The four limits come from the stored keys: TCP from its connect and read time-outs, a serial
+// line from t1..t5; the whole reply from the gap and the longest reply's time on the wire
+// (65536 bytes: 68266 ms at 9600 baud, 273066 ms at 2400).
+TEST(LinkLimits, FollowTheStoredKeys) {
+    struct Case {
+        const char* name;
+        bool serial;
+        bool radio;
+        int connect, read; // TCPConnectTimeout, TCPReadTimeout
+        LinkLimits expected;
+    };
+    using std::chrono::milliseconds;
+    const Case cases[] = {
+        {"Tcp", false, false, 700, 300, {700, 300, 300, milliseconds(300 * 4 + 68266)}},
+        {"TcpNegativesCountAsZero", false, false, -5, -1, {0, 0, 0, milliseconds(68266)}},
+        {"TcpRadioFlagIgnored", false, true, 500, 2000, {500, 2000, 2000, milliseconds(76266)}},
+        {"SerialHasNoConnectLimit", true, false, 700, 300, {0, 20, 200, milliseconds(69066)}},
+        {"SerialRadio", true, true, 700, 300, {0, 20, 4000, milliseconds(16000 + 273066)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkSettings s; // t1..t5 at their defaults: 100, 100, 10, 100, 10
+        s.isUseComPort = c.serial;
+        s.isUseRadio = c.radio;
+        s.TCPConnectTimeout = c.connect;
+        s.TCPReadTimeout = c.read;
+        EXPECT_EQ(LinkLimitsFor(s), c.expected);
+    }
+}
+
 TEST_F(ChannelTest, ALiveTcpConnectionIsKeptOnlyForTheSameEndpoint) {
     channel->Settings().isUseComPort = false;
     channel->Settings().TCPIP = QStringLiteral("10.0.0.5");
@@ -242,7 +272,7 @@ TEST_F(ChannelTest, ALiveTcpConnectionIsKeptOnlyForTheSameEndpoint) {
     ASSERT_TRUE(channel->ConnectTcp());
     ASSERT_EQ(tcp->opens.size(), 2u);
     EXPECT_EQ(std::get<TcpEndpoint>(tcp->opens[1]),
-              (TcpEndpoint{QStringLiteral("10.0.0.6"), 47009, 500, 2000}));
+              (TcpEndpoint{QStringLiteral("10.0.0.6"), 47009, 500, 2000, 2000}));
 }
 
 TEST_F(ChannelTest, OnlyOneKindOfConnectionIsOpenAtATime) {

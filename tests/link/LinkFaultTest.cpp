@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <fcntl.h>
 #include <functional>
+#include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
@@ -18,6 +21,7 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "link/LinkChannel.h"
 #include "link/ServeBoard.h"
@@ -220,6 +224,21 @@ void PrintTo(const FaultCase& c, std::ostream* os) {
 
 class LinkFaults : public ::testing::TestWithParam<FaultCase> {};
 
+// Serves the request with a message of messageChars characters, a read-back going to editor,
+// and tells how long it took.
+ServeResult ServeTimed(LinkChannel& channel, Request request, const BoardTarget& board,
+                       int messageChars, MessageBuilder& editor, qint64& spentMs) {
+    const Message message(std::size_t(messageChars), MessageChar::Plain(u'x'));
+    RequestInputs inputs;
+    inputs.message = &message;
+    inputs.readBack = &editor;
+    QElapsedTimer spent;
+    spent.start();
+    const ServeResult result = ServeBoard(channel, request, board, inputs);
+    spentMs = spent.elapsed();
+    return result;
+}
+
 // The time a 16 KiB frame needs at 9600 baud, and some: a stalled line fails well within it.
 constexpr int kBigFrameWireMs = kBigMessage * 10 * 1000 / 9600;
 
@@ -254,16 +273,11 @@ TEST_P(LinkFaults, EndWithinTheirBoundAsWhatTheyAre) {
     channel.SetReplyTimeLimit(std::chrono::milliseconds(kReplyLimitMs));
     BoardTarget board;
     peer.PointAt(channel, board);
-    const Message message(std::size_t(c.messageChars), MessageChar::Plain(u'x'));
     MessageBuilder editor;
-    RequestInputs inputs;
-    inputs.message = &message;
-    inputs.readBack = &editor;
-
-    QElapsedTimer spent;
-    spent.start();
-    const ServeResult result = ServeBoard(channel, c.request, board, inputs);
-    EXPECT_LT(spent.elapsed(), c.boundMs);
+    qint64 spentMs = 0;
+    const ServeResult result =
+        ServeTimed(channel, c.request, board, c.messageChars, editor, spentMs);
+    EXPECT_LT(spentMs, c.boundMs);
     EXPECT_EQ(result.outcome, c.outcome) << result.linkError.toStdString();
     EXPECT_EQ(result.linkError.isEmpty(), c.outcome != WriteFailed);
     if (c.received >= 0) {
@@ -303,6 +317,119 @@ TEST(LinkFaults, AStopEndsATransferUnderWay) {
         EXPECT_EQ(result.outcome, ReplyBrokeOff);
     }
 }
+
+// A listener whose queue of connections waiting to be accepted is full: the system leaves every
+// further attempt unanswered, so a connect to it never completes.
+class FullBacklogListener {
+public:
+    FullBacklogListener()
+        : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof at;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&at), len) != 0 || ::listen(fd_, 0) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &len) != 0)
+            return;
+        port_ = ntohs(at.sin_port);
+        for (int i = 0; i < 3; ++i) { // more than the queue holds
+            const int fill = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(fill, reinterpret_cast<sockaddr*>(&at), len);
+            fills_.push_back(fill);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the queue fills up
+    }
+    ~FullBacklogListener() {
+        for (const int fd : fills_)
+            ::close(fd);
+        ::close(fd_);
+    }
+    FullBacklogListener(const FullBacklogListener&) = delete;
+    FullBacklogListener& operator=(const FullBacklogListener&) = delete;
+
+    quint16 Port() const { return port_; }
+
+private:
+    int fd_;
+    quint16 port_ = 0;
+    std::vector<int> fills_;
+};
+
+// Each named limit ends the transfer it bounds on its own, within its bound, and says so: a
+// connect that never completes, a frame never acknowledged, a reply that pauses too long, a
+// reply that trickles past the whole-reply limit. The other limits are set far away, so the
+// one that fired is the one the case names.
+struct LimitCase {
+    const char* name;
+    bool serial;
+    bool neverAccepts; // TCP: a listener whose connect never completes (peer unused)
+    Request request;
+    PeerScript peer;
+    LinkFault fault;
+    BoardOutcome outcome;
+    int limitMs; // the limit that should fire
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LinkLimitCases : public ::testing::TestWithParam<LimitCase> {};
+
+constexpr int kLimitMs = 400;       // the limit a case is about
+constexpr int kFarMs = 60000;       // every other limit
+constexpr int kLimitSlackMs = 1500; // a busy machine's delay on top
+
+const LimitCase kLimitCases[] = {
+    {"TcpConnectNeverCompletes", false, true, Request::SendTime, kNeverReads,
+     LinkFault::ConnectLimit, NotReached, kLimitMs},
+    {"TcpWriteNeverAcknowledged", false, false, Request::SendData, kNeverReads,
+     LinkFault::WriteLimit, WriteFailed, kLimitMs},
+    {"TcpReplyGap", false, false, Request::GetData, kNeverAnswers, LinkFault::ReplyGap, NoReply,
+     kLimitMs},
+    {"TcpReplyTricklesPastTheWholeLimit", false, false, Request::GetData, kTrickles,
+     LinkFault::WholeReply, ReplyBrokeOff, kLimitMs},
+    {"SerialReplyGap", true, false, Request::GetData, kNeverAnswers, LinkFault::ReplyGap, NoReply,
+     kLimitMs},
+    {"SerialReplyTricklesPastTheWholeLimit", true, false, Request::GetData, kTrickles,
+     LinkFault::WholeReply, ReplyBrokeOff, kLimitMs},
+};
+
+TEST_P(LinkLimitCases, EachLimitEndsWhatItBoundsAsItsOwnCause) {
+    const LimitCase& c = GetParam();
+    std::optional<FullBacklogListener> unanswered;
+    std::optional<Peer> peer;
+    LinkChannel channel(1, QString());
+    BoardTarget board;
+    if (c.neverAccepts) {
+        unanswered.emplace();
+        ASSERT_NE(unanswered->Port(), 0);
+        board.link.Mode = kModeTcp;
+        board.link.IPAdress = QStringLiteral("127.0.0.1");
+        channel.Settings().TCPPort = unanswered->Port();
+    } else {
+        peer.emplace(c.serial, c.peer);
+        peer->PointAt(channel, board);
+    }
+    // Only the limit of the case is short; the whole-reply limit follows the gap unless the
+    // case is about it.
+    LinkSettings& s = channel.Settings();
+    const bool aboutGapOrWrite = c.fault == LinkFault::ReplyGap || c.fault == LinkFault::WriteLimit;
+    s.TCPConnectTimeout = c.fault == LinkFault::ConnectLimit ? c.limitMs : kFarMs;
+    s.TCPReadTimeout = aboutGapOrWrite ? c.limitMs : kFarMs;
+    s.t2 = s.t4 = (aboutGapOrWrite ? c.limitMs : kFarMs) / 2;
+    channel.SetReplyTimeLimit(std::chrono::milliseconds(
+        c.fault == LinkFault::WholeReply ? c.limitMs : kFarMs * kWholeReplyGaps));
+    MessageBuilder editor;
+    qint64 spentMs = 0;
+    const ServeResult result = ServeTimed(channel, c.request, board, kBigMessage, editor, spentMs);
+    EXPECT_LT(spentMs, c.limitMs + kLimitSlackMs);
+    EXPECT_EQ(result.fault, c.fault);
+    EXPECT_EQ(result.outcome, c.outcome) << result.linkError.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Link, LinkLimitCases, ::testing::ValuesIn(kLimitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A connect time-out of 0 sets no limit of ours: the connection is made.
 TEST(LinkFaults, ConnectTimeoutZeroMeansNoLimit) {

@@ -1,7 +1,9 @@
 // The link worker and its hand-over to the UI thread (the test's main thread, with its event
-// loop): steps run there and nowhere else, a closed hand-over or a destroyed window releases a
-// waiting worker without running its step, and stopping never deadlocks with a worker that
-// waits for the UI thread. Then the whole road of a request against simulated boards.
+// loop): jobs run in order on the link thread, a stop drops what is queued and refuses what
+// comes after, steps run on the UI thread and nowhere else, a closed hand-over or a destroyed
+// window releases a waiting worker without running its step, and stopping never deadlocks with
+// a worker that waits for the UI thread. Then the whole road of a request against simulated
+// boards.
 
 #include "link/LinkWorker.h"
 
@@ -12,22 +14,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "boardsim/SimulatedBoardThread.h"
 #include "link/Dispatcher.h"
+#include "link/TextFrames.h"
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
+#include "support/SmallWindowListener.h"
 
 using namespace ornivel;
 using BoardThread = ornivel::SimulatedBoardThread;
 
 namespace {
 
-constexpr std::chrono::hours kForever{1};
 const QDeadlineTimer kGenerous{std::chrono::seconds(30)};
 
 // Lets the main thread wait until the worker has reached a point, without serving events.
@@ -51,20 +57,17 @@ private:
     bool open_ = false;
 };
 
-// A worker whose first pass hands one step to the main thread.
+// A worker whose one job hands one step to the main thread.
 class HandOverTest : public ::testing::Test {
 protected:
-    HandOverTest() {
-        worker.SetPassPause(kForever);
-        handOver = UiHandOver::Create(window.get());
-    }
+    HandOverTest() { handOver = UiHandOver::Create(window.get()); }
     void StartHandingOver() {
-        worker.Start([this] {
-            if (passes++ > 0)
-                return;
+        worker.Start();
+        ASSERT_TRUE(worker.Post([this] {
+            ++passes;
             reachedHandOver.Open();
             ran = handOver->Run([this] { stepThread = QThread::currentThread(); });
-        });
+        }));
         reachedHandOver.WaitOpen();
     }
 
@@ -81,18 +84,18 @@ protected:
 
 TEST_F(HandOverTest, StopAndWaitServesAStepTheWorkerWaitsFor) {
     StartHandingOver();
-    worker.StopAndWait();
-    EXPECT_TRUE(worker.isFinished());
+    EXPECT_TRUE(worker.StopAndWait());
+    EXPECT_TRUE(worker.IsFinished());
     EXPECT_TRUE(ran);
     EXPECT_EQ(stepThread, QThread::currentThread());
-    EXPECT_EQ(passes, 1); // the long rest after the pass was cut short
+    EXPECT_EQ(passes, 1);
 }
 
 TEST_F(HandOverTest, ClosingReleasesAWaitingWorkerWithoutRunningItsStep) {
     StartHandingOver();
     handOver->Close();
     worker.RequestStop();
-    ASSERT_TRUE(worker.wait(kGenerous));
+    ASSERT_TRUE(worker.Wait(kGenerous));
     QCoreApplication::processEvents(); // a step posted before the close must not run now
     EXPECT_FALSE(ran);
     EXPECT_EQ(stepThread, nullptr);
@@ -103,7 +106,7 @@ TEST_F(HandOverTest, ADestroyedWindowReleasesAWaitingWorker) {
     window.reset();
     EXPECT_TRUE(handOver->IsClosed());
     worker.RequestStop();
-    ASSERT_TRUE(worker.wait(kGenerous));
+    ASSERT_TRUE(worker.Wait(kGenerous));
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran);
     EXPECT_FALSE(handOver->Run([this] { ran = true; }));
@@ -116,25 +119,104 @@ TEST_F(HandOverTest, OnTheWindowsOwnThreadAStepRunsInPlace) {
     EXPECT_EQ(runs, 1);
 }
 
-TEST(Worker, RunsPassAfterPassUntilStopped) {
+// Jobs posted before and after the start run once each, in the order posted, all on the one
+// link thread; between jobs the thread sleeps until the next one comes.
+TEST(Worker, RunsJobsInOrderOnItsThread) {
     LinkWorker worker{QString()};
-    worker.SetPassPause(std::chrono::milliseconds(0));
-    Gate thirdPass;
-    std::atomic<int> passes{0};
-    worker.Start([&] {
-        if (++passes == 3)
-            thirdPass.Open();
-    });
-    thirdPass.WaitOpen();
-    worker.StopAndWait();
-    EXPECT_GE(passes, 3);
-    EXPECT_TRUE(worker.isFinished());
+    constexpr int kJobs = 20;
+    std::mutex mutex;
+    std::vector<int> order;
+    std::vector<std::thread::id> threads;
+    Gate lastJob;
+    const auto job = [&](int n) {
+        return [&, n] {
+            {
+                std::lock_guard lock(mutex);
+                order.push_back(n);
+                threads.push_back(std::this_thread::get_id());
+            }
+            if (n == kJobs - 1)
+                lastJob.Open();
+        };
+    };
+    for (int n = 0; n < kJobs / 2; ++n)
+        ASSERT_TRUE(worker.Post(job(n)));
+    worker.Start();
+    for (int n = kJobs / 2; n < kJobs; ++n) {
+        if (n % 3 == 0) // now and then the thread has gone to sleep in between
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(worker.Post(job(n)));
+    }
+    lastJob.WaitOpen();
+    EXPECT_TRUE(worker.StopAndWait());
+    EXPECT_TRUE(worker.IsFinished());
+    std::vector<int> expected(kJobs);
+    for (int n = 0; n < kJobs; ++n)
+        expected[std::size_t(n)] = n;
+    EXPECT_EQ(order, expected);
+    ASSERT_EQ(threads.size(), std::size_t(kJobs));
+    EXPECT_NE(threads.front(), std::this_thread::get_id());
+    EXPECT_EQ(std::count(threads.begin(), threads.end(), threads.front()), kJobs);
+}
+
+// A stop drops the jobs still queued and refuses every later one; the queue is bounded.
+TEST(Worker, AStopDropsQueuedJobsAndRefusesLaterOnes) {
+    LinkWorker worker{QString()};
+    std::atomic<int> ran{0};
+    for (std::size_t i = 0; i < LinkWorker::kMaxQueuedJobs; ++i)
+        ASSERT_TRUE(worker.Post([&] { ++ran; }));
+    EXPECT_FALSE(worker.Post([&] { ++ran; })); // full
+    worker.RequestStop();
+    worker.Start();
+    EXPECT_FALSE(worker.Post([&] { ++ran; }));
+    EXPECT_TRUE(worker.StopAndWait());
+    EXPECT_FALSE(worker.Post([&] { ++ran; }));
+    EXPECT_EQ(ran, 0);
 }
 
 TEST(Worker, StoppingBeforeItEverRanIsAtOnce) {
     LinkWorker worker{QString()};
-    worker.StopAndWait(); // never started
-    EXPECT_FALSE(worker.isRunning());
+    EXPECT_TRUE(worker.StopAndWait()); // never started
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_FALSE(worker.Post([] {}));
+}
+
+// A job blocked in a read that would wait a minute for a silent board ends within a stop slice
+// of the stop, as a read that got nothing; the close waits far less than a second.
+TEST(Worker, AStopEndsAJobBlockedInATransferWithinTheBound) {
+    ornivel::test::SmallWindowListener silent(4096); // takes the connection, never answers
+    ASSERT_TRUE(silent.Made());
+    LinkWorker worker{QString()};
+    LinkSettings& s = worker.Channel().Settings();
+    s.isUseComPort = false;
+    s.TCPIP = QStringLiteral("127.0.0.1");
+    s.TCPPort = silent.Port();
+    s.TCPReadTimeout = 60000;
+    Gate reading;
+    std::atomic<bool> gotByte{true};
+    std::atomic<LinkFault> fault{LinkFault::None};
+    worker.Start();
+    ASSERT_TRUE(worker.Post([&] {
+        LinkChannel& channel = worker.Channel();
+        const auto held = channel.Lock();
+        if (!channel.OpenPort()) {
+            reading.Open();
+            return;
+        }
+        MessageBuilder editor;
+        reading.Open();
+        gotByte = ReadText(channel, channel, editor, 1).header;
+        fault = channel.LastFault();
+        channel.ClosePort();
+    }));
+    reading.WaitOpen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // well inside the read
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    EXPECT_TRUE(worker.StopAndWait());
+    EXPECT_LT(sinceStop.elapsed(), LinkWorker::kStopBound.count() / 2);
+    EXPECT_FALSE(gotByte);
+    EXPECT_EQ(fault, LinkFault::Stopped);
 }
 
 namespace {
@@ -210,7 +292,7 @@ TEST(LinkWorkerRoad, ModeChoosesTheConnection) {
         SCOPED_TRACE(c.name);
         BoardThread tcpBoard(BoardThread::Mode::Tcp);
         BoardThread ptyBoard(BoardThread::Mode::Pty);
-        LinkWorker channel{QString()};
+        LinkChannel channel{1, QString()};
         Prepare(channel, tcpBoard.Port());
         RequestFlags flags;
         WindowHost host;
@@ -235,8 +317,7 @@ TEST(LinkWorkerRoad, SendAndReadBackThroughTheWorker) {
     BoardThread first(BoardThread::Mode::Pty);
     BoardThread second(BoardThread::Mode::Pty);
     LinkWorker worker{QString()};
-    Prepare(worker, 0);
-    worker.SetPassPause(std::chrono::milliseconds(1));
+    Prepare(worker.Channel(), 0);
     RequestFlags flags;
     WindowHost host;
     host.snapshot.allBoards = true;
@@ -244,7 +325,7 @@ TEST(LinkWorkerRoad, SendAndReadBackThroughTheWorker) {
                              Board(2, kModeSerial, second.PtyPath(), {})};
     host.snapshot.address = 0;
     host.message = ParseTaggedText(QStringLiteral("<d3>второй\nряд"));
-    Dispatcher dispatcher(worker, flags, host, UiHandOver::Create(&host));
+    Dispatcher dispatcher(worker.Channel(), flags, host, UiHandOver::Create(&host));
     const StopOnExit stop{worker};
 
     // Outcomes arrive on this thread; serve the hand-overs until the request is over (its
@@ -255,14 +336,17 @@ TEST(LinkWorkerRoad, SendAndReadBackThroughTheWorker) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         return host.outcomes.size() == outcomes && !flag;
     };
-    worker.Start([&] { dispatcher.ProcessRequests(); });
+    const auto pass = [&] { dispatcher.ProcessRequests(); };
+    worker.Start();
     flags.IsSendData = true;
+    ASSERT_TRUE(worker.Post(pass));
     ASSERT_TRUE(serveUntil(2, flags.IsSendData));
     ASSERT_FALSE(first.WaitForLine(QStringLiteral("text")).isEmpty());
     ASSERT_FALSE(second.WaitForLine(QStringLiteral("text")).isEmpty());
 
     host.message.clear();
     flags.IsGetData = true;
+    ASSERT_TRUE(worker.Post(pass));
     ASSERT_TRUE(serveUntil(4, flags.IsGetData));
     EXPECT_EQ(host.outcomes, std::vector(4, BoardOutcome::Done));
     EXPECT_EQ(host.editor.Result(), ParseTaggedText(QStringLiteral("<d3>второй\nряд")));
@@ -275,7 +359,7 @@ TEST(LinkWorkerRoad, AStopEndsTheTransferUnderWayWithinASecond) {
     BoardThread first(BoardThread::Mode::Pty);
     BoardThread second(BoardThread::Mode::Pty);
     LinkWorker worker{QString()};
-    Prepare(worker, 0);
+    Prepare(worker.Channel(), 0);
     RequestFlags flags;
     WindowHost host;
     host.message = Message(600, MessageChar::Plain(u'x')); // a radio pause after 256 bytes
@@ -283,7 +367,7 @@ TEST(LinkWorkerRoad, AStopEndsTheTransferUnderWayWithinASecond) {
     host.snapshot.targets = {Board(1, kModeSerial, first.PtyPath(), {}),
                              Board(2, kModeSerial, second.PtyPath(), {})};
     host.snapshot.targets[0].link.IsUseRadio = true;
-    Dispatcher dispatcher(worker, flags, host, UiHandOver::Create(&host));
+    Dispatcher dispatcher(worker.Channel(), flags, host, UiHandOver::Create(&host));
     const StopOnExit stop{worker};
     QElapsedTimer sinceStop;
     host.onServing = [&] {
@@ -293,11 +377,12 @@ TEST(LinkWorkerRoad, AStopEndsTheTransferUnderWayWithinASecond) {
         });
     };
     flags.IsSendData = true;
-    worker.Start([&] { dispatcher.ProcessRequests(); });
+    ASSERT_TRUE(worker.Post([&] { dispatcher.ProcessRequests(); }));
+    worker.Start();
     QDeadlineTimer deadline(std::chrono::seconds(30));
-    while (!worker.isFinished() && !deadline.hasExpired()) // ends by the stop asked above
+    while (!worker.IsFinished() && !deadline.hasExpired()) // ends by the stop asked above
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    ASSERT_TRUE(worker.isFinished());
+    ASSERT_TRUE(worker.IsFinished());
     EXPECT_LT(sinceStop.elapsed(), 1500); // the pause alone would take 2000 ms
     EXPECT_EQ(host.outcomes, std::vector{BoardOutcome::WriteFailed});
     EXPECT_TRUE(first.StoredBody(1).isEmpty());

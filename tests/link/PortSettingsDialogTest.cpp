@@ -93,8 +93,8 @@ TEST_F(PortDialogTest, ShowsTheTcpBoardTheLastRequestWentTo) {
         EXPECT_TRUE(Control<QRadioButton>("TcpRadio")->isChecked());
         EXPECT_FALSE(Control<QRadioButton>("SerialRadio")->isChecked());
         EXPECT_EQ(Control<QComboBox>("PortCombo")->currentText(), "ttyS4");
-        EXPECT_EQ(Edit("Edit3")->text(), "33");
-        EXPECT_EQ(Edit("Edit6")->text(), "1");
+        EXPECT_EQ(Edit("WriteConstantEdit")->text(), "33");
+        EXPECT_EQ(Edit("StopBitEdit")->text(), "1");
         dialog.close();
     });
     EXPECT_FALSE(notice);
@@ -119,8 +119,8 @@ TEST_P(PortDialogConfirm, AppliesSavesAndTellsWhetherThePortOpens) {
     channel.Settings().isUseComPort = false;
     const auto notice = Setup([&] {
         Control<QComboBox>("PortCombo")->setEditText(port);
-        Edit("Edit1")->setText("120");
-        Edit("Edit6")->setText("2");
+        Edit("ReadIntervalEdit")->setText("120");
+        Edit("StopBitEdit")->setText("2");
         Control<QRadioButton>("SerialRadio")->setChecked(true);
         Control<QCheckBox>("RadioCheck")->setChecked(true);
         ClickSetPort();
@@ -151,7 +151,7 @@ TEST_F(PortDialogTest, ClosingWithoutSetPortChangesNothing) {
     const LinkSettings before = channel.Settings();
     const auto notice = Setup([this] {
         Control<QComboBox>("PortCombo")->setEditText("ttyUSB0");
-        Edit("Edit2")->setText("999");
+        Edit("ReadConstantEdit")->setText("999");
         Control<QRadioButton>("TcpRadio")->setChecked(true);
         dialog.close();
     });
@@ -164,11 +164,11 @@ TEST_F(PortDialogTest, ABadNumberKeepsTheDialogOpenAtThatField) {
     const LinkSettings before = channel.Settings();
     const auto notice = Setup([this] {
         Control<QComboBox>("PortCombo")->setEditText("ttyUSB0");
-        Edit("Edit3")->setText("1e2");
+        Edit("WriteConstantEdit")->setText("1e2");
         Edit("TcpPortEdit")->setText("http");
         ClickSetPort();
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(dialog.focusWidget(), Edit("Edit3"));
+        EXPECT_EQ(dialog.focusWidget(), Edit("WriteConstantEdit"));
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0].field, PortField::T3);
         EXPECT_EQ(notices[0].title, "Ошибка");

@@ -13,12 +13,15 @@ LinkWorkerWindow::~LinkWorkerWindow() {
 }
 
 void LinkWorkerWindow::StartLinkWorker() {
-    worker_->Start([this] { ProcessRequests(); });
+    worker_->Start();
+}
+
+void LinkWorkerWindow::PostRequestPass() {
+    worker_->Post([this] { ProcessRequests(); });
 }
 
 void LinkWorkerWindow::StopLinkWorker() {
-    if (worker_->isRunning())
-        worker_->StopAndWait();
+    worker_->StopAndWait();
 }
 
 } // namespace ornivel

@@ -1,8 +1,8 @@
 #pragma once
-// The base of the main window: owns the link worker, whose passes run ProcessRequests. The
-// derived window starts the worker once everything a pass reads exists, and stops it last when
-// it closes (the stop keeps serving the window's events, so a pass waiting for the window
-// finishes). UI thread only.
+// The base of the main window: owns the link worker, to which every raised request posts one
+// pass of ProcessRequests. The derived window starts the worker once everything a pass reads
+// exists, and stops it last when it closes (the stop keeps serving the window's events, so a
+// pass waiting for the window finishes). UI thread only.
 
 #include <QMainWindow>
 
@@ -25,6 +25,9 @@ protected:
     // One pass of the request dispatcher, on the link worker's thread.
     virtual void ProcessRequests() {}
     void StartLinkWorker();
+    // After a request was raised: one pass on the link worker serves it. A pass refused because
+    // the queue is full needs no retry: a pass already queued serves the request.
+    void PostRequestPass();
     // Waits for the pass under way while the window keeps painting; idempotent.
     void StopLinkWorker();
 

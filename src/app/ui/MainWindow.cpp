@@ -41,6 +41,7 @@
 #include "emulator/ui/Emulator8Window.h"
 #include "link/Dispatcher.h"
 #include "link/LinkWorker.h"
+#include "link/Protocol.h"
 #include "link/UiHandOver.h"
 #include "link/ui/PortComboBox.h"
 #include "link/ui/PortSettingsDialog.h"
@@ -133,7 +134,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     connect(&TimerShowForm, &QTimer::timeout, this, &MainWindow::TimerShowFormTimer);
 
     handOver_ = UiHandOver::Create(this);
-    dispatcher_ = std::make_unique<Dispatcher>(Worker(), flags_, *this, handOver_);
+    dispatcher_ = std::make_unique<Dispatcher>(Worker().Channel(), flags_, *this, handOver_);
     StartLinkWorker();
 }
 
@@ -222,8 +223,9 @@ void MainWindow::BuildActions() {
     on(GivePortToTabAction, [this] { GivePortToTab(); });
     on(ChooseBoardForPortAction, [this] { ChooseBoardForPort(); });
     on(StartEmulatorAction, [this] { StartEmulator(); });
-    on(PortSettingsAction,
-       [this] { setup_.portSettings->SetupPort(Worker(), ProfileFile(setup_.settingsFile)); });
+    on(PortSettingsAction, [this] {
+        setup_.portSettings->SetupPort(Worker().Channel(), ProfileFile(setup_.settingsFile));
+    });
     on(SendData, [this] { RaiseRequest(BoardRequest::Send, flags_.IsSendData); });
     on(GetData, [this] { RaiseRequest(BoardRequest::ReadBack, flags_.IsGetData); });
     on(SendTime, [this] { RaiseRequest(BoardRequest::SendTime, flags_.IsSendTime); });
@@ -255,12 +257,12 @@ void MainWindow::BuildRibbon() {
     GroupTransfer->AddLargeButton(SendTime);
     BrightnessSlider = new QSlider(Qt::Horizontal);
     BrightnessSlider->setObjectName(QStringLiteral("BrightnessSlider"));
-    BrightnessSlider->setRange(10, 250);
-    BrightnessSlider->setSingleStep(10);
-    BrightnessSlider->setPageStep(10);
-    BrightnessSlider->setTickInterval(10);
+    BrightnessSlider->setRange(kMinBrightness, kMaxBrightness);
+    BrightnessSlider->setSingleStep(kBrightnessStep);
+    BrightnessSlider->setPageStep(kBrightnessStep);
+    BrightnessSlider->setTickInterval(kBrightnessStep);
     BrightnessSlider->setTickPosition(QSlider::TicksBelow);
-    BrightnessSlider->setValue(250);
+    BrightnessSlider->setValue(kDefaultBrightness);
     BrightnessSlider->setMinimumWidth(110);
     BrightnessSlider->setAccessibleName(QStringLiteral("Яркость"));
     BrightnessValue = new QLabel;
@@ -273,15 +275,16 @@ void MainWindow::BuildRibbon() {
     connect(BrightnessSlider, &QSlider::valueChanged, this, [this, showBrightness] {
         showBrightness();
         flags_.IsSendBright = true;
+        PostRequestPass();
     });
     GroupTransfer->AddControl(BrightnessSlider, QStringLiteral("Яркость"), BrightnessValue);
 
     GroupConnection = new RibbonGroup(QStringLiteral("Подключение табло"), this);
     AddressCombo = new QComboBox;
     AddressCombo->setObjectName(QStringLiteral("AddressCombo"));
-    for (int i = 0; i <= 10; ++i)
+    for (int i = kMinAddress; i <= kMaxAddress; ++i)
         AddressCombo->addItem(QString::number(i));
-    AddressCombo->setCurrentIndex(1);
+    AddressCombo->setCurrentIndex(kDefaultAddress - kMinAddress);
     GroupConnection->AddControl(AddressCombo, QStringLiteral("Адрес Табло"));
     GroupConnection->AddLargeButton(SetupBoardAction);
     GroupConnection->SetShown(false);
@@ -405,6 +408,7 @@ void MainWindow::RaiseRequest(BoardRequest request, std::atomic<bool>& flag) {
             return;
     }
     flag = true;
+    PostRequestPass();
 }
 
 void MainWindow::AddBoardTab(Board& board) {
@@ -683,7 +687,7 @@ DispatchSnapshot MainWindow::TakeSnapshot() {
     const QString tab = ActiveTabName();
     snap.allBoards = tab == QLatin1String(kAllBoardsTabName);
     snap.targets = BoardTargetsOfTab(boards_, tab);
-    snap.address = std::uint8_t(qMax(0, AddressCombo->currentIndex()));
+    snap.address = std::uint8_t(kMinAddress + qMax(0, AddressCombo->currentIndex()));
     snap.brightness = BrightnessSlider->value();
     if (DocumentWindow* editor = ActiveDocumentWindow())
         snap.editor = ActiveEditor{editor, editor->Text()};
@@ -730,6 +734,7 @@ void MainWindow::StartAutosend(const QString& path) {
         autosend_.Begin(openError.isEmpty(), int(boards_.TargetsOfTab(ActiveTabName()).size()))) {
     case AutosendRun::Start::Send:
         flags_.IsSendData = true;
+        PostRequestPass();
         return;
     case AutosendRun::Start::NoFile:
         std::fprintf(stderr, "ornivel autosend: %s\n", qPrintable(openError));

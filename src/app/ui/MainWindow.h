@@ -203,7 +203,11 @@ private:
     void StartEmulator();
     void EditCommand(void (QTextEdit::*operation)());
     // Fills the board fields from the add/setup dialog; throws when width or lines is no number.
-    void SetBlueToothRequest(bool raise) { flags_.IsSendBlueTooth = raise; }
+    void SetBlueToothRequest(bool raise) {
+        flags_.IsSendBlueTooth = raise;
+        if (raise)
+            PostRequestPass();
+    }
     void StartAutosend(const QString& path);
     // Raises a request to the active tab's boards, unless it has nothing to work on (then
     // says so at once).

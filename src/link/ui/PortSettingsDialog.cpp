@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 #include "link/LinkChannel.h"
 #include "profile/ProfileFile.h"
 
@@ -25,6 +27,26 @@ namespace {
 
 constexpr int kClientWidth = 371;
 constexpr int kClientHeight = 242;
+
+// The six serial fields in the dialog's order (t1 to t5, then the stop bits): the stem of their
+// object names, what they hold when the dialog is new, and what the tooltip says they are.
+struct SerialFieldView {
+    PortField field;
+    const char* name;
+    const char* initial;
+    const char* meaning;
+};
+constexpr SerialFieldView kSerialFields[] = {
+    {PortField::T1, "ReadInterval", "100", "Наибольшая пауза между двумя принимаемыми байтами, мс"},
+    {PortField::T2, "ReadConstant", "100", "Постоянная часть времени ожидания при чтении, мс"},
+    {PortField::T3, "WriteConstant", "100", "Постоянная часть времени ожидания при записи, мс"},
+    {PortField::T4, "ReadPerByte", "100",
+     "Добавка ко времени ожидания при чтении на каждый байт, мс"},
+    {PortField::T5, "WritePerByte", "100",
+     "Добавка ко времени ожидания при записи на каждый байт, мс"},
+    {PortField::StopBit, "StopBit", "1", "Число стоповых битов: 1, 1.5 или 2"},
+};
+static_assert(std::size(kSerialFields) == PortSettingsDialog::kSerialFieldCount);
 
 void ShowMessageBox(QWidget* parent, const PortNotice& notice) {
     if (notice.success)
@@ -41,50 +63,32 @@ PortSettingsDialog::PortSettingsDialog(PortComboBox::PortNames portNames, QWidge
           [this](const PortNotice& n) { ShowMessageBox(isVisible() ? this : parentWidget(), n); }) {
     setObjectName(QStringLiteral("PortSettingsDialog"));
     setWindowTitle(QStringLiteral("Настройки порта"));
+    // Made in the order the focus goes through them.
+    BuildSerialChoice(std::move(portNames));
+    QGroupBox* timeoutsBox = BuildTimeoutsBox();
+    BuildRadioAndTcpChoice();
+    QLayout* tcp = BuildTcpFields();
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(SerialRadio);
+    page->addWidget(PortCombo);
+    page->addWidget(timeoutsBox);
+    page->addWidget(RadioCheck);
+    page->addWidget(TcpRadio);
+    page->addLayout(tcp);
+    page->addLayout(BuildButtons());
+    resize(kClientWidth, kClientHeight);
+}
 
+void PortSettingsDialog::BuildSerialChoice(PortComboBox::PortNames portNames) {
     SerialRadio = new QRadioButton(QStringLiteral("Последовательный порт"), this);
     SerialRadio->setObjectName(QStringLiteral("SerialRadio"));
     SerialRadio->setChecked(true);
     PortCombo = new PortComboBox(std::move(portNames), this);
     PortCombo->setObjectName(QStringLiteral("PortCombo"));
     PortCombo->setEditText(QString::fromUtf8(kPortNotChosen));
+}
 
-    auto* timeoutsBox = new QGroupBox(QStringLiteral("Параметры таймаутов"), this);
-    timeoutsBox->setObjectName(QStringLiteral("TimeoutsBox"));
-    auto* timeouts = new QGridLayout(timeoutsBox);
-    const char* const defaults[] = {"100", "100", "100", "100", "100", "1"};
-    for (int i = 0; i < 6; ++i) {
-        const auto field = PortField(int(PortField::T1) + i);
-        auto* label = new QLabel(PortFieldLabel(field), timeoutsBox);
-        label->setObjectName(QStringLiteral("Label%1").arg(i + 4));
-        TimeoutEdits[i] = new QLineEdit(QString::fromLatin1(defaults[i]), timeoutsBox);
-        TimeoutEdits[i]->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
-        label->setBuddy(TimeoutEdits[i]);
-        // Wide enough for the largest time-out, ten digits.
-        const QFontMetrics digits(TimeoutEdits[i]->font());
-        TimeoutEdits[i]->setMinimumWidth(digits.horizontalAdvance(QStringLiteral("0000000000")) +
-                                         16);
-        // The time-outs keep the serial driver's names; the tooltip says what each one is.
-        static const char* const kMeaning[] = {
-            "Наибольшая пауза между двумя принимаемыми байтами, мс",
-            "Постоянная часть времени ожидания при чтении, мс",
-            "Постоянная часть времени ожидания при записи, мс",
-            "Добавка ко времени ожидания при чтении на каждый байт, мс",
-            "Добавка ко времени ожидания при записи на каждый байт, мс",
-            "Число стоповых битов: 1, 1.5 или 2",
-        };
-        label->setToolTip(QString::fromUtf8(kMeaning[i]));
-        TimeoutEdits[i]->setToolTip(label->toolTip());
-        // Three rows of two label-field-unit triples: t1 to t3 on the left, t4, t5 and stop
-        // bits right.
-        const int row = i % 3;
-        const int column = (i / 3) * 3;
-        timeouts->addWidget(label, row, column);
-        timeouts->addWidget(TimeoutEdits[i], row, column + 1);
-        if (field != PortField::StopBit)
-            timeouts->addWidget(new QLabel(QStringLiteral("мс"), timeoutsBox), row, column + 2);
-    }
-
+void PortSettingsDialog::BuildRadioAndTcpChoice() {
     RadioCheck = new QCheckBox(QStringLiteral("Радиоканал"), this);
     RadioCheck->setObjectName(QStringLiteral("RadioCheck"));
     TcpRadio = new QRadioButton(QStringLiteral("TCP/IP"), this);
@@ -92,7 +96,39 @@ PortSettingsDialog::PortSettingsDialog(PortComboBox::PortNames portNames, QWidge
     auto* kind = new QButtonGroup(this);
     kind->addButton(SerialRadio);
     kind->addButton(TcpRadio);
+}
 
+QGroupBox* PortSettingsDialog::BuildTimeoutsBox() {
+    auto* box = new QGroupBox(QStringLiteral("Параметры таймаутов"), this);
+    box->setObjectName(QStringLiteral("TimeoutsBox"));
+    auto* grid = new QGridLayout(box);
+    for (int i = 0; i < kSerialFieldCount; ++i) {
+        const SerialFieldView& view = kSerialFields[i];
+        auto* label = new QLabel(PortFieldLabel(view.field), box);
+        label->setObjectName(QLatin1String(view.name) + QLatin1String("Label"));
+        QLineEdit* edit = new QLineEdit(QString::fromLatin1(view.initial), box);
+        edit->setObjectName(QLatin1String(view.name) + QLatin1String("Edit"));
+        label->setBuddy(edit);
+        // Wide enough for the largest time-out, ten digits.
+        const QFontMetrics digits(edit->font());
+        edit->setMinimumWidth(digits.horizontalAdvance(QStringLiteral("0000000000")) + 16);
+        // The time-outs keep the serial driver's names; the tooltip says what each one is.
+        label->setToolTip(QString::fromUtf8(view.meaning));
+        edit->setToolTip(label->toolTip());
+        SerialEdits[i] = edit;
+        // Three rows of two label-field-unit triples: t1 to t3 on the left, t4, t5 and stop
+        // bits right.
+        const int row = i % 3;
+        const int column = (i / 3) * 3;
+        grid->addWidget(label, row, column);
+        grid->addWidget(edit, row, column + 1);
+        if (view.field != PortField::StopBit)
+            grid->addWidget(new QLabel(QStringLiteral("мс"), box), row, column + 2);
+    }
+    return box;
+}
+
+QLayout* PortSettingsDialog::BuildTcpFields() {
     auto* addressLabel = new QLabel(QStringLiteral("IP адрес"), this);
     addressLabel->setObjectName(QStringLiteral("AddressLabel"));
     TcpAddressEdit = new QLineEdit(QStringLiteral("192.168.0.22"), this);
@@ -103,29 +139,23 @@ PortSettingsDialog::PortSettingsDialog(PortComboBox::PortNames portNames, QWidge
     TcpPortEdit = new QLineEdit(QStringLiteral("49007"), this);
     TcpPortEdit->setObjectName(QStringLiteral("TcpPortEdit"));
     portLabel->setBuddy(TcpPortEdit);
+    auto* row = new QHBoxLayout;
+    row->addWidget(addressLabel);
+    row->addWidget(TcpAddressEdit, 1);
+    row->addWidget(portLabel);
+    row->addWidget(TcpPortEdit);
+    return row;
+}
 
-    auto* ApplyButton = new QPushButton(QStringLiteral("Установить"), this);
-    ApplyButton->setObjectName(QStringLiteral("ApplyButton"));
-    ApplyButton->setDefault(true);
-    connect(ApplyButton, &QPushButton::clicked, this, &PortSettingsDialog::Apply);
-
-    auto* tcp = new QHBoxLayout;
-    tcp->addWidget(addressLabel);
-    tcp->addWidget(TcpAddressEdit, 1);
-    tcp->addWidget(portLabel);
-    tcp->addWidget(TcpPortEdit);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ApplyButton);
-    auto* page = new QVBoxLayout(this);
-    page->addWidget(SerialRadio);
-    page->addWidget(PortCombo);
-    page->addWidget(timeoutsBox);
-    page->addWidget(RadioCheck);
-    page->addWidget(TcpRadio);
-    page->addLayout(tcp);
-    page->addLayout(buttons);
-    resize(kClientWidth, kClientHeight);
+QLayout* PortSettingsDialog::BuildButtons() {
+    auto* apply = new QPushButton(QStringLiteral("Установить"), this);
+    apply->setObjectName(QStringLiteral("ApplyButton"));
+    apply->setDefault(true);
+    connect(apply, &QPushButton::clicked, this, &PortSettingsDialog::Apply);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(apply);
+    return row;
 }
 
 PortSettingsDialog::~PortSettingsDialog() = default;
@@ -134,8 +164,8 @@ void PortSettingsDialog::FormShow(const LinkSettings& settings) {
     const PortForm form = PortFormOf(settings);
     PortCombo->setEditText(form.ComPort);
     for (int i = 0; i < 5; ++i)
-        TimeoutEdits[i]->setText(form.Timeouts[i]);
-    TimeoutEdits[5]->setText(form.StopBit);
+        SerialEdits[i]->setText(form.Timeouts[i]);
+    SerialEdits[5]->setText(form.StopBit);
     TcpAddressEdit->setText(form.TCPIP);
     TcpPortEdit->setText(form.TCPPort);
     (form.isUseComPort ? SerialRadio : TcpRadio)->setChecked(true);
@@ -146,8 +176,8 @@ PortForm PortSettingsDialog::Form() const {
     PortForm form;
     form.ComPort = PortCombo->currentText();
     for (int i = 0; i < 5; ++i)
-        form.Timeouts[i] = TimeoutEdits[i]->text();
-    form.StopBit = TimeoutEdits[5]->text();
+        form.Timeouts[i] = SerialEdits[i]->text();
+    form.StopBit = SerialEdits[5]->text();
     form.isUseComPort = SerialRadio->isChecked();
     form.isUseRadio = RadioCheck->isChecked();
     form.TCPIP = TcpAddressEdit->text();
@@ -160,7 +190,7 @@ QLineEdit* PortSettingsDialog::FieldEdit(PortField field) const {
         return TcpPortEdit;
     if (field == PortField::None)
         return nullptr;
-    return TimeoutEdits[int(field) - int(PortField::T1)];
+    return SerialEdits[int(field) - int(PortField::T1)];
 }
 
 void PortSettingsDialog::Apply() {

@@ -16,6 +16,8 @@
 #include "link/ui/PortComboBox.h"
 
 class QCheckBox;
+class QGroupBox;
+class QLayout;
 class QLineEdit;
 class QRadioButton;
 
@@ -41,6 +43,9 @@ public:
     // (nothing applied or saved then).
     std::optional<PortNotice> SetupPort(LinkChannel& channel, ProfileFile profile);
 
+    // t1 to t5 and the stop bits.
+    static constexpr int kSerialFieldCount = 6;
+
     // Fills the fields from the channel's settings.
     void FormShow(const LinkSettings& settings);
     PortForm Form() const;
@@ -48,6 +53,13 @@ public:
     void SetNoticeView(NoticeView view) { noticeView_ = std::move(view); }
 
 private:
+    // The parts of the window: the serial choice and its port; the time-outs and stop bits;
+    // the radio box and the TCP choice; the TCP address and port; the apply button.
+    void BuildSerialChoice(PortComboBox::PortNames portNames);
+    QGroupBox* BuildTimeoutsBox();
+    void BuildRadioAndTcpChoice();
+    QLayout* BuildTcpFields();
+    QLayout* BuildButtons();
     // "Установить": closes the dialog when every field is acceptable, else points at the first
     // field that is not and keeps it open.
     void Apply();
@@ -60,7 +72,7 @@ private:
 
     QRadioButton* SerialRadio;
     PortComboBox* PortCombo;
-    QLineEdit* TimeoutEdits[6]; // Edit1 to Edit6
+    QLineEdit* SerialEdits[kSerialFieldCount]; // ReadIntervalEdit ... StopBitEdit
     QCheckBox* RadioCheck;
     QRadioButton* TcpRadio;
     QLineEdit* TcpAddressEdit;
