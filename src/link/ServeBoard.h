@@ -12,7 +12,7 @@
 
 #include "link/BoardTarget.h"
 #include "link/MessageSink.h"
-#include "link/RequestFlags.h"
+#include "link/PendingRequests.h"
 #include "messages/Message.h"
 
 namespace ornivel {

@@ -16,6 +16,10 @@ void LinkWorkerWindow::StartLinkWorker() {
     worker_->Start([this] { ProcessRequests(); });
 }
 
+bool LinkWorkerWindow::PostPass() {
+    return worker_->isRunning() && !worker_->isInterruptionRequested();
+}
+
 void LinkWorkerWindow::StopLinkWorker() {
     if (worker_->isRunning())
         worker_->StopAndWait();

@@ -25,6 +25,9 @@ protected:
     // One pass of the request dispatcher, on the link worker's thread.
     virtual void ProcessRequests() {}
     void StartLinkWorker();
+    // Asks the link worker for one more pass; false once it is stopping. The worker runs a pass
+    // every LinkWorker::kPassPause whatever is asked, so this only says whether one will come.
+    bool PostPass();
     // Waits for the pass under way while the window keeps painting; idempotent.
     void StopLinkWorker();
 
