@@ -59,22 +59,6 @@ bool AutosendRun::BoardFinished(bool done) {
     return --pending_ == 0;
 }
 
-QString RequestRefusal(BoardRequest request, int boards, bool hasDocument) {
-    if (boards <= 0)
-        return QStringLiteral("Нет ни одного табло. Добавьте табло кнопкой «Добавить табло».");
-    if (hasDocument)
-        return {};
-    switch (request) {
-    case BoardRequest::Send:
-        return QStringLiteral("Нет сообщения для отправки: создайте или откройте документ.");
-    case BoardRequest::ReadBack:
-        return QStringLiteral("Некуда принять сообщение из табло: создайте или откройте документ.");
-    case BoardRequest::SendTime:
-        break;
-    }
-    return {};
-}
-
 void RunClose(const CloseState& state, const CloseSteps& steps,
               const std::function<void(const QString&)>& report) {
     const auto run = [&](const std::function<void()>& step) {

@@ -87,14 +87,6 @@ private:
     int exitCode_ = 0;
 };
 
-// The operator's requests that go to the boards of the active tab.
-enum class BoardRequest { Send, ReadBack, SendTime };
-
-// Why a request cannot be served, said before anything is connected; empty when it can.
-// boards: how many boards the active tab reaches; hasDocument: a document window of that tab
-// is active (the message to send, or the window a read-back fills).
-QString RequestRefusal(BoardRequest request, int boards, bool hasDocument);
-
 // The main window's close, step by step.
 struct CloseSteps {
     std::function<void()> WriteActivePage;

@@ -62,12 +62,12 @@ struct Session {
         list.LoadBoards();
     }
     Board& BoardNumbered(int number) {
-        const int index = list.FindBoard(number);
-        if (index < 0)
+        Board* board = list.Find(number);
+        if (!board)
             throw Failure(QStringLiteral("there is no board %1 in %2")
                               .arg(number)
                               .arg(location.SettingsFile()));
-        return *list.Boards()[index];
+        return *board;
     }
 
     ProfileLocation location;

@@ -10,13 +10,13 @@ std::vector<BoardTarget> BoardTargetsOf(const CommandLine& p, const BoardTargetO
                                         const QString& settingsFile) {
     if (p.isSet(o.board) && p.isSet(o.all))
         throw UsageError(QStringLiteral("give --board or --all, not both"));
-    QString tab = QLatin1String(kAllBoardsTabName);
-    if (p.isSet(o.board)) {
-        tab = BoardTabName(WholeNumber(QStringLiteral("--board"), p.value(o.board)));
-    }
+    const BoardSelection selection =
+        p.isSet(o.board)
+            ? BoardSelection::One(WholeNumber(QStringLiteral("--board"), p.value(o.board)))
+            : BoardSelection::All();
     BoardList list{ProfileFile(settingsFile)};
     list.LoadBoards();
-    std::vector<BoardTarget> out = BoardTargetsOfTab(list, tab);
+    std::vector<BoardTarget> out = BoardTargetsOf(list, selection);
     if (out.empty())
         throw Failure(
             p.isSet(o.board)

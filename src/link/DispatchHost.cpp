@@ -64,16 +64,10 @@ QString DoneText(Request request) {
     return QStringLiteral("Настройки BlueTooth отправлены");
 }
 
-// The board as the operator knows it: its name, or its number when it has none.
-QString BoardName(const DispatchProgress& p) {
-    const QString name = p.boardName.trimmed();
-    return name.isEmpty() ? QString::number(p.boardNumber) : QStringLiteral("«%1»").arg(name);
-}
-
 } // namespace
 
 QString DispatchProgressText(const DispatchProgress& progress) {
-    QString board = QStringLiteral("Табло ") + BoardName(progress);
+    QString board = BoardCaption(progress.boardNumber, progress.boardName, CaptionForm::Quoted);
     if (progress.count > 1)
         board += QStringLiteral(" (%1 из %2)").arg(progress.index).arg(progress.count);
     return board + QStringLiteral(": ") + OutcomeText(progress);
@@ -91,9 +85,7 @@ QString PassSummaryText(const std::vector<DispatchProgress>& boards) {
             continue;
         }
         const QString why = OutcomeText(p);
-        const QString name = p.boardName.trimmed().isEmpty()
-                                 ? QStringLiteral("табло %1").arg(p.boardNumber)
-                                 : p.boardName.trimmed();
+        const QString name = BoardCaption(p.boardNumber, p.boardName, CaptionForm::InSentence);
         auto at = std::find_if(failures.begin(), failures.end(),
                                [&](const auto& f) { return f.first == why; });
         if (at == failures.end())

@@ -15,9 +15,10 @@
 
 #include "link/BoardTarget.h"
 #include "link/MessageSink.h"
-#include "link/RequestFlags.h"
+#include "link/PendingRequests.h"
 #include "link/ServeBoard.h"
 #include "messages/Message.h"
+#include "registry/BoardSelection.h"
 
 namespace ornivel {
 
@@ -29,11 +30,11 @@ struct ActiveEditor {
 
 // Everything one pass reads from the window, taken at once.
 struct DispatchSnapshot {
-    bool allBoards = false;                 // the tab of every board is active
-    std::vector<BoardTarget> targets;       // the boards of the active tab, in list order
-    std::uint8_t address = kDefaultAddress; // display address, 0 to 10
-    int brightness = kDefaultBrightness;    // the brightness slider
-    std::optional<ActiveEditor> editor;     // nullopt: no message editor is active
+    BoardSelection selection = BoardSelection::All(); // the boards the operator chose
+    std::vector<BoardTarget> targets;                 // the boards of that selection, in list order
+    std::uint8_t address = kDefaultAddress;           // display address, 0 to 10
+    int brightness = kDefaultBrightness;              // the brightness slider
+    std::optional<ActiveEditor> editor;               // nullopt: no message editor is active
 };
 
 // One board of a request: board index of count (from 1), before it is served and after.
@@ -46,12 +47,13 @@ struct DispatchProgress {
     BoardOutcome outcome = BoardOutcome::Serving;
 };
 
-// A status-bar line for the operator, such as "Табло «Склад» (2 из 5): нет связи", or with the
-// board's number ("Табло 3") when its name is empty.
+// A status-bar line for the operator, such as "Табло «Склад» (2 из 5): нет связи", the board
+// captioned as BoardCaption's Quoted form has it ("Табло 3" when its name is blank).
 QString DispatchProgressText(const DispatchProgress& progress);
 
 // The line that ends a pass over several boards: how many were served and, for each way of
-// failing, the boards it befell: "Отправлено 2 из 3; нет связи: Склад".
+// failing, the boards it befell, captioned in a sentence: "Отправлено 2 из 3; нет связи: Склад,
+// табло 4".
 QString PassSummaryText(const std::vector<DispatchProgress>& boards);
 
 class DispatchHost {

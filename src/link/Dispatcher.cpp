@@ -5,20 +5,20 @@
 
 namespace ornivel {
 
-Dispatcher::Dispatcher(LinkChannel& channel, RequestFlags& flags, DispatchHost& host,
+Dispatcher::Dispatcher(LinkChannel& channel, PendingRequests& requests, DispatchHost& host,
                        std::shared_ptr<UiHandOver> handOver)
     : channel_(channel)
-    , flags_(flags)
+    , requests_(requests)
     , host_(host)
     , handOver_(std::move(handOver)) {}
 
 void Dispatcher::ProcessRequests() {
-    if (!flags_.First())
+    if (!requests_.First())
         return;
     DispatchSnapshot snapshot;
     if (!handOver_->Run([&] { snapshot = host_.TakeSnapshot(); }))
         return;
-    const bool allBoards = snapshot.allBoards;
+    const bool oneBoard = snapshot.selection.OneBoard().has_value();
     std::vector<DispatchProgress> served;
     {
         const std::unique_lock lock = channel_.Lock();
@@ -26,26 +26,26 @@ void Dispatcher::ProcessRequests() {
             if (i > 0 && channel_.TransfersAborted())
                 break;
             // Taken as the board's turn comes: a request withdrawn meanwhile is not served.
-            const std::optional<Request> request = flags_.First();
+            const std::optional<Request> request = requests_.First();
             if (!request)
                 break;
-            served.push_back(ServeTarget(*request, i, snapshot, allBoards));
+            served.push_back(ServeTarget(*request, i, snapshot));
         }
     }
-    if (allBoards)
-        flags_.ClearAll();
+    if (!oneBoard)
+        requests_.ClearAll();
     if (served.size() > 1)
         handOver_->Run([&] { host_.ShowSummary(PassSummaryText(served)); });
 }
 
 DispatchProgress Dispatcher::ServeTarget(Request request, int index,
-                                         const DispatchSnapshot& snapshot, bool allBoards) {
+                                         const DispatchSnapshot& snapshot) {
     const BoardTarget& board = snapshot.targets[std::size_t(index)];
     DispatchProgress progress{request,      index + 1,  int(snapshot.targets.size()),
                               board.number, board.name, BoardOutcome::Serving};
     handOver_->Run([&] { host_.ShowProgress(progress); });
-    if (!allBoards)
-        flags_.Of(request) = false;
+    if (snapshot.selection.OneBoard())
+        requests_.Clear(request);
 
     RecordedEdits readBack;
     RequestInputs inputs;

@@ -13,8 +13,8 @@
 #include "link/BoardTarget.h"
 #include "link/LinkTransport.h"
 #include "link/MessageSink.h"
+#include "link/PendingRequests.h"
 #include "link/Protocol.h"
-#include "link/RequestFlags.h"
 #include "messages/Message.h"
 
 namespace ornivel {

@@ -36,14 +36,6 @@ std::optional<int> ParseBoardNumber(QStringView text) {
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-QString BoardTabName(int number) {
-    return QStringLiteral("ID") + QString::number(number);
-}
-
-std::optional<int> BoardNumberOfTab(const QString& tabName) {
-    return ParseBoardNumber(QStringView(tabName).mid(2));
-}
-
 BoardList::BoardList(ProfileFile profile, RegisterHook boardTabHook)
     : profile_(std::move(profile))
     , boardTabHook_(std::move(boardTabHook)) {}
@@ -103,36 +95,25 @@ bool BoardList::DeleteBoard(int number) {
     profile_.EraseSection(index >= 0 ? boards_[index]->Section() : BoardSection(number));
     if (index < 0)
         return false;
-    if (currentBoard_ == boards_[index].get())
-        currentBoard_ = nullptr;
     boards_.erase(boards_.begin() + index);
     return true;
 }
 
-int BoardList::FindBoard(int number) {
+Board* BoardList::Find(int number) const {
     const int index = IndexOf(number);
-    if (index >= 0)
-        currentBoard_ = boards_[index].get();
-    return index;
+    return index >= 0 ? boards_[std::size_t(index)].get() : nullptr;
 }
 
-int BoardList::BoardIndexOfTab(const QString& tabName) {
-    if (tabName == QLatin1String(kAllBoardsTabName))
-        return -1;
-    const std::optional<int> number = BoardNumberOfTab(tabName);
-    return number ? FindBoard(*number) : -1;
+Board* BoardList::OneBoardOf(const BoardSelection& selection) const {
+    const std::optional<int> number = selection.OneBoard();
+    return number ? Find(*number) : nullptr;
 }
 
-std::vector<Board*> BoardList::TargetsOfTab(const QString& tabName) const {
+std::vector<Board*> BoardList::TargetsOf(const BoardSelection& selection) const {
     std::vector<Board*> out;
-    if (tabName == QLatin1String(kAllBoardsTabName)) {
-        for (const auto& t : boards_)
-            out.push_back(t.get());
-        return out;
-    }
-    if (const std::optional<int> number = BoardNumberOfTab(tabName))
-        if (const int index = IndexOf(*number); index >= 0)
-            out.push_back(boards_[index].get());
+    for (const auto& board : boards_)
+        if (selection.Includes(board->Number()))
+            out.push_back(board.get());
     return out;
 }
 

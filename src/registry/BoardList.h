@@ -1,8 +1,8 @@
 #pragma once
 // The board list: owns the board records in list order (the board sections in file order, then
-// the boards added since), keeps MaxBoardNumber and CurrentBoard, and finds the boards a ribbon
-// tab stands for. Needs no window: a registration hook lets the main window build each board's
-// tab as the board joins the list. UI thread only.
+// the boards added since), keeps MaxBoardNumber, and finds the boards a selection stands for.
+// Needs no window: a registration hook lets the main window build each board's tab as the board
+// joins the list. UI thread only.
 
 #include <QString>
 
@@ -13,25 +13,20 @@
 
 #include "profile/ProfileFile.h"
 #include "registry/Board.h"
+#include "registry/BoardSelection.h"
 
 namespace ornivel {
 
-// A board number as section and tab names write it: a whole decimal number, optionally
+// A board number as section names write it: a whole decimal number, optionally
 // negative, and nothing else.
 std::optional<int> ParseBoardNumber(QStringView text);
 // The settings file's section of the program's own settings ("ActivePage", "MakerUrl").
 inline constexpr char kSettingSection[] = "Setting";
-// Name of the fixed first tab, which stands for every board.
-inline constexpr const char* kAllBoardsTabName = "AllTablo";
 // The number of a board section: "TBL" in any letter case followed by a decimal number.
 std::optional<int> BoardNumberOfSection(const QString& section);
 // The stored index of the active ribbon tab ("ActivePage" of "Setting"): 0 the all-boards tab,
 // i the i-LinkChannel board. One transaction.
 void SaveActivePage(ProfileFile& profile, int index);
-// "ID" followed by the board number in decimal.
-QString BoardTabName(int number);
-// The decimal number after the first two characters of a tab name; nullopt when there is none.
-std::optional<int> BoardNumberOfTab(const QString& tabName);
 
 class BoardList {
 public:
@@ -61,20 +56,16 @@ public:
     // ProfileWriteError and keeps the board.
     bool DeleteBoard(int number);
 
-    // Position of the first board with that number, or -1; on success sets CurrentBoard.
-    int FindBoard(int number);
-    // Position of the board the tab stands for, or -1 for the all-boards tab or a tab of no
-    // board (CurrentBoard then stays); on success sets CurrentBoard.
-    int BoardIndexOfTab(const QString& tabName);
-    // The boards a request made on that tab goes to, in list order: every board for the
-    // all-boards tab, else the first board with the tab's number, or none.
-    std::vector<Board*> TargetsOfTab(const QString& tabName) const;
+    // The first board with that number, or null.
+    Board* Find(int number) const;
+    // The one board a selection of one board stands for; null for every board, a set, or a
+    // number no board has.
+    Board* OneBoardOf(const BoardSelection& selection) const;
+    // The boards a request for that selection goes to, in list order.
+    std::vector<Board*> TargetsOf(const BoardSelection& selection) const;
 
     const std::vector<std::unique_ptr<Board>>& Boards() const { return boards_; }
     int MaxBoardNumber() const { return maxBoardNumber_; }
-    // The board last found by FindBoard or BoardIndexOfTab; null before that and after that
-    // board is deleted.
-    Board* CurrentBoard() const { return currentBoard_; }
 
 private:
     int IndexOf(int number) const;
@@ -84,7 +75,6 @@ private:
     RegisterHook boardTabHook_;
     std::vector<std::unique_ptr<Board>> boards_;
     int maxBoardNumber_ = -1;
-    Board* currentBoard_ = nullptr;
 };
 
 } // namespace ornivel

@@ -11,9 +11,9 @@ BoardTarget BoardTargetOf(int number, const BoardFields& f) {
             f.IsVisibleb};
 }
 
-std::vector<BoardTarget> BoardTargetsOfTab(const BoardList& list, const QString& tabName) {
+std::vector<BoardTarget> BoardTargetsOf(const BoardList& list, const BoardSelection& selection) {
     std::vector<BoardTarget> out;
-    for (const Board* t : list.TargetsOfTab(tabName))
+    for (const Board* t : list.TargetsOf(selection))
         out.push_back(BoardTargetOf(t->Number(), t->Fields()));
     return out;
 }

@@ -5,11 +5,14 @@
 namespace ornivel {
 namespace {
 
-void GivePort(Board& board, const QString& port) {
-    BoardFields f = board.Fields();
+bool GivePort(Board* board, const QString& port) {
+    if (!board)
+        return false;
+    BoardFields f = board->Fields();
     f.ComPort = port;
     f.Mode = kModeSerial;
-    board.Change(f);
+    board->Change(f);
+    return true;
 }
 
 } // namespace
@@ -26,17 +29,12 @@ QString BoardTypeLabel(int type) {
 }
 
 bool GivePortToBoard(BoardList& list, int number, const QString& port) {
-    if (list.FindBoard(number) < 0)
-        return false;
-    GivePort(*list.CurrentBoard(), port);
-    return true;
+    return GivePort(list.Find(number), port);
 }
 
-bool GivePortToTabBoard(BoardList& list, const QString& tabName, const QString& port) {
-    if (list.BoardIndexOfTab(tabName) < 0)
-        return false;
-    GivePort(*list.CurrentBoard(), port);
-    return true;
+bool GivePortToSelectedBoard(BoardList& list, const BoardSelection& selection,
+                             const QString& port) {
+    return GivePort(list.OneBoardOf(selection), port);
 }
 
 std::vector<BoardChoice> BoardChoices(const BoardList& list) {

@@ -11,16 +11,17 @@
 namespace ornivel {
 
 class BoardList;
+class BoardSelection;
 
 // "Бегущая строка" for a running string, "Текстовый экран" for a text screen, else the number.
 QString BoardTypeLabel(int type);
 
-// "Выбрать": the first board with that number (it becomes CurrentBoard) gets the port and is
-// reached over the serial port from now on. false, changing nothing, when no board has it.
+// "Выбрать": the first board with that number gets the port and is reached over the serial port
+// from now on. false, changing nothing, when no board has it.
 bool GivePortToBoard(BoardList& list, int number, const QString& port);
-// "Установить": the same for the board the active tab stands for. false, changing nothing, for
-// the all-boards tab or a tab of no board.
-bool GivePortToTabBoard(BoardList& list, const QString& tabName, const QString& port);
+// "Установить": the same for the one board selected. false, changing nothing, for every board,
+// a set, or a number of no board.
+bool GivePortToSelectedBoard(BoardList& list, const BoardSelection& selection, const QString& port);
 
 // One board as the chooser lists it: its name, then its type line and, for a serial or TCP
 // board, its port or address line.

@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSlider>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -181,7 +182,13 @@ protected:
             Child<QLineEdit>(*addBoard, "WidthEdit")->setText(width);
             Child<QPushButton>(*addBoard, "ConfirmButton")->click();
         });
-        form->AddBoardAction->trigger();
+        Control<QAction>("AddBoardAction")->trigger();
+    }
+
+    // The window's control by its object name.
+    template <typename T>
+    T* Control(const char* name) const {
+        return Child<T>(*form, name);
     }
 
     QByteArray Settings() const {
@@ -204,29 +211,32 @@ protected:
 
 TEST_F(MainWindowTest, StartsWithTheAllBoardsTabOnly) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Ornivel"));
-    EXPECT_EQ(form->CommandRibbon->TabCount(), 1);
-    EXPECT_EQ(form->ActiveTabName(), QStringLiteral("AllTablo"));
-    EXPECT_EQ(form->CommandRibbon->TabCaption(0), QStringLiteral("Все Табло"));
-    EXPECT_FALSE(form->GroupConnection->IsShown());
-    EXPECT_FALSE(form->GroupEmulator->IsShown());
-    EXPECT_EQ(form->BrightnessSlider->value(), 250);
-    EXPECT_EQ(form->AddressCombo->currentIndex(), 1);
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabCount(), 1);
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->ActiveName(), QStringLiteral("AllTablo"));
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabCaption(0), QStringLiteral("Все Табло"));
+    EXPECT_FALSE(Control<RibbonGroup>("GroupConnection")->IsShown());
+    EXPECT_FALSE(Control<RibbonGroup>("GroupEmulator")->IsShown());
+    EXPECT_EQ(Control<QSlider>("BrightnessSlider")->value(), 250);
+    EXPECT_EQ(Control<QComboBox>("AddressCombo")->currentIndex(), 1);
 }
 
 TEST_F(MainWindowTest, AddedBoardsGetTabsAndSectionsAndSurviveARestart) {
     AddBoard(QStringLiteral("Вход"), true, 1);
     AddBoard(QStringLiteral("Склад"), false, 0);
-    ASSERT_EQ(form->CommandRibbon->TabCount(), 3);
-    EXPECT_EQ(form->CommandRibbon->TabName(1), QStringLiteral("ID0"));
-    EXPECT_EQ(form->CommandRibbon->TabCaption(2), QStringLiteral("Склад"));
-    EXPECT_EQ(form->ActiveTabName(), QStringLiteral("AllTablo")) << "a new tab is not made active";
-    EXPECT_TRUE(form->GroupConnection->IsShown());
+    ASSERT_EQ(Control<Ribbon>("CommandRibbon")->TabCount(), 3);
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabName(1), QStringLiteral("ID0"));
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabCaption(2), QStringLiteral("Склад"));
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->ActiveName(), QStringLiteral("AllTablo"))
+        << "a new tab is not made active";
+    EXPECT_TRUE(Control<RibbonGroup>("GroupConnection")->IsShown());
     EXPECT_TRUE(Settings().contains("[TBL1]\r\nName=\xD1\xEA\xEB\xE0\xE4\r\nType=0\r\nMode=2"));
 
-    form->CommandRibbon->SetActiveIndex(2);
+    Control<Ribbon>("CommandRibbon")->SetActiveIndex(2);
+    EXPECT_EQ(form->Console().Selection(), BoardSelection::One(1)) << "the tab is handed over";
     Restart();
-    EXPECT_EQ(form->CommandRibbon->TabCount(), 3);
-    EXPECT_EQ(form->CommandRibbon->ActiveIndex(), 2);
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabCount(), 3);
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->ActiveIndex(), 2);
+    EXPECT_EQ(form->Console().Selection(), BoardSelection::One(1)) << "the stored tab is selected";
     EXPECT_EQ(form->Boards().MaxBoardNumber(), 1);
 }
 
@@ -250,15 +260,15 @@ TEST_F(MainWindowTest, AWidthThatIsNoNumberKeepsTheDialogOpenAndAddsNothing) {
                 error.contains(QStringLiteral("Разрешение по горизонтали")))
         << error.toStdString();
     EXPECT_EQ(widthAfterTheMessage, QStringLiteral("12x"));
-    EXPECT_EQ(form->CommandRibbon->TabCount(), 1);
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabCount(), 1);
     EXPECT_FALSE(Settings().contains("TBL"));
     AddBoard(QStringLiteral("B"), true, 0);
-    EXPECT_EQ(form->CommandRibbon->TabName(1), QStringLiteral("ID0"));
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabName(1), QStringLiteral("ID0"));
 }
 
 TEST_F(MainWindowTest, SetupRenamesTheTabAndKeepsItsName) {
     AddBoard(QStringLiteral("Old"), true, 0);
-    form->CommandRibbon->SetActiveIndex(1);
+    Control<Ribbon>("CommandRibbon")->SetActiveIndex(1);
     OnNextModal([this](QWidget*) {
         EXPECT_EQ(addBoard->windowTitle(), QStringLiteral("Настройка табло"));
         EXPECT_EQ(Child<QPushButton>(*addBoard, "ConfirmButton")->text(),
@@ -268,8 +278,8 @@ TEST_F(MainWindowTest, SetupRenamesTheTabAndKeepsItsName) {
         Child<QPushButton>(*addBoard, "ConfirmButton")->click();
     });
     form->SetupBoard();
-    EXPECT_EQ(form->CommandRibbon->TabCaption(1), QStringLiteral("New"));
-    EXPECT_EQ(form->CommandRibbon->TabName(1), QStringLiteral("ID0"));
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabCaption(1), QStringLiteral("New"));
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabName(1), QStringLiteral("ID0"));
     EXPECT_TRUE(Settings().contains("[TBL0]\r\nName=New\r\n"));
     OnNextModal([this](QWidget*) {
         EXPECT_EQ(addBoard->windowTitle(), QStringLiteral("Добавление табло"));
@@ -277,51 +287,51 @@ TEST_F(MainWindowTest, SetupRenamesTheTabAndKeepsItsName) {
                   QStringLiteral("Добавить"));
         Child<QPushButton>(*addBoard, "CancelButton")->click();
     });
-    form->AddBoardAction->trigger();
+    Control<QAction>("AddBoardAction")->trigger();
 }
 
 TEST_F(MainWindowTest, DeleteAsksAndTakesTheBoardItsTabAndItsEditors) {
     AddBoard(QStringLiteral("Only"), true, 0);
-    form->CommandRibbon->SetActiveIndex(1);
+    Control<Ribbon>("CommandRibbon")->SetActiveIndex(1);
     form->Documents().NewDocument();
     ASSERT_EQ(form->Documents().DocumentWindows().size(), 1);
 
     AnswerMessageBox(QMessageBox::No);
     form->DeleteBoard();
-    EXPECT_EQ(form->CommandRibbon->TabCount(), 2);
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabCount(), 2);
 
     QString question;
     AnswerMessageBox(QMessageBox::Yes, &question);
     form->DeleteBoard();
     QApplication::processEvents();
     EXPECT_EQ(question, QStringLiteral("Вы действительно хотите удалить табло?"));
-    EXPECT_EQ(form->CommandRibbon->TabCount(), 1);
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabCount(), 1);
     EXPECT_TRUE(form->Documents().DocumentWindows().isEmpty());
     EXPECT_FALSE(Settings().contains("TBL0"));
-    EXPECT_FALSE(form->GroupConnection->IsShown());
-    EXPECT_FALSE(form->GroupEmulator->IsShown());
+    EXPECT_FALSE(Control<RibbonGroup>("GroupConnection")->IsShown());
+    EXPECT_FALSE(Control<RibbonGroup>("GroupEmulator")->IsShown());
     AddBoard(QStringLiteral("Next"), true, 0);
-    EXPECT_EQ(form->CommandRibbon->TabName(1), QStringLiteral("ID1"));
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabName(1), QStringLiteral("ID1"));
 }
 
 TEST_F(MainWindowTest, CommandsOfABoardDoNothingOnTheAllBoardsTab) {
     AddBoard(QStringLiteral("A"), true, 0);
     form->DeleteBoard(); // no question may appear: it would block here
     form->SetupBoard();
-    EXPECT_EQ(form->CommandRibbon->TabCount(), 2);
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabCount(), 2);
 }
 
 TEST_F(MainWindowTest, ATabShowsOnlyItsOwnEditorsWithTheBoardsPalette) {
     AddBoard(QStringLiteral("Tall"), true, 1);
     form->show();
     DocumentWindow& all = form->Documents().NewDocument();
-    form->CommandRibbon->SetActiveIndex(1);
+    Control<Ribbon>("CommandRibbon")->SetActiveIndex(1);
     DocumentWindow& board = form->Documents().NewDocument();
     EXPECT_TRUE(board.IsPalette16Shown());
     EXPECT_FALSE(all.IsPalette16Shown());
     EXPECT_TRUE(board.isVisible());
     EXPECT_FALSE(all.isVisible());
-    form->CommandRibbon->SetActiveIndex(0);
+    Control<Ribbon>("CommandRibbon")->SetActiveIndex(0);
     EXPECT_TRUE(all.isVisible());
     EXPECT_FALSE(board.isVisible());
     EXPECT_EQ(all.Caption(), QStringLiteral("NONAME2"));
@@ -343,25 +353,25 @@ TEST_F(MainWindowTest, GeometryAndDocumentsComeBackAfterARestart) {
 }
 
 TEST_F(MainWindowTest, AboutShowsTheVersionAndCloseWithoutADocumentDoesNothing) {
-    form->AboutAction->trigger();
+    Control<QAction>("AboutAction")->trigger();
     EXPECT_EQ(about->VersionLabel->text(), QStringLiteral("Версия: 1.108"));
-    form->CloseDocumentAction->trigger();
+    Control<QAction>("CloseDocumentAction")->trigger();
     EXPECT_TRUE(form->Documents().DocumentWindows().isEmpty());
 }
 
 TEST_F(MainWindowTest, ANewPortIsGivenToTheActiveBoard) {
     AddBoard(QStringLiteral("A"), true, 0);
-    form->CommandRibbon->SetActiveIndex(1);
+    Control<Ribbon>("CommandRibbon")->SetActiveIndex(1);
     ports.ports = {{"usb-1", "ttyUSB0"}};
     form->UpdatePortTimer();
     ports.ports.append(SerialPortEntry{"usb-2", "ttyUSB1"});
     form->UpdatePortTimer();
-    EXPECT_EQ(form->MessageLabel->text(),
+    EXPECT_EQ(Control<QLabel>("MessageLabel")->text(),
               QStringLiteral("Добавлено: Устройство usb-2. Порт ttyUSB1."));
-    EXPECT_FALSE(form->PortsBar->isHidden());
-    form->GivePortToTabAction->trigger();
-    EXPECT_TRUE(form->PortsBar->isHidden());
-    EXPECT_TRUE(form->MessageLabel->text().isEmpty());
+    EXPECT_FALSE(Control<QToolBar>("PortsBar")->isHidden());
+    Control<QAction>("GivePortToTabAction")->trigger();
+    EXPECT_TRUE(Control<QToolBar>("PortsBar")->isHidden());
+    EXPECT_TRUE(Control<QLabel>("MessageLabel")->text().isEmpty());
     EXPECT_TRUE(Settings().contains("ComPort=ttyUSB1"));
     EXPECT_TRUE(Settings().contains("Mode=2"));
 }
@@ -377,13 +387,13 @@ TEST_F(MainWindowTest, SendAndReadBackReachTheBoardOfTheActiveTab) {
         Child<QComboBox>(*addBoard, "TypeCombo")->setCurrentIndex(1);
         Child<QPushButton>(*addBoard, "ConfirmButton")->click();
     });
-    form->AddBoardAction->trigger();
+    Control<QAction>("AddBoardAction")->trigger();
     form->show();
-    form->CommandRibbon->SetActiveIndex(1);
+    Control<Ribbon>("CommandRibbon")->SetActiveIndex(1);
     const Message message = ParseTaggedText(QStringLiteral("Привет<V1>\nмир"));
     form->Documents().NewDocument().SetText(message);
 
-    form->SendData->trigger();
+    Control<QAction>("SendData")->trigger();
     EXPECT_TRUE(WaitUntil([&] { return !board.StoredBody(1).isEmpty(); }));
     EXPECT_EQ(board.StoredBody(1), EncodeBoardBody(message, kTextScreen));
 
@@ -391,7 +401,7 @@ TEST_F(MainWindowTest, SendAndReadBackReachTheBoardOfTheActiveTab) {
     DocumentWindow& second = form->Documents().NewDocument();
     second.SetText(ParseTaggedText(QStringLiteral("old<P3>")));
     second.Editor()->moveCursor(QTextCursor::End);
-    form->GetData->trigger();
+    Control<QAction>("GetData")->trigger();
     EXPECT_TRUE(WaitUntil([&] { return second.Text() == message; }))
         << ToTaggedText(second.Text()).toStdString();
 
@@ -400,12 +410,12 @@ TEST_F(MainWindowTest, SendAndReadBackReachTheBoardOfTheActiveTab) {
     second.SetText(unshowable);
     QString question;
     AnswerMessageBox(QMessageBox::No, &question);
-    form->SendData->trigger();
+    Control<QAction>("SendData")->trigger();
     EXPECT_EQ(
         question,
         QStringLiteral("В сообщении есть символы, которые табло не покажет: 漢 ✓. Отправить?"));
     AnswerMessageBox(QMessageBox::Yes);
-    form->SendData->trigger();
+    Control<QAction>("SendData")->trigger();
     EXPECT_TRUE(
         WaitUntil([&] { return board.StoredBody(1) == EncodeBoardBody(unshowable, kTextScreen); }));
 }
@@ -440,20 +450,25 @@ TEST_F(MainWindowTest, BlueToothRequestFollowsWhatChangedOnTheModule) {
         Child<QPushButton>(*addBoard, "ConfirmButton")->click();
     };
     OnNextModal([&](QWidget*) { fill(true, "Gate", "1234", true); });
-    form->AddBoardAction->trigger();
-    form->CommandRibbon->SetActiveIndex(1);
+    Control<QAction>("AddBoardAction")->trigger();
+    Control<Ribbon>("CommandRibbon")->SetActiveIndex(1);
     for (const Case& c : cases) {
-        form->Flags().IsSendBlueTooth = !c.raised;
+        if (c.raised)
+            form->Console().Requests().Clear(Request::SendBlueTooth);
+        else
+            form->Console().Requests().Raise(Request::SendBlueTooth);
         OnNextModal([&](QWidget*) { fill(c.use, c.btName, c.password, c.visible); });
         if (c.setup) {
-            form->SetupBoardAction->trigger();
+            Control<QAction>("SetupBoardAction")->trigger();
             OnNextModal([&](QWidget*) { fill(true, "Gate", "1234", true); });
-            const bool raised = form->Flags().IsSendBlueTooth;
-            form->SetupBoardAction->trigger(); // back to the stored settings for the next case
+            const bool raised = form->Console().Requests().IsPending(Request::SendBlueTooth);
+            Control<QAction>("SetupBoardAction")
+                ->trigger(); // back to the stored settings for the next case
             EXPECT_EQ(raised, c.raised) << c.name;
         } else {
-            form->AddBoardAction->trigger();
-            EXPECT_EQ(bool(form->Flags().IsSendBlueTooth), c.raised) << c.name;
+            Control<QAction>("AddBoardAction")->trigger();
+            EXPECT_EQ(form->Console().Requests().IsPending(Request::SendBlueTooth), c.raised)
+                << c.name;
         }
     }
 }
@@ -467,7 +482,7 @@ TEST_F(MainWindowTest, AutosendSendsTheFileToTheTabsBoardsAndKeepsTheWorkspace) 
         Child<QLineEdit>(*addBoard, "AddressEdit")->setText(QStringLiteral("127.0.0.1"));
         Child<QPushButton>(*addBoard, "ConfirmButton")->click();
     });
-    form->AddBoardAction->trigger();
+    Control<QAction>("AddBoardAction")->trigger();
     form.reset(); // no close: nothing of this run is stored
     const QString file = dir.filePath("message.txt");
     ASSERT_TRUE(test::WriteFileBytes(file, "Hello"));
@@ -574,7 +589,7 @@ TEST_F(MainWindowTest, EveryWindowSpeaksRussian) {
         << "the toolkit's Russian catalogue is missing from "
         << qPrintable(ToolkitTranslationsFolder());
     AddBoard(QStringLiteral("Вход"), true, 1);
-    form->CommandRibbon->SetActiveIndex(1);
+    Control<Ribbon>("CommandRibbon")->SetActiveIndex(1);
     DocumentWindow& document = form->Documents().NewDocument();
     document.ShowPalette16();
     std::unique_ptr<QMenu> editMenu(document.Editor()->createStandardContextMenu());
@@ -607,14 +622,14 @@ TEST_F(MainWindowTest, RibbonCaptionsStayWholeAtTheSmallestSize) {
     form->show();
     form->resize(form->minimumSize());
     ASSERT_EQ(form->size(), QSize(750, 450));
-    for (int tab = 0; tab < form->CommandRibbon->TabCount(); ++tab) {
-        form->CommandRibbon->SetActiveIndex(tab);
+    for (int tab = 0; tab < Control<Ribbon>("CommandRibbon")->TabCount(); ++tab) {
+        Control<Ribbon>("CommandRibbon")->SetActiveIndex(tab);
         QApplication::processEvents();
-        const int ribbonWidth = form->CommandRibbon->width();
-        for (QWidget* w : form->CommandRibbon->findChildren<QWidget*>()) {
+        const int ribbonWidth = Control<Ribbon>("CommandRibbon")->width();
+        for (QWidget* w : Control<Ribbon>("CommandRibbon")->findChildren<QWidget*>()) {
             if (!w->isVisible() || w->isWindow())
                 continue;
-            const QRect at(w->mapTo(form->CommandRibbon, QPoint(0, 0)), w->size());
+            const QRect at(w->mapTo(Control<Ribbon>("CommandRibbon"), QPoint(0, 0)), w->size());
             EXPECT_LE(at.right(), ribbonWidth) << qPrintable(w->objectName()) << " on tab " << tab;
             QString text;
             if (auto* b = qobject_cast<QToolButton*>(w))
@@ -627,7 +642,8 @@ TEST_F(MainWindowTest, RibbonCaptionsStayWholeAtTheSmallestSize) {
                 EXPECT_LE(w->fontMetrics().horizontalAdvance(line), w->contentsRect().width())
                     << qPrintable(line) << " on tab " << tab;
         }
-        EXPECT_GE(form->BrightnessSlider->width(), form->BrightnessSlider->minimumWidth());
+        EXPECT_GE(Control<QSlider>("BrightnessSlider")->width(),
+                  Control<QSlider>("BrightnessSlider")->minimumWidth());
     }
 }
 
@@ -652,35 +668,36 @@ TEST_F(MainWindowTest, PaletteEntriesGoInWithEnterAndSpace) {
 TEST_F(MainWindowTest, RequestsWithNothingToServeSayWhyAndRaiseNothing) {
     QString said;
     AnswerMessageBox(QMessageBox::Ok, &said);
-    form->SendData->trigger();
+    Control<QAction>("SendData")->trigger();
     EXPECT_TRUE(said.startsWith(QStringLiteral("Нет ни одного табло"))) << qPrintable(said);
-    EXPECT_FALSE(form->Flags().IsSendData);
+    EXPECT_FALSE(form->Console().Requests().IsPending(Request::SendData));
 
     AddBoard(QStringLiteral("Вход"), true, 1);
     AnswerMessageBox(QMessageBox::Ok, &said);
-    form->SendData->trigger();
+    Control<QAction>("SendData")->trigger();
     EXPECT_TRUE(said.startsWith(QStringLiteral("Нет сообщения"))) << qPrintable(said);
-    EXPECT_FALSE(form->Flags().IsSendData);
+    EXPECT_FALSE(form->Console().Requests().IsPending(Request::SendData));
 
-    EXPECT_TRUE(form->SendData->toolTip().contains(QStringLiteral("F5")));
-    EXPECT_TRUE(form->GetData->toolTip().contains(QStringLiteral("F6")));
-    EXPECT_TRUE(form->SendTime->toolTip().contains(QStringLiteral("F7")));
-    EXPECT_EQ(form->BrightnessSlider->accessibleName(), QStringLiteral("Яркость"));
-    form->BrightnessSlider->setValue(120);
-    EXPECT_EQ(form->BrightnessValue->text(), QStringLiteral("120"));
+    EXPECT_TRUE(Control<QAction>("SendData")->toolTip().contains(QStringLiteral("F5")));
+    EXPECT_TRUE(Control<QAction>("GetData")->toolTip().contains(QStringLiteral("F6")));
+    EXPECT_TRUE(Control<QAction>("SendTime")->toolTip().contains(QStringLiteral("F7")));
+    EXPECT_EQ(Control<QSlider>("BrightnessSlider")->accessibleName(), QStringLiteral("Яркость"));
+    Control<QSlider>("BrightnessSlider")->setValue(120);
+    EXPECT_EQ(Control<QLabel>("BrightnessValue")->text(), QStringLiteral("120"));
 }
 
 TEST_F(MainWindowTest, TabCaptionsShowNamesAsTypedAndNameTheNameless) {
     form->show();
-    EXPECT_TRUE(form->EmptyAreaAddBoard->isVisible()) << "the first start shows how to add one";
+    EXPECT_TRUE(Control<QToolButton>("EmptyAreaAddBoard")->isVisible())
+        << "the first start shows how to add one";
     AddBoard(QStringLiteral("Семь & Ко"), true, 0);
     AddBoard(QString(), true, 0);
-    EXPECT_FALSE(form->EmptyAreaAddBoard->isVisible());
-    auto* bar = form->CommandRibbon->findChild<QTabBar*>();
+    EXPECT_FALSE(Control<QToolButton>("EmptyAreaAddBoard")->isVisible());
+    auto* bar = Control<Ribbon>("CommandRibbon")->findChild<QTabBar*>();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->tabText(1), QStringLiteral("Семь && Ко")) << "no mnemonic eats the '&'";
-    EXPECT_EQ(form->CommandRibbon->TabCaption(1), QStringLiteral("Семь & Ко"));
-    EXPECT_EQ(form->CommandRibbon->TabCaption(2), QStringLiteral("Табло 1"));
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabCaption(1), QStringLiteral("Семь & Ко"));
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabCaption(2), QStringLiteral("Табло 1"));
 }
 
 TEST_F(MainWindowTest, TermSignalClosesAsTheCloseButtonDoes) {
@@ -779,7 +796,7 @@ TEST_F(MainWindowTest, ACloseBeforeTheStoredDocumentsAreBackKeepsThem) {
     // A close signal in the first moments: shown, the reopening not yet run.
     form->show();
     form->close();
-    EXPECT_FALSE(form->TimerShowForm.isActive()) << "nothing is reopened after the close";
+    EXPECT_FALSE(form->WorkspaceRestorePending()) << "nothing is reopened after the close";
     EXPECT_EQ(stored("lst.dat"), list);
     EXPECT_EQ(stored("Rich0.dat"), first);
     EXPECT_TRUE(Settings().contains("[Windows]")) << "the geometry is saved as usual";
@@ -882,10 +899,10 @@ QStringList Described(const QList<QWidget*>& chain) {
 TEST_F(MainWindowTest, TabGoesThroughEachWindowInReadingOrder) {
     form->show();
     AddBoard(QStringLiteral("A"), true, 0);
-    form->CommandRibbon->SetActiveIndex(1);
+    Control<Ribbon>("CommandRibbon")->SetActiveIndex(1);
     QApplication::processEvents();
     QToolButton* fileMenu = nullptr;
-    for (auto* b : form->CommandRibbon->findChildren<QToolButton*>())
+    for (auto* b : Control<Ribbon>("CommandRibbon")->findChildren<QToolButton*>())
         if (b->text() == QStringLiteral("Файл"))
             fileMenu = b;
     ASSERT_NE(fileMenu, nullptr);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "app/Console.h"
 #include "app/PlaceOnScreens.h"
 #include "app/ProgramOptions.h"
 #include "app/RunOrder.h"
@@ -337,19 +338,19 @@ TEST(WindowErrorText, SaysInRussianWhichSettingsFileFailedAndWhy) {
 
 TEST(RequestRefusal, SaysWhatIsMissingBeforeAnythingIsConnected) {
     struct Case {
-        BoardRequest request;
+        Request request;
         int boards;
         bool document;
         const char* startsWith; // nullptr: served
     };
     const Case cases[] = {
-        {BoardRequest::Send, 0, true, "Нет ни одного табло"},
-        {BoardRequest::Send, 3, false, "Нет сообщения"},
-        {BoardRequest::Send, 1, true, nullptr},
-        {BoardRequest::ReadBack, 1, false, "Некуда принять"},
-        {BoardRequest::ReadBack, 0, false, "Нет ни одного табло"},
-        {BoardRequest::SendTime, 1, false, nullptr},
-        {BoardRequest::SendTime, 0, true, "Нет ни одного табло"},
+        {Request::SendData, 0, true, "Нет ни одного табло"},
+        {Request::SendData, 3, false, "Нет сообщения"},
+        {Request::SendData, 1, true, nullptr},
+        {Request::GetData, 1, false, "Некуда принять"},
+        {Request::GetData, 0, false, "Нет ни одного табло"},
+        {Request::SendTime, 1, false, nullptr},
+        {Request::SendTime, 0, true, "Нет ни одного табло"},
     };
     for (const Case& c : cases) {
         const QString why = RequestRefusal(c.request, c.boards, c.document);

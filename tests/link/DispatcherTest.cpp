@@ -69,7 +69,7 @@ std::unique_ptr<ScriptedTransport> LoggedTransport(EventLog& log) {
     return t;
 }
 
-// The window: a board list in a settings file, the active tab, an editor.
+// The window: a board list in a settings file, the boards chosen, an editor.
 class FakeHost : public DispatchHost {
 public:
     explicit FakeHost(const BoardList& list)
@@ -78,8 +78,8 @@ public:
     DispatchSnapshot TakeSnapshot() override {
         ++snapshots;
         DispatchSnapshot s;
-        s.allBoards = tab == QLatin1String(kAllBoardsTabName);
-        s.targets = BoardTargetsOfTab(list_, tab);
+        s.selection = selection;
+        s.targets = BoardTargetsOf(list_, selection);
         s.address = address;
         s.brightness = brightness;
         if (editorWindow)
@@ -104,7 +104,7 @@ public:
         return window == editorWindow.get() ? &editor : nullptr;
     }
 
-    QString tab = QLatin1String(kAllBoardsTabName);
+    BoardSelection selection = BoardSelection::All();
     std::uint8_t address = 1;
     int brightness = 250;
     Message message;
@@ -158,20 +158,20 @@ protected:
         auto s = LoggedTransport(log);
         boards = s.get();
         channel.emplace(1, QString(), LinkBackends{std::move(s), LoggedTransport(log)});
-        dispatcher.emplace(*channel, flags, *host, UiHandOver::Create(&context));
+        dispatcher.emplace(*channel, requests, *host, UiHandOver::Create(&context));
         channel->SetPause([this](std::chrono::milliseconds ms) {
             log.Event(QStringLiteral("pause %1").arg(ms.count()));
         });
     }
 
-    void Raise(const std::vector<Request>& requests) {
-        for (const Request r : requests)
-            flags.Of(r) = true;
+    void Raise(const std::vector<Request>& raised) {
+        for (const Request r : raised)
+            requests.Raise(r);
     }
     std::vector<Request> Raised() {
         std::vector<Request> out;
         for (const Request r : kRequestsByPrecedence)
-            if (flags.Of(r))
+            if (requests.IsPending(r))
                 out.push_back(r);
         return out;
     }
@@ -182,7 +182,7 @@ protected:
     EventLog log;
     ScriptedTransport* boards = nullptr; // every board is on a serial line
     std::optional<LinkChannel> channel;
-    RequestFlags flags;
+    PendingRequests requests;
     QObject context;
     std::optional<Dispatcher> dispatcher;
 };
@@ -206,7 +206,7 @@ const QString kPass = QStringLiteral("-- next pass");
 struct PassCase {
     const char* name;
     std::vector<Request> raised;
-    const char* tab;
+    BoardSelection selection;
     int passes;
     QStringList events; // a "write ...*" entry matches any frame that starts so
     std::vector<Request> left;
@@ -227,19 +227,28 @@ using enum Request;
 using enum BoardOutcome;
 
 const PassCase kPassCases[] = {
-    {"NoRequestTouchesNothing", {}, "AllTablo", 1, {}, {}, {}, {}, {}},
+    {"NoRequestTouchesNothing", {}, BoardSelection::All(), 1, {}, {}, {}, {}, {}},
     {"SendToAllBoardsInListOrder",
      {SendData},
-     "AllTablo",
+     BoardSelection::All(),
      1,
      {kOpenA, kTextTo0, kClose, kOpenB, kTextTo1, kClose, kOpenC, kTextTo0, kClose},
      {},
      {7, 2, 5},
      {Done, Done, Done},
      {}},
+    {"ASetIsServedInListOrderThenCleared",
+     {SendData, SendTime},
+     BoardSelection::Set({5, 7}),
+     2,
+     {kOpenA, kTextTo0, kClose, kOpenC, kTextTo0, kClose, kPass},
+     {},
+     {7, 5},
+     {Done, Done},
+     {}},
     {"OneRequestPerPassOnABoardTab",
      {SendData, SendTime},
-     "ID2",
+     BoardSelection::One(2),
      3,
      {kOpenB, kTextTo1, kClose, kPass, kOpenB, "write 10 F7*", kClose, kPass},
      {},
@@ -248,7 +257,7 @@ const PassCase kPassCases[] = {
      {}},
     {"OnAllBoardsOnlyTheFirstRequestIsServed",
      {SendData, SendTime},
-     "AllTablo",
+     BoardSelection::All(),
      2,
      {kOpenA, kTextTo0, kClose, kOpenB, kTextTo1, kClose, kOpenC, kTextTo0, kClose, kPass},
      {},
@@ -257,7 +266,7 @@ const PassCase kPassCases[] = {
      {}},
     {"ATabOfNoBoardServesAndClearsNothing",
      {SendTime, SendBright},
-     "ID3",
+     BoardSelection::One(3),
      1,
      {},
      {SendTime, SendBright},
@@ -266,7 +275,7 @@ const PassCase kPassCases[] = {
      {}},
     {"BrightnessSettlesBeforeTheLineCloses",
      {SendBright},
-     "ID5",
+     BoardSelection::One(5),
      1,
      {kOpenC, "write 10 11 FA AF 10 FE", "pause 100", kClose},
      {},
@@ -275,7 +284,7 @@ const PassCase kPassCases[] = {
      {}},
     {"BlueToothSendsEachBoardItsOwnSettings",
      {SendBlueTooth},
-     "AllTablo",
+     BoardSelection::All(),
      1,
      {kOpenA, BlueToothFrame("bt7", 0), "pause 100", kClose, kOpenB, BlueToothFrame("bt2", 1),
       "pause 100", kClose, kOpenC, BlueToothFrame("bt5", 0), "pause 100", kClose},
@@ -285,7 +294,7 @@ const PassCase kPassCases[] = {
      {kBlueToothSavedText, kBlueToothSavedText, kBlueToothSavedText}},
     {"BlueToothToAnUnreachableBoard",
      {SendBlueTooth},
-     "ID2",
+     BoardSelection::One(2),
      1,
      {"unreachable ttyB"},
      {},
@@ -296,7 +305,7 @@ const PassCase kPassCases[] = {
      Unreachable("ttyB")},
     {"AnUnreachableBoardIsSkipped",
      {SendData},
-     "AllTablo",
+     BoardSelection::All(),
      1,
      {"unreachable ttyA", kOpenB, kTextTo1, kClose, kOpenC, kTextTo0, kClose},
      {},
@@ -307,7 +316,7 @@ const PassCase kPassCases[] = {
      Unreachable("ttyA")},
     {"AFailedWriteSpoilsOnlyItsOwnBoard",
      {SendData},
-     "AllTablo",
+     BoardSelection::All(),
      1,
      {kOpenA, "write 10 21", kClose, kOpenB, kTextTo1, kClose, kOpenC, kTextTo0, kClose},
      {},
@@ -318,7 +327,7 @@ const PassCase kPassCases[] = {
      FailingAfter("ttyA", 2)},
     {"AFailedBlueToothWriteIsNotReportedAsSaved",
      {SendBlueTooth},
-     "ID7",
+     BoardSelection::One(7),
      1,
      {kOpenA, "write 10 40", kClose, "pause 100"},
      {},
@@ -329,7 +338,7 @@ const PassCase kPassCases[] = {
      FailingAfter("ttyA", 2)},
     {"NoEditorOpensAndClosesButWritesNothing",
      {SendData},
-     "ID7",
+     BoardSelection::One(7),
      1,
      {kOpenA, kClose},
      {},
@@ -347,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Dispatcher, PassCases, ::testing::ValuesIn(kPassCases),
 TEST_P(PassCases, ServesAsTheRulesSay) {
     const PassCase& c = GetParam();
     boards->script = c.script;
-    host->tab = QString::fromLatin1(c.tab);
+    host->selection = c.selection;
     if (!c.editor)
         host->editorWindow.reset();
     Raise(c.raised);
@@ -378,21 +387,21 @@ TEST_F(DispatcherTest, ReadsEveryBoardIntoTheEditorWhichKeepsTheLastAnswer) {
         {"ttyC", QByteArray::fromHex("1021 43 FFB1 10FE")}}; // board 2 is mute
     host->message = Plain(QStringLiteral("old"));
     host->editor.InsertText(QStringLiteral("old"));
-    flags.IsGetData = true;
+    requests.Raise(GetData);
     dispatcher->ProcessRequests();
     EXPECT_EQ(host->outcomes, (std::vector{Done, NoReply, Done}));
     Message expected = Plain(QStringLiteral("C"));
     expected.push_back(MessageChar::Effect(0xB1));
     EXPECT_EQ(host->editor.Result(), expected);
-    EXPECT_FALSE(flags.IsGetData);
+    EXPECT_FALSE(requests.IsPending(GetData));
 }
 
 TEST_F(DispatcherTest, AReadBackForAnEditorClosedMeanwhileIsDroppedAndSaid) {
     boards->script.replies = {{"ttyA", QByteArray::fromHex("1021 41 10FE")}};
-    host->tab = QStringLiteral("ID7");
+    host->selection = BoardSelection::One(7);
     host->editor.InsertText(QStringLiteral("other"));
     host->closeEditorWhileServing = true;
-    flags.IsGetData = true;
+    requests.Raise(GetData);
     dispatcher->ProcessRequests();
     EXPECT_EQ(host->outcomes, std::vector{EditorClosed});
     EXPECT_EQ(host->editor.Result(), Plain(QStringLiteral("other")));
@@ -400,8 +409,8 @@ TEST_F(DispatcherTest, AReadBackForAnEditorClosedMeanwhileIsDroppedAndSaid) {
 
 TEST_F(DispatcherTest, ABrokenReplyLeavesThePartReceived) {
     boards->script.replies = {{"ttyA", QByteArray::fromHex("1021 41 42")}};
-    host->tab = QStringLiteral("ID7");
-    flags.IsGetData = true;
+    host->selection = BoardSelection::One(7);
+    requests.Raise(GetData);
     dispatcher->ProcessRequests();
     EXPECT_EQ(host->outcomes, std::vector{ReplyBrokeOff});
     EXPECT_EQ(host->editor.Result(), Plain(QStringLiteral("AB")));
@@ -411,7 +420,7 @@ TEST_F(DispatcherTest, ABrokenReplyLeavesThePartReceived) {
 
 TEST_F(DispatcherTest, ProgressNamesTheBoardAndItsPlaceInTheRequest) {
     boards->script.unreachable = {"ttyB"};
-    flags.IsSendTime = true;
+    requests.Raise(SendTime);
     dispatcher->ProcessRequests();
     EXPECT_EQ(host->progressTexts,
               (QStringList{"Табло «Склад» (1 из 3): отправка времени…",
@@ -423,23 +432,23 @@ TEST_F(DispatcherTest, ProgressNamesTheBoardAndItsPlaceInTheRequest) {
 }
 
 TEST_F(DispatcherTest, AWindowThatIsGoneIsNotAskedAnything) {
-    flags.IsSendData = true;
+    requests.Raise(SendData);
     auto handOver = UiHandOver::Create(&context);
     handOver->Close();
-    Dispatcher closed(*channel, flags, *host, handOver);
+    Dispatcher closed(*channel, requests, *host, handOver);
     closed.ProcessRequests();
     EXPECT_EQ(host->snapshots, 0);
     EXPECT_TRUE(log.Events().isEmpty());
-    EXPECT_TRUE(flags.IsSendData);
+    EXPECT_TRUE(requests.IsPending(SendData));
 }
 
 // Each board takes the first flag raised when its turn comes: a message raised while the first
 // board gets the time goes to the boards after it.
 TEST_F(DispatcherTest, EachBoardTakesTheFirstRequestRaisedWhenItsTurnComes) {
-    flags.IsSendTime = true;
+    requests.Raise(SendTime);
     host->onProgress = [&](const DispatchProgress& p) {
         if (p.boardNumber == 7 && p.outcome != Serving)
-            flags.IsSendData = true;
+            requests.Raise(SendData);
     };
     dispatcher->ProcessRequests();
     QStringList frames;
@@ -458,7 +467,7 @@ TEST_F(DispatcherTest, ThePassHoldsTheChannelFromItsFirstBoardToItsLast) {
         std::thread other([&] { freeDuringPass.push_back(channel->TryLock().owns_lock()); });
         other.join();
     };
-    flags.IsSendBright = true;
+    requests.Raise(SendBright);
     dispatcher->ProcessRequests();
     EXPECT_EQ(freeDuringPass, std::vector<bool>(6, false)); // before and after each of 3 boards
     EXPECT_TRUE(channel->TryLock().owns_lock());

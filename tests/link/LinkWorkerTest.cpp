@@ -294,13 +294,13 @@ TEST(LinkWorkerRoad, ModeChoosesTheConnection) {
         BoardThread ptyBoard(BoardThread::Mode::Pty);
         LinkChannel channel{1, QString()};
         Prepare(channel, tcpBoard.Port());
-        RequestFlags flags;
+        PendingRequests requests;
         WindowHost host;
         host.snapshot.targets = {Board(4, c.mode, ptyBoard.PtyPath(), QStringLiteral("127.0.0.1"))};
         host.snapshot.address = 3;
         host.message = ParseTaggedText(QStringLiteral("Привет <V1>\x10"));
-        Dispatcher dispatcher(channel, flags, host, UiHandOver::Create(&host));
-        flags.IsSendData = true;
+        Dispatcher dispatcher(channel, requests, host, UiHandOver::Create(&host));
+        requests.Raise(Request::SendData);
         dispatcher.ProcessRequests();
 
         EXPECT_EQ(host.outcomes, std::vector{BoardOutcome::Done});
@@ -318,36 +318,37 @@ TEST(LinkWorkerRoad, SendAndReadBackThroughTheWorker) {
     BoardThread second(BoardThread::Mode::Pty);
     LinkWorker worker{QString()};
     Prepare(worker.Channel(), 0);
-    RequestFlags flags;
+    PendingRequests requests;
     WindowHost host;
-    host.snapshot.allBoards = true;
+    host.snapshot.selection = BoardSelection::All();
     host.snapshot.targets = {Board(1, kModeSerial, first.PtyPath(), {}),
                              Board(2, kModeSerial, second.PtyPath(), {})};
     host.snapshot.address = 0;
     host.message = ParseTaggedText(QStringLiteral("<d3>второй\nряд"));
-    Dispatcher dispatcher(worker.Channel(), flags, host, UiHandOver::Create(&host));
+    Dispatcher dispatcher(worker.Channel(), requests, host, UiHandOver::Create(&host));
     const StopOnExit stop{worker};
 
-    // Outcomes arrive on this thread; serve the hand-overs until the request is over (its
-    // flags are cleared after the last board's outcome).
-    const auto serveUntil = [&](std::size_t outcomes, const std::atomic<bool>& flag) {
+    // Outcomes arrive on this thread; serve the hand-overs until the request is over (it is
+    // cleared after the last board's outcome).
+    const auto serveUntil = [&](std::size_t outcomes, Request request) {
         QDeadlineTimer deadline(std::chrono::seconds(30));
-        while ((host.outcomes.size() < outcomes || flag) && !deadline.hasExpired())
+        while ((host.outcomes.size() < outcomes || requests.IsPending(request)) &&
+               !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        return host.outcomes.size() == outcomes && !flag;
+        return host.outcomes.size() == outcomes && !requests.IsPending(request);
     };
     const auto pass = [&] { dispatcher.ProcessRequests(); };
     worker.Start();
-    flags.IsSendData = true;
+    requests.Raise(Request::SendData);
     ASSERT_TRUE(worker.Post(pass));
-    ASSERT_TRUE(serveUntil(2, flags.IsSendData));
+    ASSERT_TRUE(serveUntil(2, Request::SendData));
     ASSERT_FALSE(first.WaitForLine(QStringLiteral("text")).isEmpty());
     ASSERT_FALSE(second.WaitForLine(QStringLiteral("text")).isEmpty());
 
     host.message.clear();
-    flags.IsGetData = true;
+    requests.Raise(Request::GetData);
     ASSERT_TRUE(worker.Post(pass));
-    ASSERT_TRUE(serveUntil(4, flags.IsGetData));
+    ASSERT_TRUE(serveUntil(4, Request::GetData));
     EXPECT_EQ(host.outcomes, std::vector(4, BoardOutcome::Done));
     EXPECT_EQ(host.editor.Result(), ParseTaggedText(QStringLiteral("<d3>второй\nряд")));
 }
@@ -360,14 +361,14 @@ TEST(LinkWorkerRoad, AStopEndsTheTransferUnderWayWithinASecond) {
     BoardThread second(BoardThread::Mode::Pty);
     LinkWorker worker{QString()};
     Prepare(worker.Channel(), 0);
-    RequestFlags flags;
+    PendingRequests requests;
     WindowHost host;
     host.message = Message(600, MessageChar::Plain(u'x')); // a radio pause after 256 bytes
-    host.snapshot.allBoards = true;
+    host.snapshot.selection = BoardSelection::All();
     host.snapshot.targets = {Board(1, kModeSerial, first.PtyPath(), {}),
                              Board(2, kModeSerial, second.PtyPath(), {})};
     host.snapshot.targets[0].link.IsUseRadio = true;
-    Dispatcher dispatcher(worker.Channel(), flags, host, UiHandOver::Create(&host));
+    Dispatcher dispatcher(worker.Channel(), requests, host, UiHandOver::Create(&host));
     const StopOnExit stop{worker};
     QElapsedTimer sinceStop;
     host.onServing = [&] {
@@ -376,7 +377,7 @@ TEST(LinkWorkerRoad, AStopEndsTheTransferUnderWayWithinASecond) {
             worker.RequestStop();
         });
     };
-    flags.IsSendData = true;
+    requests.Raise(Request::SendData);
     ASSERT_TRUE(worker.Post([&] { dispatcher.ProcessRequests(); }));
     worker.Start();
     QDeadlineTimer deadline(std::chrono::seconds(30));

@@ -30,7 +30,9 @@ class TestHost final : public DocumentHost {
 public:
     TestHost() { area.resize(1000, 700); }
 
-    QString ActiveTabName() const override { return tab; }
+    BoardSelection ActiveSelection() const override {
+        return BoardSelection::FromTabName(tab).value();
+    }
     DocumentWindow* ActiveDocumentWindow() const override { return active; }
     void HostDocumentWindow(DocumentWindow& window) override {
         QMdiSubWindow* sub = area.addSubWindow(&window, DocumentWindow::SubWindowFlags());

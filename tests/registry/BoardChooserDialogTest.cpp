@@ -39,9 +39,9 @@ protected:
     Connection Stored(int number) const {
         BoardList fresh(profile);
         fresh.LoadBoards();
-        EXPECT_GE(fresh.FindBoard(number), 0);
-        const BoardFields& f = fresh.CurrentBoard()->Fields();
-        return {f.ComPort, f.Mode};
+        const Board* board = fresh.Find(number);
+        EXPECT_NE(board, nullptr);
+        return board ? Connection{board->Fields().ComPort, board->Fields().Mode} : Connection{};
     }
 
     QTemporaryDir dir;
@@ -153,7 +153,7 @@ TEST_F(PortChooserTest, PortButtonsWriteThePortAndTheSerialConnection) {
     struct Case {
         const char* what;
         bool byTab;
-        QString tab;
+        BoardSelection tab;
         int number;
         bool given;
         int checked;      // the board whose stored connection is looked at
@@ -161,11 +161,12 @@ TEST_F(PortChooserTest, PortButtonsWriteThePortAndTheSerialConnection) {
     };
     const Connection given{"ttyACM0", kModeSerial};
     const Case cases[] = {
-        {"tab of a TCP board", true, "ID9", 0, true, 9, given},
-        {"all-boards tab", true, kAllBoardsTabName, 0, false, 9, {"ttyS2", kModeTcp}},
-        {"tab of no board", true, "ID7", 0, false, 9, {"ttyS2", kModeTcp}},
-        {"chosen board", false, {}, 2, true, 2, given},
-        {"chosen number of no board", false, {}, 7, false, 2, {"ttyS3", 0}},
+        {"tab of a TCP board", true, BoardSelection::One(9), 0, true, 9, given},
+        {"all-boards tab", true, BoardSelection::All(), 0, false, 9, {"ttyS2", kModeTcp}},
+        {"tab of no board", true, BoardSelection::One(7), 0, false, 9, {"ttyS2", kModeTcp}},
+        {"set of boards", true, BoardSelection::Set({9}), 0, false, 9, {"ttyS2", kModeTcp}},
+        {"chosen board", false, BoardSelection::All(), 2, true, 2, given},
+        {"chosen number of no board", false, BoardSelection::All(), 7, false, 2, {"ttyS3", 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,14 +174,13 @@ TEST_F(PortChooserTest, PortButtonsWriteThePortAndTheSerialConnection) {
             "[TBL2]\r\nName=Sklad\r\nMode=0\r\nComPort=ttyS3\r\n");
         BoardList boards(profile);
         boards.LoadBoards();
-        EXPECT_EQ(c.byTab ? GivePortToTabBoard(boards, c.tab, "ttyACM0")
+        EXPECT_EQ(c.byTab ? GivePortToSelectedBoard(boards, c.tab, "ttyACM0")
                           : GivePortToBoard(boards, c.number, "ttyACM0"),
                   c.given);
         EXPECT_EQ(Stored(c.checked), c.after);
-        if (c.given) {
-            ASSERT_NE(boards.CurrentBoard(), nullptr);
-            EXPECT_EQ(boards.CurrentBoard()->Number(), c.checked);
-        }
+        // The board in the list has the port too, not only its stored section.
+        ASSERT_NE(boards.Find(c.checked), nullptr);
+        EXPECT_EQ(boards.Find(c.checked)->Fields().ComPort == "ttyACM0", c.given);
     }
 }
 

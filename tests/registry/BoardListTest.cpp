@@ -80,7 +80,7 @@ TEST_F(BoardListTest, EmptyOrMissingFileLoadsNothingAndTheFirstBoardIsNumberZero
         EXPECT_EQ(list.MaxBoardNumber(), -1);
         EXPECT_EQ(list.AddBoard(BoardFields::AddDefaults()).Number(), 0);
         EXPECT_EQ(list.Boards()[0]->Section(), QStringLiteral("TBL0"));
-        EXPECT_EQ(BoardTabName(0), QStringLiteral("ID0"));
+        EXPECT_EQ(BoardSelection::One(0).TabName(), QStringLiteral("ID0"));
         EXPECT_EQ(Bytes(), AddedSection(0)) << "file existed: " << exists;
     }
 }
@@ -293,15 +293,16 @@ TEST_F(BoardListTest, ASecondSectionForANumberIsNotLoadedAndSurvives) {
     EXPECT_EQ(Bytes(), QByteArray(text).replace("Name=first", "Name=FIRST"));
 }
 
-TEST_F(BoardListTest, DeleteKeepsTheNumbersAndForgetsTheCurrentBoard) {
+TEST_F(BoardListTest, DeleteKeepsTheNumbersAndForgetsTheBoard) {
     BoardList list(profile);
     list.LoadBoards();
     list.AddBoard(BoardFields::AddDefaults());
     list.AddBoard(BoardFields::AddDefaults());
-    ASSERT_EQ(list.BoardIndexOfTab(BoardTabName(1)), 1);
-    ASSERT_EQ(list.CurrentBoard()->Number(), 1);
+    ASSERT_EQ(list.OneBoardOf(BoardSelection::One(1)), list.Boards()[1].get());
+    ASSERT_EQ(list.Find(1)->Number(), 1);
     EXPECT_TRUE(list.DeleteBoard(1));
-    EXPECT_EQ(list.CurrentBoard(), nullptr);
+    EXPECT_EQ(list.Find(1), nullptr);
+    EXPECT_EQ(list.OneBoardOf(BoardSelection::One(1)), nullptr);
     EXPECT_EQ(list.MaxBoardNumber(), 1);
     EXPECT_EQ(Bytes(), AddedSection(0));
     EXPECT_FALSE(list.DeleteBoard(1));
@@ -332,16 +333,23 @@ TEST_F(BoardListTest, TabsFindTheirBoards) {
         {"alltablo", -1, {}},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(list.FindBoard(7), 0);
-        EXPECT_EQ(list.BoardIndexOfTab(c.tab), c.position) << c.tab;
-        const int expectedCurrent = c.position >= 0 ? c.targets[0] : 7;
-        EXPECT_EQ(list.CurrentBoard()->Number(), expectedCurrent) << c.tab;
+        // A tab name that names no selection reaches no board.
+        const BoardSelection selection = BoardSelection::FromTabName(QString::fromLatin1(c.tab))
+                                             .value_or(BoardSelection::Set({}));
+        const Board* one = list.OneBoardOf(selection);
+        EXPECT_EQ(one, c.position >= 0 ? list.Boards()[std::size_t(c.position)].get() : nullptr)
+            << c.tab;
         std::vector<int> targets;
-        for (const Board* t : list.TargetsOfTab(c.tab))
+        for (const Board* t : list.TargetsOf(selection))
             targets.push_back(t->Number());
         EXPECT_EQ(targets, c.targets) << c.tab;
     }
-    EXPECT_EQ(list.FindBoard(5), -1);
+    std::vector<int> set;
+    for (const Board* t : list.TargetsOf(BoardSelection::Set({12, 5, 7, 12})))
+        set.push_back(t->Number());
+    EXPECT_EQ(set, (std::vector<int>{7, 12})) << "a set goes in list order, each board once";
+    EXPECT_EQ(list.Find(5), nullptr);
+    EXPECT_EQ(list.Find(7), list.Boards()[0].get());
 }
 
 TEST_F(BoardListTest, NextNumberSkipsBoardsAnotherProcessAddedAndNeverOverflows) {

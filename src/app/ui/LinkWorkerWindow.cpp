@@ -16,8 +16,8 @@ void LinkWorkerWindow::StartLinkWorker() {
     worker_->Start();
 }
 
-void LinkWorkerWindow::PostRequestPass() {
-    worker_->Post([this] { ProcessRequests(); });
+bool LinkWorkerWindow::PostPass() {
+    return worker_->Post([this] { ProcessRequests(); });
 }
 
 void LinkWorkerWindow::StopLinkWorker() {

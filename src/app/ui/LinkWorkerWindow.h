@@ -25,9 +25,9 @@ protected:
     // One pass of the request dispatcher, on the link worker's thread.
     virtual void ProcessRequests() {}
     void StartLinkWorker();
-    // After a request was raised: one pass on the link worker serves it. A pass refused because
+    // Asks the link worker for one more pass; false once it is stopping. A pass refused because
     // the queue is full needs no retry: a pass already queued serves the request.
-    void PostRequestPass();
+    bool PostPass();
     // Waits for the pass under way while the window keeps painting; idempotent.
     void StopLinkWorker();
 

@@ -2,22 +2,16 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSlider>
@@ -28,30 +22,25 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <chrono>
 #include <cstdio>
 
 #include "app/PlaceOnScreens.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/Icons.h"
 #include "app/ui/ProgressDialog.h"
-#include "app/ui/Ribbon.h"
 #include "emulator/EmulatorOpening.h"
 #include "emulator/ui/Emulator16Window.h"
 #include "emulator/ui/Emulator8Window.h"
+#include "link/DispatchHost.h"
 #include "link/Dispatcher.h"
 #include "link/LinkWorker.h"
 #include "link/Protocol.h"
 #include "link/UiHandOver.h"
-#include "link/ui/PortComboBox.h"
 #include "link/ui/PortSettingsDialog.h"
-#include "messages/BoardText.h"
 #include "messages/TaggedText.h"
-#include "messages/Workspace.h"
 #include "messages/ui/MessageEdit.h"
 #include "profile/WindowPlacement.h"
 #include "registry/BoardForm.h"
-#include "registry/LinkTargets.h"
 #include "registry/PortAssign.h"
 #include "registry/SerialPortList.h"
 #include "registry/ui/BoardChooserDialog.h"
@@ -59,82 +48,186 @@
 #include "selfupdate/ProgramVersion.h"
 #include "selfupdate/SwapperLaunch.h"
 #include "selfupdate/UpdateController.h"
+#include "selfupdate/UpdateUi.h"
 
 namespace ornivel {
 namespace {
 
-// Another program holds the settings file's lock, or the workspace's, for milliseconds; one that
-// holds it longer is stuck, and the close does not hang on it: each of its writes waits half a
-// second at most and then says what was not saved. The start waits as long for the workspace.
-constexpr std::chrono::milliseconds kShortLockWait{500};
+// The read-back into an editor window, on the UI thread.
+class EditorMessageSink final : public MessageSink {
+public:
+    explicit EditorMessageSink(MessageEdit& edit)
+        : edit_(edit) {}
+    void Clear() override { edit_.SetMessage({}); }
+    void InsertText(const QString& text) override { edit_.InsertPlain(text); }
+    void InsertEffect(std::uint8_t code) override { edit_.InsertEffect(code); }
 
-// A command with its hint; the tooltip names its keys, so they can be learnt from the ribbon.
-QAction* MakeAction(QObject* owner, const QString& caption, IconKind icon, const QString& hint = {},
-                    const QList<QKeySequence>& shortcuts = {}) {
-    auto* a = new QAction(CommandIcon(icon), caption, owner);
-    const QString text = hint.isEmpty() ? caption : hint;
-    QStringList keys;
-    for (const QKeySequence& k : shortcuts)
-        keys << k.toString(QKeySequence::NativeText);
-    a->setToolTip(keys.isEmpty()
-                      ? text
-                      : text + QStringLiteral(" (") + keys.join(QStringLiteral(", ")) + u')');
-    a->setStatusTip(text);
-    a->setShortcuts(shortcuts);
-    return a;
-}
+private:
+    MessageEdit& edit_;
+};
 
 } // namespace
+
+// ---- The window's side for the others ------------------------------------------------------
+
+// What a dispatcher pass reads from the window and tells it (called on the UI thread while the
+// link worker waits).
+class MainWindow::DispatchAdapter final : public DispatchHost {
+public:
+    explicit DispatchAdapter(MainWindow& window)
+        : w_(window) {}
+
+    DispatchSnapshot TakeSnapshot() override {
+        DispatchSnapshot snap;
+        snap.selection = w_.console_->Selection();
+        snap.targets = w_.console_->Targets();
+        snap.address = std::uint8_t(kMinAddress + qMax(0, w_.addressCombo_->currentIndex()));
+        snap.brightness = w_.brightnessSlider_->value();
+        if (DocumentWindow* editor = w_.ActiveDocumentWindow())
+            snap.editor = ActiveEditor{editor, editor->Text()};
+        return snap;
+    }
+    void ShowStatus(const QString& text) override {
+        w_.messageLabel_->setText(text);
+        w_.watcher_.RestartStatusAge();
+    }
+    void ShowProgress(const DispatchProgress& progress) override {
+        w_.progressLabel_->setText(DispatchProgressText(progress));
+        // Later, not inside this step: the worker waits for the step, the close for the worker.
+        if (progress.outcome != BoardOutcome::Serving &&
+            w_.console_->AutosendBoardFinished(progress.outcome == BoardOutcome::Done))
+            QTimer::singleShot(0, &w_, &QWidget::close);
+    }
+    void ShowSummary(const QString& text) override { w_.progressLabel_->setText(text); }
+    MessageSink* EditorSink(QObject* editorWindow) override {
+        auto* frm = qobject_cast<DocumentWindow*>(editorWindow);
+        if (!frm)
+            return nullptr;
+        sink_ = std::make_unique<EditorMessageSink>(*frm->Editor());
+        return sink_.get();
+    }
+
+private:
+    MainWindow& w_;
+    std::unique_ptr<MessageSink> sink_;
+};
+
+// The document area and the boards chosen, for the document commands.
+class MainWindow::DocumentAdapter final : public DocumentHost {
+public:
+    explicit DocumentAdapter(MainWindow& window)
+        : w_(window) {}
+
+    BoardSelection ActiveSelection() const override { return w_.console_->Selection(); }
+    DocumentWindow* ActiveDocumentWindow() const override { return w_.ActiveDocumentWindow(); }
+    void HostDocumentWindow(DocumentWindow& window) override {
+        QMdiSubWindow* sub =
+            w_.documentArea_->addSubWindow(&window, DocumentWindow::SubWindowFlags());
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+    }
+    void ShowPaletteForBoard(DocumentWindow& window) override {
+        const Board* board = w_.console_->SelectedBoard();
+        if (board && board->Fields().Height == kHeight16)
+            window.ShowPalette16();
+    }
+    void ShowStatusHint(const QString& text) override { w_.progressLabel_->setText(text); }
+
+private:
+    MainWindow& w_;
+};
+
+// The port watcher's panel and buttons in the status bar.
+class MainWindow::StatusAdapter final : public StatusSink {
+public:
+    explicit StatusAdapter(MainWindow& window)
+        : w_(window) {}
+    void SetStatusText(const QString& text) override { w_.messageLabel_->setText(text); }
+    void SetPortButtonsVisible(bool visible) override { w_.portsBar_->setVisible(visible); }
+
+private:
+    MainWindow& w_;
+};
+
+// What the update check shows: questions, messages, the progress window.
+class MainWindow::UpdateAdapter final : public UpdateUi {
+public:
+    explicit UpdateAdapter(MainWindow& window)
+        : w_(window) {}
+    bool AskYesNo(const QString& title, const QString& text) override {
+        return QMessageBox::question(&w_, title, text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    }
+    void ShowMessage(const QString& text) override {
+        QMessageBox::information(&w_, w_.windowTitle(), text);
+    }
+    bool IsProgressVisible() const override { return Progress().isVisible(); }
+    void ShowProgress(const QString& caption) override {
+        Progress().setWindowTitle(caption);
+        Progress().show();
+    }
+    void SetProgress(int maximum, int position, const QString& label) override {
+        Progress().Bar->setMaximum(maximum);
+        Progress().Bar->setValue(position);
+        Progress().PercentLabel->setText(label);
+    }
+    void CloseProgress() override { Progress().hide(); }
+    void CloseMainWindow() override { w_.close(); }
+
+private:
+    ProgressDialog& Progress() const { return *w_.setup_.progressForm; }
+
+    MainWindow& w_;
+};
+
+// ---- Construction ---------------------------------------------------------------------------
 
 MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     : LinkWorkerWindow(setup.settingsFile, parent)
     , setup_(setup)
-    , boards_(ProfileFile(setup.settingsFile), [this](Board& t) { AddBoardTab(t); }) {
+    , statusAdapter_(std::make_unique<StatusAdapter>(*this))
+    , watcher_(*statusAdapter_) {
     setWindowTitle(QStringLiteral("Ornivel"));
     setMinimumSize(750, 450);
     resize(1024, 700);
 
-    BuildActions();
+    ConsoleSetup consoleSetup;
+    consoleSetup.settingsFile = setup.settingsFile;
+    consoleSetup.documentsFolder = setup.documentsFolder;
+    consoleSetup.boardJoined = [this](Board& board) { AddBoardTab(board); };
+    consoleSetup.postPass = [this] { return PostPass(); };
+    consoleSetup.prompts.tell = [this](const QString& text) { updateAdapter_->ShowMessage(text); };
+    consoleSetup.prompts.ask = [this](const QString& question) {
+        return QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes;
+    };
+    consoleSetup.prompts.error = [this](const QString& text) { ReportError(text); };
+    console_ = std::make_unique<ornivel::Console>(std::move(consoleSetup));
+
+    MakeBoardActions();
+    MakeDocumentActions();
+    MakeTransferActions();
+    MakeLinkActions();
+    ConnectActions();
     BuildRibbon();
     BuildStatusBar();
     BuildApplicationMenu();
+    BuildDocumentArea();
 
-    DocumentArea = new QMdiArea(this);
-    DocumentArea->setBackground(QColor(0x1A, 0x1A, 0x1A));
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(CommandRibbon);
-    layout->addWidget(DocumentArea, 1);
-    setCentralWidget(central);
+    documentAdapter_ = std::make_unique<DocumentAdapter>(*this);
+    documents_ = std::make_unique<DocumentStore>(*documentAdapter_, this);
+    updateAdapter_ = std::make_unique<UpdateAdapter>(*this);
+    update_ = std::make_unique<UpdateController>(*updateAdapter_, setup.executablePath,
+                                                 setup.settingsFile);
 
-    // In the area's viewport, below the document windows, which it never covers.
-    EmptyAreaAddBoard = new QToolButton(DocumentArea->viewport());
-    EmptyAreaAddBoard->setDefaultAction(AddBoardAction);
-    EmptyAreaAddBoard->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    EmptyAreaAddBoard->setIconSize(QSize(48, 48));
-    EmptyAreaAddBoard->setText(QStringLiteral("Добавить табло"));
-    EmptyAreaAddBoard->setAutoRaise(true);
-    DocumentArea->installEventFilter(this);
-
-    documents_ = std::make_unique<DocumentStore>(*this, this);
-    update_ = std::make_unique<UpdateController>(*this, setup.executablePath, setup.settingsFile);
-
-    connect(CommandRibbon, &Ribbon::TabChanged, this, &MainWindow::TabChanged);
-    const int activePage = LoadBoardTabs();
-    CommandRibbon->SetActiveIndex(activePage);
+    connect(commandRibbon_, &Ribbon::TabChanged, this, &MainWindow::TabChanged);
+    commandRibbon_->SetActiveIndex(LoadBoardTabs());
+    console_->SelectTab(commandRibbon_->ActiveName());
     ShowEmptyAreaHint();
+    StartTimers();
 
-    UpdatePort.setInterval(1000);
-    connect(&UpdatePort, &QTimer::timeout, this, &MainWindow::UpdatePortTimer);
-    UpdatePort.start();
-    TimerShowForm.setInterval(10);
-    TimerShowForm.setSingleShot(true);
-    connect(&TimerShowForm, &QTimer::timeout, this, &MainWindow::TimerShowFormTimer);
-
-    handOver_ = UiHandOver::Create(this);
-    dispatcher_ = std::make_unique<Dispatcher>(Worker().Channel(), flags_, *this, handOver_);
+    dispatchAdapter_ = std::make_unique<DispatchAdapter>(*this);
+    dispatcher_ = std::make_unique<Dispatcher>(Worker().Channel(), console_->Requests(), *dispatchAdapter_,
+                                               UiHandOver::Create(this));
     StartLinkWorker();
 }
 
@@ -159,199 +252,422 @@ void MainWindow::ReportError(const QString& text) {
     QMessageBox::critical(this, windowTitle(), text);
 }
 
-void MainWindow::BuildActions() {
-    AddBoardAction = MakeAction(this, QStringLiteral("Добавить табло"), IconKind::AddBoard,
-                                QStringLiteral("Добавить новое табло"));
-    DeleteBoardAction = MakeAction(this, QStringLiteral("Удалить табло"), IconKind::DeleteBoard);
-    CheckUpdateAction =
-        MakeAction(this, QStringLiteral("Проверить обновление"), IconKind::CheckUpdate);
-    AboutAction = MakeAction(this, QStringLiteral("О программе"), IconKind::About);
-    NewDocumentAction = MakeAction(this, QStringLiteral("Создать"), IconKind::NewDocument, {},
-                                   {QKeySequence(Qt::CTRL | Qt::Key_N)});
-    OpenDocumentAction = MakeAction(this, QStringLiteral("Открыть"), IconKind::OpenDocument, {},
-                                    {QKeySequence(Qt::CTRL | Qt::Key_O)});
-    SaveDocumentAction = MakeAction(this, QStringLiteral("Сохранить"), IconKind::SaveDocument, {},
-                                    {QKeySequence(Qt::CTRL | Qt::Key_S)});
-    SaveDocumentAsAction =
-        MakeAction(this, QStringLiteral("Сохранить как..."), IconKind::SaveDocument);
-    CutAction = MakeAction(this, QStringLiteral("Вырезать"), IconKind::Cut, {},
-                           {QKeySequence(Qt::CTRL | Qt::Key_X)});
-    CopyAction = MakeAction(this, QStringLiteral("Копировать"), IconKind::Copy, {},
-                            {QKeySequence(Qt::CTRL | Qt::Key_C)});
-    PasteAction = MakeAction(this, QStringLiteral("Вставить"), IconKind::Paste, {},
-                             {QKeySequence(Qt::CTRL | Qt::Key_V)});
-    SendData = MakeAction(this, QStringLiteral("Отправить в табло"), IconKind::SendToBoard, {},
-                          {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return)});
-    GetData = MakeAction(this, QStringLiteral("Получить из табло"), IconKind::ReadFromBoard, {},
-                         {QKeySequence(Qt::Key_F6)});
-    SendTime = MakeAction(this, QStringLiteral("Отправить время"), IconKind::SendTime, {},
-                          {QKeySequence(Qt::Key_F7)});
-    SetupBoardAction = MakeAction(this, QStringLiteral("Настройка табло"), IconKind::BoardSettings);
-    StartEmulatorAction = MakeAction(this, QStringLiteral("Запустить"), IconKind::RunEmulator);
-    CloseDocumentAction =
-        MakeAction(this, QStringLiteral("x"), IconKind::CloseWindow, QStringLiteral("Закрыть"));
-    GivePortToTabAction = MakeAction(this, QStringLiteral("Установить"), IconKind::PortSet,
-                                     QStringLiteral("Установить порт для текущего табло"));
-    ChooseBoardForPortAction =
-        MakeAction(this, QStringLiteral("Выбрать"), IconKind::PortChoose,
-                   QStringLiteral("Выбрать табло  для установики данного порта"));
-    PortSettingsAction = new QAction(QStringLiteral("Подключение табло"), this);
-    PortSettingsAction->setToolTip(QStringLiteral("Порт и таймауты связи с табло"));
-    ExitAction = new QAction(QStringLiteral("В&ыход"), this);
+// ---- Commands -------------------------------------------------------------------------------
 
-    // Clipboard shortcuts belong to the focused text area; the ribbon buttons only forward.
-    for (QAction* a : {CutAction, CopyAction, PasteAction})
-        a->setShortcutContext(Qt::WidgetShortcut);
-
-    const auto on = [this](QAction* action, auto handler) {
-        connect(action, &QAction::triggered, this,
-                [this, handler] { Guarded([&] { handler(); }); });
-    };
-    on(AddBoardAction, [this] { AddBoard(); });
-    on(DeleteBoardAction, [this] { DeleteBoard(); });
-    on(CheckUpdateAction, [this] { update_->StartUpdateCheck(UpdateCheckKind::Manual); });
-    on(AboutAction, [this] { ShowAbout(); });
-    on(NewDocumentAction, [this] { documents_->NewDocument(); });
-    on(OpenDocumentAction, [this] { documents_->OpenDocument(); });
-    on(SaveDocumentAction, [this] { documents_->SaveDocument(); });
-    on(SaveDocumentAsAction, [this] { documents_->SaveDocumentAs(); });
-    on(CutAction, [this] { EditCommand(&QTextEdit::cut); });
-    on(CopyAction, [this] { EditCommand(&QTextEdit::copy); });
-    on(PasteAction, [this] { EditCommand(&QTextEdit::paste); });
-    on(SetupBoardAction, [this] { SetupBoard(); });
-    on(CloseDocumentAction, [this] { CloseDocument(); });
-    on(GivePortToTabAction, [this] { GivePortToTab(); });
-    on(ChooseBoardForPortAction, [this] { ChooseBoardForPort(); });
-    on(StartEmulatorAction, [this] { StartEmulator(); });
-    on(PortSettingsAction, [this] {
-        setup_.portSettings->SetupPort(Worker().Channel(), ProfileFile(setup_.settingsFile));
-    });
-    on(SendData, [this] { RaiseRequest(BoardRequest::Send, flags_.IsSendData); });
-    on(GetData, [this] { RaiseRequest(BoardRequest::ReadBack, flags_.IsGetData); });
-    on(SendTime, [this] { RaiseRequest(BoardRequest::SendTime, flags_.IsSendTime); });
-    connect(ExitAction, &QAction::triggered, this, &QWidget::close);
+// A command with its hint; the tooltip names its keys, so they can be learnt from the ribbon.
+QAction* MainWindow::MakeAction(const char* name, const QString& caption, IconKind icon,
+                                const QString& hint, const QList<QKeySequence>& shortcuts) {
+    auto* a = new QAction(CommandIcon(icon), caption, this);
+    a->setObjectName(QLatin1String(name));
+    const QString text = hint.isEmpty() ? caption : hint;
+    QStringList keys;
+    for (const QKeySequence& k : shortcuts)
+        keys << k.toString(QKeySequence::NativeText);
+    a->setToolTip(keys.isEmpty()
+                      ? text
+                      : text + QStringLiteral(" (") + keys.join(QStringLiteral(", ")) + u')');
+    a->setStatusTip(text);
+    a->setShortcuts(shortcuts);
+    return a;
 }
 
+void MainWindow::MakeBoardActions() {
+    addBoardAction_ = MakeAction("AddBoardAction", QStringLiteral("Добавить табло"),
+                                 IconKind::AddBoard, QStringLiteral("Добавить новое табло"));
+    deleteBoardAction_ =
+        MakeAction("DeleteBoardAction", QStringLiteral("Удалить табло"), IconKind::DeleteBoard);
+    checkUpdateAction_ = MakeAction("CheckUpdateAction", QStringLiteral("Проверить обновление"),
+                                    IconKind::CheckUpdate);
+    aboutAction_ = MakeAction("AboutAction", QStringLiteral("О программе"), IconKind::About);
+    setupBoardAction_ =
+        MakeAction("SetupBoardAction", QStringLiteral("Настройка табло"), IconKind::BoardSettings);
+    startEmulatorAction_ =
+        MakeAction("StartEmulatorAction", QStringLiteral("Запустить"), IconKind::RunEmulator);
+}
+
+void MainWindow::MakeDocumentActions() {
+    newDocumentAction_ =
+        MakeAction("NewDocumentAction", QStringLiteral("Создать"), IconKind::NewDocument, {},
+                   {QKeySequence(Qt::CTRL | Qt::Key_N)});
+    openDocumentAction_ =
+        MakeAction("OpenDocumentAction", QStringLiteral("Открыть"), IconKind::OpenDocument, {},
+                   {QKeySequence(Qt::CTRL | Qt::Key_O)});
+    saveDocumentAction_ =
+        MakeAction("SaveDocumentAction", QStringLiteral("Сохранить"), IconKind::SaveDocument, {},
+                   {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    saveDocumentAsAction_ = MakeAction("SaveDocumentAsAction", QStringLiteral("Сохранить как..."),
+                                       IconKind::SaveDocument);
+    cutAction_ = MakeAction("CutAction", QStringLiteral("Вырезать"), IconKind::Cut, {},
+                            {QKeySequence(Qt::CTRL | Qt::Key_X)});
+    copyAction_ = MakeAction("CopyAction", QStringLiteral("Копировать"), IconKind::Copy, {},
+                             {QKeySequence(Qt::CTRL | Qt::Key_C)});
+    pasteAction_ = MakeAction("PasteAction", QStringLiteral("Вставить"), IconKind::Paste, {},
+                              {QKeySequence(Qt::CTRL | Qt::Key_V)});
+    // Clipboard shortcuts belong to the focused text area; the ribbon buttons only forward.
+    for (QAction* a : {cutAction_, copyAction_, pasteAction_})
+        a->setShortcutContext(Qt::WidgetShortcut);
+    closeDocumentAction_ = MakeAction("CloseDocumentAction", QStringLiteral("x"),
+                                      IconKind::CloseWindow, QStringLiteral("Закрыть"));
+    exitAction_ = new QAction(QStringLiteral("В&ыход"), this);
+    exitAction_->setObjectName(QStringLiteral("ExitAction"));
+}
+
+void MainWindow::MakeTransferActions() {
+    sendDataAction_ =
+        MakeAction("SendData", QStringLiteral("Отправить в табло"), IconKind::SendToBoard, {},
+                   {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return)});
+    getDataAction_ = MakeAction("GetData", QStringLiteral("Получить из табло"),
+                                IconKind::ReadFromBoard, {}, {QKeySequence(Qt::Key_F6)});
+    sendTimeAction_ = MakeAction("SendTime", QStringLiteral("Отправить время"), IconKind::SendTime,
+                                 {}, {QKeySequence(Qt::Key_F7)});
+}
+
+void MainWindow::MakeLinkActions() {
+    givePortToTabAction_ =
+        MakeAction("GivePortToTabAction", QStringLiteral("Установить"), IconKind::PortSet,
+                   QStringLiteral("Установить порт для текущего табло"));
+    chooseBoardForPortAction_ =
+        MakeAction("ChooseBoardForPortAction", QStringLiteral("Выбрать"), IconKind::PortChoose,
+                   QStringLiteral("Выбрать табло  для установики данного порта"));
+    portSettingsAction_ = new QAction(QStringLiteral("Подключение табло"), this);
+    portSettingsAction_->setObjectName(QStringLiteral("PortSettingsAction"));
+    portSettingsAction_->setToolTip(QStringLiteral("Порт и таймауты связи с табло"));
+}
+
+void MainWindow::On(QAction* action, const std::function<void()>& handler) {
+    connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
+}
+
+void MainWindow::ConnectActions() {
+    On(addBoardAction_, [this] { AddBoard(); });
+    On(deleteBoardAction_, [this] { DeleteBoard(); });
+    On(checkUpdateAction_, [this] { update_->StartUpdateCheck(UpdateCheckKind::Manual); });
+    On(aboutAction_, [this] { ShowAbout(); });
+    On(setupBoardAction_, [this] { SetupBoard(); });
+    On(startEmulatorAction_, [this] { StartEmulator(); });
+    On(newDocumentAction_, [this] { documents_->NewDocument(); });
+    On(openDocumentAction_, [this] { documents_->OpenDocument(); });
+    On(saveDocumentAction_, [this] { documents_->SaveDocument(); });
+    On(saveDocumentAsAction_, [this] { documents_->SaveDocumentAs(); });
+    On(cutAction_, [this] { EditCommand(&QTextEdit::cut); });
+    On(copyAction_, [this] { EditCommand(&QTextEdit::copy); });
+    On(pasteAction_, [this] { EditCommand(&QTextEdit::paste); });
+    On(closeDocumentAction_, [this] { CloseDocument(); });
+    On(sendDataAction_, [this] { RaiseRequest(Request::SendData); });
+    On(getDataAction_, [this] { RaiseRequest(Request::GetData); });
+    On(sendTimeAction_, [this] { RaiseRequest(Request::SendTime); });
+    On(givePortToTabAction_, [this] { GivePortToTab(); });
+    On(chooseBoardForPortAction_, [this] { ChooseBoardForPort(); });
+    On(portSettingsAction_,
+       [this] { setup_.portSettings->SetupPort(Worker().Channel(), ProfileFile(setup_.settingsFile)); });
+    connect(exitAction_, &QAction::triggered, this, &QWidget::close);
+}
+
+// ---- The ribbon -----------------------------------------------------------------------------
+
 void MainWindow::BuildRibbon() {
-    CommandRibbon = new Ribbon(this);
-    QToolBar* quick = CommandRibbon->QuickAccess();
+    commandRibbon_ = new Ribbon(this);
+    commandRibbon_->setObjectName(QStringLiteral("CommandRibbon"));
+    BuildQuickAccess();
+    groupFile_ = MakeGroup("GroupFile", QStringLiteral("Файл"),
+                           {newDocumentAction_, openDocumentAction_, saveDocumentAction_});
+    groupClipboard_ = MakeGroup("GroupClipboard", QStringLiteral("Буфер обмена"),
+                                {cutAction_, copyAction_, pasteAction_});
+    groupTransfer_ = MakeGroup("GroupTransfer", QStringLiteral("Передача информации"), {},
+                               {sendDataAction_, getDataAction_, sendTimeAction_});
+    BuildBrightnessSlider();
+    BuildBoardGroups();
+    groupWindow_ = MakeGroup("GroupWindow", QStringLiteral("Окно"), {closeDocumentAction_});
+    commandRibbon_->AddTab(BoardSelection::All().TabName(), QStringLiteral("Все Табло"),
+                           {groupFile_, groupClipboard_, groupTransfer_, groupWindow_});
+}
+
+void MainWindow::BuildQuickAccess() {
+    QToolBar* quick = commandRibbon_->QuickAccess();
     quick->setWindowTitle(QStringLiteral("Табло"));
-    quick->addAction(AddBoardAction);
-    quick->addAction(DeleteBoardAction);
-    quick->addAction(CheckUpdateAction);
-    quick->addAction(AboutAction);
+    quick->addAction(addBoardAction_);
+    quick->addAction(deleteBoardAction_);
+    quick->addAction(checkUpdateAction_);
+    quick->addAction(aboutAction_);
+}
 
-    GroupFile = new RibbonGroup(QStringLiteral("Файл"), this);
-    GroupFile->AddSmallButton(NewDocumentAction);
-    GroupFile->AddSmallButton(OpenDocumentAction);
-    GroupFile->AddSmallButton(SaveDocumentAction);
+RibbonGroup* MainWindow::MakeGroup(const char* name, const QString& caption,
+                                   const QList<QAction*>& smallButtons,
+                                   const QList<QAction*>& largeButtons) {
+    auto* group = new RibbonGroup(caption, this);
+    group->setObjectName(QLatin1String(name));
+    for (QAction* a : smallButtons)
+        group->AddSmallButton(a);
+    for (QAction* a : largeButtons)
+        group->AddLargeButton(a);
+    return group;
+}
 
-    GroupClipboard = new RibbonGroup(QStringLiteral("Буфер обмена"), this);
-    GroupClipboard->AddSmallButton(CutAction);
-    GroupClipboard->AddSmallButton(CopyAction);
-    GroupClipboard->AddSmallButton(PasteAction);
-
-    GroupTransfer = new RibbonGroup(QStringLiteral("Передача информации"), this);
-    GroupTransfer->AddLargeButton(SendData);
-    GroupTransfer->AddLargeButton(GetData);
-    GroupTransfer->AddLargeButton(SendTime);
-    BrightnessSlider = new QSlider(Qt::Horizontal);
-    BrightnessSlider->setObjectName(QStringLiteral("BrightnessSlider"));
-    BrightnessSlider->setRange(kMinBrightness, kMaxBrightness);
-    BrightnessSlider->setSingleStep(kBrightnessStep);
-    BrightnessSlider->setPageStep(kBrightnessStep);
-    BrightnessSlider->setTickInterval(kBrightnessStep);
-    BrightnessSlider->setTickPosition(QSlider::TicksBelow);
-    BrightnessSlider->setValue(kDefaultBrightness);
-    BrightnessSlider->setMinimumWidth(110);
-    BrightnessSlider->setAccessibleName(QStringLiteral("Яркость"));
-    BrightnessValue = new QLabel;
-    BrightnessValue->setAlignment(Qt::AlignCenter);
-    const auto showBrightness = [this] {
-        BrightnessValue->setText(QString::number(BrightnessSlider->value()));
-        BrightnessSlider->setToolTip(QStringLiteral("Яркость: ") + BrightnessValue->text());
-    };
-    showBrightness();
-    connect(BrightnessSlider, &QSlider::valueChanged, this, [this, showBrightness] {
-        showBrightness();
-        flags_.IsSendBright = true;
-        PostRequestPass();
+void MainWindow::BuildBrightnessSlider() {
+    brightnessSlider_ = new QSlider(Qt::Horizontal);
+    brightnessSlider_->setObjectName(QStringLiteral("BrightnessSlider"));
+    brightnessSlider_->setRange(kMinBrightness, kMaxBrightness);
+    brightnessSlider_->setSingleStep(kBrightnessStep);
+    brightnessSlider_->setPageStep(kBrightnessStep);
+    brightnessSlider_->setTickInterval(kBrightnessStep);
+    brightnessSlider_->setTickPosition(QSlider::TicksBelow);
+    brightnessSlider_->setValue(kDefaultBrightness);
+    brightnessSlider_->setMinimumWidth(110);
+    brightnessSlider_->setAccessibleName(QStringLiteral("Яркость"));
+    brightnessValue_ = new QLabel;
+    brightnessValue_->setObjectName(QStringLiteral("BrightnessValue"));
+    brightnessValue_->setAlignment(Qt::AlignCenter);
+    ShowBrightness();
+    // A drag sends the value it ends on; a key, a wheel turn or a click sends at once.
+    connect(brightnessSlider_, &QSlider::valueChanged, this, [this] {
+        ShowBrightness();
+        if (!brightnessSlider_->isSliderDown())
+            RaiseRequest(Request::SendBright);
     });
-    GroupTransfer->AddControl(BrightnessSlider, QStringLiteral("Яркость"), BrightnessValue);
+    connect(brightnessSlider_, &QSlider::sliderReleased, this,
+            [this] { RaiseRequest(Request::SendBright); });
+    groupTransfer_->AddControl(brightnessSlider_, QStringLiteral("Яркость"), brightnessValue_);
+}
 
-    GroupConnection = new RibbonGroup(QStringLiteral("Подключение табло"), this);
-    AddressCombo = new QComboBox;
-    AddressCombo->setObjectName(QStringLiteral("AddressCombo"));
+void MainWindow::ShowBrightness() {
+    brightnessValue_->setText(QString::number(brightnessSlider_->value()));
+    brightnessSlider_->setToolTip(QStringLiteral("Яркость: ") + brightnessValue_->text());
+}
+
+void MainWindow::BuildBoardGroups() {
+    groupConnection_ = MakeGroup("GroupConnection", QStringLiteral("Подключение табло"), {});
+    addressCombo_ = new QComboBox;
+    addressCombo_->setObjectName(QStringLiteral("AddressCombo"));
     for (int i = kMinAddress; i <= kMaxAddress; ++i)
-        AddressCombo->addItem(QString::number(i));
-    AddressCombo->setCurrentIndex(kDefaultAddress - kMinAddress);
-    GroupConnection->AddControl(AddressCombo, QStringLiteral("Адрес Табло"));
-    GroupConnection->AddLargeButton(SetupBoardAction);
-    GroupConnection->SetShown(false);
+        addressCombo_->addItem(QString::number(i));
+    addressCombo_->setCurrentIndex(kDefaultAddress - kMinAddress);
+    groupConnection_->AddControl(addressCombo_, QStringLiteral("Адрес Табло"));
+    groupConnection_->AddLargeButton(setupBoardAction_);
+    groupEmulator_ =
+        MakeGroup("GroupEmulator", QStringLiteral("Эмулятор"), {}, {startEmulatorAction_});
+    ShowBoardGroups();
+}
 
-    GroupEmulator = new RibbonGroup(QStringLiteral("Эмулятор"), this);
-    GroupEmulator->AddLargeButton(StartEmulatorAction);
-    GroupEmulator->SetShown(false);
-
-    GroupWindow = new RibbonGroup(QStringLiteral("Окно"), this);
-    GroupWindow->AddSmallButton(CloseDocumentAction);
-
-    CommandRibbon->AddTab(QStringLiteral("AllTablo"), QStringLiteral("Все Табло"),
-                          {GroupFile, GroupClipboard, GroupTransfer, GroupWindow});
+void MainWindow::ShowBoardGroups() {
+    const bool shown = console_->BoardGroupsShown();
+    groupConnection_->SetShown(shown);
+    groupEmulator_->SetShown(shown);
 }
 
 void MainWindow::BuildStatusBar() {
-    ProgressLabel = new QLabel(this);
-    ProgressLabel->setMinimumWidth(200);
-    MessageLabel = new QLabel(this);
-    MessageLabel->setMinimumWidth(250);
-    MessageLabel->resize(300, MessageLabel->height());
-    PortsBar = new QToolBar(QStringLiteral("Порты"), this);
-    PortsBar->setIconSize(QSize(16, 16));
-    PortsBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    PortsBar->setLayoutDirection(Qt::RightToLeft);
-    PortsBar->addAction(GivePortToTabAction);
-    PortsBar->addAction(ChooseBoardForPortAction);
-    StatusTipPanel = new QLabel(this);
+    progressLabel_ = new QLabel(this);
+    progressLabel_->setObjectName(QStringLiteral("ProgressLabel"));
+    progressLabel_->setMinimumWidth(200);
+    messageLabel_ = new QLabel(this);
+    messageLabel_->setObjectName(QStringLiteral("MessageLabel"));
+    messageLabel_->setMinimumWidth(250);
+    messageLabel_->resize(300, messageLabel_->height());
+    portsBar_ = new QToolBar(QStringLiteral("Порты"), this);
+    portsBar_->setObjectName(QStringLiteral("PortsBar"));
+    portsBar_->setIconSize(QSize(16, 16));
+    portsBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    portsBar_->setLayoutDirection(Qt::RightToLeft);
+    portsBar_->addAction(givePortToTabAction_);
+    portsBar_->addAction(chooseBoardForPortAction_);
+    statusTipPanel_ = new QLabel(this);
+    statusTipPanel_->setObjectName(QStringLiteral("StatusTipPanel"));
     auto* separator = new QFrame(this);
     separator->setFrameShape(QFrame::VLine);
     separator->setFrameShadow(QFrame::Sunken);
-    statusBar()->addWidget(ProgressLabel);
+    statusBar()->addWidget(progressLabel_);
     statusBar()->addWidget(separator);
-    statusBar()->addWidget(MessageLabel, 1);
-    statusBar()->addPermanentWidget(StatusTipPanel);
-    statusBar()->addPermanentWidget(PortsBar);
-    PortsBar->hide();
+    statusBar()->addWidget(messageLabel_, 1);
+    statusBar()->addPermanentWidget(statusTipPanel_);
+    statusBar()->addPermanentWidget(portsBar_);
+    portsBar_->hide();
 }
 
 void MainWindow::BuildApplicationMenu() {
-    ApplicationMenu = new QMenu(this);
+    applicationMenu_ = new QMenu(this);
+    applicationMenu_->setObjectName(QStringLiteral("ApplicationMenu"));
     // The menu's own captions, each running a ribbon command.
     const auto item = [this](const QString& caption, QAction* command) {
         QAction* a =
-            ApplicationMenu->addAction(command->icon(), caption, command, &QAction::trigger);
+            applicationMenu_->addAction(command->icon(), caption, command, &QAction::trigger);
         a->setShortcut(command->shortcut());
         a->setShortcutContext(Qt::WidgetShortcut); // the ribbon's action owns the shortcut
     };
-    item(QStringLiteral("&Создать"), NewDocumentAction);
-    item(QStringLiteral("&Сохранить"), SaveDocumentAction);
-    item(QStringLiteral("Сохранить &как..."), SaveDocumentAsAction);
-    item(QStringLiteral("&Закрыть"), CloseDocumentAction);
-    ApplicationMenu->addSeparator();
-    ApplicationMenu->addAction(PortSettingsAction);
-    ApplicationMenu->addSeparator();
-    ApplicationMenu->addAction(ExitAction);
-    auto* button = new QToolButton(CommandRibbon);
+    item(QStringLiteral("&Создать"), newDocumentAction_);
+    item(QStringLiteral("&Сохранить"), saveDocumentAction_);
+    item(QStringLiteral("Сохранить &как..."), saveDocumentAsAction_);
+    item(QStringLiteral("&Закрыть"), closeDocumentAction_);
+    applicationMenu_->addSeparator();
+    applicationMenu_->addAction(portSettingsAction_);
+    applicationMenu_->addSeparator();
+    applicationMenu_->addAction(exitAction_);
+    auto* button = new QToolButton(commandRibbon_);
     button->setText(QStringLiteral("Файл"));
     button->setPopupMode(QToolButton::InstantPopup);
-    button->setMenu(ApplicationMenu);
+    button->setMenu(applicationMenu_);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    CommandRibbon->QuickAccess()->insertWidget(AddBoardAction, button);
+    commandRibbon_->QuickAccess()->insertWidget(addBoardAction_, button);
+}
+
+void MainWindow::BuildDocumentArea() {
+    documentArea_ = new QMdiArea(this);
+    documentArea_->setObjectName(QStringLiteral("DocumentArea"));
+    documentArea_->setBackground(QColor(0x1A, 0x1A, 0x1A));
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(commandRibbon_);
+    layout->addWidget(documentArea_, 1);
+    setCentralWidget(central);
+
+    // In the area's viewport, below the document windows, which it never covers.
+    emptyAreaAddBoard_ = new QToolButton(documentArea_->viewport());
+    emptyAreaAddBoard_->setObjectName(QStringLiteral("EmptyAreaAddBoard"));
+    emptyAreaAddBoard_->setDefaultAction(addBoardAction_);
+    emptyAreaAddBoard_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    emptyAreaAddBoard_->setIconSize(QSize(48, 48));
+    emptyAreaAddBoard_->setText(QStringLiteral("Добавить табло"));
+    emptyAreaAddBoard_->setAutoRaise(true);
+    documentArea_->installEventFilter(this);
+}
+
+void MainWindow::StartTimers() {
+    portTimer_.setInterval(1000);
+    connect(&portTimer_, &QTimer::timeout, this, &MainWindow::UpdatePortTimer);
+    portTimer_.start();
+    restoreTimer_.setInterval(10);
+    restoreTimer_.setSingleShot(true);
+    connect(&restoreTimer_, &QTimer::timeout, this, &MainWindow::RestoreWorkspace);
+}
+
+// ---- Boards ---------------------------------------------------------------------------------
+
+void MainWindow::TabChanged() {
+    console_->SelectTab(commandRibbon_->ActiveName());
+    documents_->ShowActiveTabDocuments();
+}
+
+void MainWindow::AddBoardTab(Board& board) {
+    Ribbon::NewTab tab{BoardSelection::One(board.Number()).TabName(),
+                       ornivel::Console::TabCaption(board),
+                       {groupFile_, groupClipboard_, groupTransfer_, groupConnection_,
+                        groupEmulator_, groupWindow_}};
+    if (loadingTabs_)
+        loadingTabs_->append(std::move(tab));
+    else
+        AddBoardTabs({tab});
+}
+
+int MainWindow::LoadBoardTabs() {
+    loadingTabs_.emplace();
+    const auto done = qScopeGuard([this] { loadingTabs_.reset(); });
+    const int activePage = Boards().LoadBoards();
+    AddBoardTabs(*loadingTabs_);
+    return activePage;
+}
+
+void MainWindow::AddBoardTabs(const QList<Ribbon::NewTab>& tabs) {
+    if (!tabs.isEmpty())
+        commandRibbon_->AddTabs(tabs);
+    ShowBoardGroups();
+    ShowEmptyAreaHint();
+}
+
+void MainWindow::ShowEmptyAreaHint() {
+    const bool none = Boards().Boards().empty();
+    emptyAreaAddBoard_->setVisible(none);
+    if (none) {
+        emptyAreaAddBoard_->adjustSize();
+        const QRect area = documentArea_->viewport()->rect();
+        emptyAreaAddBoard_->move(area.center() - emptyAreaAddBoard_->rect().center());
+        emptyAreaAddBoard_->lower();
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == documentArea_ && event->type() == QEvent::Resize)
+        ShowEmptyAreaHint();
+    return LinkWorkerWindow::eventFilter(watched, event);
+}
+
+void MainWindow::AddBoard() {
+    BoardDialog& d = *setup_.boardDialog;
+    d.SetPurpose(BoardDialog::Purpose::Add);
+    if (d.exec() != QDialog::Accepted)
+        return;
+    console_->DecideBlueTooth(AddBoardFromForm(Boards(), d.Fields()));
+}
+
+void MainWindow::SetupBoard() {
+    Board* board = console_->SelectedBoard();
+    if (!board)
+        return;
+    BoardDialog& d = *setup_.boardDialog;
+    d.SetInput(BoardFormOf(board->Fields()));
+    d.SetPurpose(BoardDialog::Purpose::Setup);
+    if (d.exec() != QDialog::Accepted)
+        return;
+    const bool blueTooth = SetupBoardFromForm(*board, d.Fields());
+    commandRibbon_->SetTabCaption(BoardSelection::One(board->Number()).TabName(),
+                                  ornivel::Console::TabCaption(*board));
+    console_->DecideBlueTooth(blueTooth);
+}
+
+void MainWindow::DeleteBoard() {
+    const std::optional<int> number = console_->Selection().OneBoard();
+    if (!number)
+        return;
+    QMessageBox question(QMessageBox::NoIcon, QStringLiteral("Удаление табло"),
+                         QStringLiteral("Вы действительно хотите удалить табло?"),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    if (question.exec() != QMessageBox::Yes)
+        return;
+    for (DocumentWindow* w : documents_->DocumentWindows())
+        if (documents_->OfActiveSelection(*w))
+            w->parentWidget()->close();
+    Boards().DeleteBoard(*number); // erases the section first; a refused write keeps the board
+    commandRibbon_->RemoveTab(BoardSelection::One(*number).TabName());
+    ShowBoardGroups();
+    ShowEmptyAreaHint();
+}
+
+void MainWindow::StartEmulator() {
+    DocumentWindow* editor = ActiveDocumentWindow();
+    const Board* board = console_->SelectedBoard();
+    const BoardFields* f = board ? &board->Fields() : nullptr;
+    switch (
+        ChooseEmulatorWindow(editor != nullptr, board != nullptr, f ? f->Height : kHeightNone)) {
+    case EmulatorWindowKind::Rows8:
+        Emulator8Window::Open(this, f->Type, f->CountString, f->Width, editor->Text());
+        break;
+    case EmulatorWindowKind::Rows16:
+        Emulator16Window::Open(this, f->Width, editor->Text());
+        break;
+    case EmulatorWindowKind::None:
+        break;
+    }
+}
+
+// ---- Documents and requests -----------------------------------------------------------------
+
+DocumentWindow* MainWindow::ActiveDocumentWindow() const {
+    QMdiSubWindow* sub = documentArea_->currentSubWindow();
+    if (!sub || !sub->isVisible())
+        return nullptr;
+    auto* frm = qobject_cast<DocumentWindow*>(sub->widget());
+    return frm && documents_->OfActiveSelection(*frm) ? frm : nullptr;
+}
+
+void MainWindow::RaiseRequest(Request request) {
+    const DocumentWindow* editor = ActiveDocumentWindow();
+    const std::optional<Message> message =
+        editor ? std::optional<Message>(editor->Text()) : std::nullopt;
+    console_->Raise(request, message ? &*message : nullptr);
 }
 
 void MainWindow::ShowAbout() {
     AboutDialog* about = setup_.aboutForm;
-    about->VersionLabel->setText(QStringLiteral("Версия: ") + QLatin1String(kProgramVersionText));
+    about->VersionLabel->setText(QStringLiteral("Версия: 1.") + QString::number(ProgramVersion));
     about->show();
     about->raise();
 }
@@ -368,237 +684,21 @@ void MainWindow::EditCommand(void (QTextEdit::*operation)()) {
         (active->Editor()->*operation)();
 }
 
-// ---- Boards --------------------------------------------------------------------------------
-
-QString MainWindow::TabCaptionOf(const Board& board) {
-    const QString& name = board.Fields().Name;
-    return name.trimmed().isEmpty() ? QStringLiteral("Табло %1").arg(board.Number()) : name;
-}
-
-void MainWindow::ShowEmptyAreaHint() {
-    const bool none = boards_.Boards().empty();
-    EmptyAreaAddBoard->setVisible(none);
-    if (none) {
-        EmptyAreaAddBoard->adjustSize();
-        const QRect area = DocumentArea->viewport()->rect();
-        EmptyAreaAddBoard->move(area.center() - EmptyAreaAddBoard->rect().center());
-        EmptyAreaAddBoard->lower();
-    }
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DocumentArea && event->type() == QEvent::Resize)
-        ShowEmptyAreaHint();
-    return LinkWorkerWindow::eventFilter(watched, event);
-}
-
-void MainWindow::RaiseRequest(BoardRequest request, std::atomic<bool>& flag) {
-    const QString tab = ActiveTabName();
-    const QString refusal = RequestRefusal(request, int(boards_.TargetsOfTab(tab).size()),
-                                           ActiveDocumentWindow() != nullptr);
-    if (!refusal.isEmpty()) {
-        ShowMessage(refusal);
-        return;
-    }
-    // Characters the board cannot show would not reach it as written: the operator decides.
-    if (request == BoardRequest::Send) {
-        const QString question = UnshowableQuestion(ActiveDocumentWindow()->Text());
-        if (!question.isEmpty() &&
-            QMessageBox::question(this, windowTitle(), question) != QMessageBox::Yes)
-            return;
-    }
-    flag = true;
-    PostRequestPass();
-}
-
-void MainWindow::AddBoardTab(Board& board) {
-    Ribbon::NewTab tab{
-        BoardTabName(board.Number()),
-        TabCaptionOf(board),
-        {GroupFile, GroupClipboard, GroupTransfer, GroupConnection, GroupEmulator, GroupWindow}};
-    if (loadingTabs_)
-        loadingTabs_->append(std::move(tab));
-    else
-        AddBoardTabs({tab});
-}
-
-int MainWindow::LoadBoardTabs() {
-    loadingTabs_.emplace();
-    const auto done = qScopeGuard([this] { loadingTabs_.reset(); });
-    const int activePage = boards_.LoadBoards();
-    AddBoardTabs(*loadingTabs_);
-    return activePage;
-}
-
-void MainWindow::AddBoardTabs(const QList<Ribbon::NewTab>& tabs) {
-    if (!tabs.isEmpty()) {
-        CommandRibbon->AddTabs(tabs);
-        GroupConnection->SetShown(true);
-        GroupEmulator->SetShown(true);
-    }
-    ShowEmptyAreaHint();
-}
-
-void MainWindow::AddBoard() {
-    BoardDialog& d = *setup_.boardDialog;
-    d.SetPurpose(BoardDialog::Purpose::Add);
-    if (d.exec() != QDialog::Accepted)
-        return;
-    SetBlueToothRequest(AddBoardFromForm(boards_, d.Fields()));
-}
-
-void MainWindow::SetupBoard() {
-    const QString tab = ActiveTabName();
-    if (tab == QLatin1String(kAllBoardsTabName))
-        return;
-    const auto number = BoardNumberOfTab(tab);
-    const int index = number ? boards_.FindBoard(*number) : -1;
-    if (index < 0)
-        return;
-    Board& board = *boards_.Boards()[std::size_t(index)];
-    BoardDialog& d = *setup_.boardDialog;
-    d.SetInput(BoardFormOf(board.Fields()));
-    d.SetPurpose(BoardDialog::Purpose::Setup);
-    if (d.exec() != QDialog::Accepted)
-        return;
-    const bool blueTooth = SetupBoardFromForm(board, d.Fields());
-    CommandRibbon->SetTabCaption(tab, TabCaptionOf(board));
-    SetBlueToothRequest(blueTooth);
-}
-
-void MainWindow::DeleteBoard() {
-    const QString tab = ActiveTabName();
-    if (tab == QLatin1String(kAllBoardsTabName))
-        return;
-    const auto number = BoardNumberOfTab(tab);
-    if (!number)
-        return;
-    QMessageBox question(QMessageBox::NoIcon, QStringLiteral("Удаление табло"),
-                         QStringLiteral("Вы действительно хотите удалить табло?"),
-                         QMessageBox::Yes | QMessageBox::No, this);
-    if (question.exec() != QMessageBox::Yes)
-        return;
-    for (DocumentWindow* w : documents_->DocumentWindows())
-        if (w->TabName() == tab)
-            w->parentWidget()->close();
-    boards_.DeleteBoard(*number); // erases the section first; a refused write keeps the board
-    CommandRibbon->RemoveTab(tab);
-    if (CommandRibbon->TabCount() == 1) {
-        GroupConnection->SetShown(false);
-        GroupEmulator->SetShown(false);
-    }
-    ShowEmptyAreaHint();
-}
-
-void MainWindow::TabChanged() {
-    documents_->ShowActiveTabDocuments();
-}
-
-// ---- Documents ------------------------------------------------------------------------------
-
-QString MainWindow::ActiveTabName() const {
-    return CommandRibbon->ActiveName();
-}
-
-DocumentWindow* MainWindow::ActiveDocumentWindow() const {
-    QMdiSubWindow* sub = DocumentArea->currentSubWindow();
-    if (!sub || !sub->isVisible())
-        return nullptr;
-    auto* frm = qobject_cast<DocumentWindow*>(sub->widget());
-    return frm && frm->TabName() == ActiveTabName() ? frm : nullptr;
-}
-
-void MainWindow::HostDocumentWindow(DocumentWindow& window) {
-    QMdiSubWindow* sub = DocumentArea->addSubWindow(&window, DocumentWindow::SubWindowFlags());
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-}
-
-void MainWindow::ShowPaletteForBoard(DocumentWindow& window) {
-    if (boards_.BoardIndexOfTab(ActiveTabName()) < 0)
-        return;
-    if (boards_.CurrentBoard()->Fields().Height == kHeight16)
-        window.ShowPalette16();
-}
-
-void MainWindow::ShowStatusHint(const QString& text) {
-    ProgressLabel->setText(text);
-}
-
-// ---- Status bar and port watcher ------------------------------------------------------------
-
-void MainWindow::SetStatusText(const QString& text) {
-    MessageLabel->setText(text);
-}
-
-void MainWindow::SetPortButtonsVisible(bool visible) {
-    PortsBar->setVisible(visible);
-}
+// ---- Port watcher ---------------------------------------------------------------------------
 
 void MainWindow::UpdatePortTimer() {
     watcher_.UpdatePortTimer(setup_.ports->Ports());
 }
 
 void MainWindow::GivePortToTab() {
-    if (GivePortToTabBoard(boards_, ActiveTabName(), watcher_.NewPort))
+    if (GivePortToSelectedBoard(Boards(), console_->Selection(), watcher_.NewPort))
         watcher_.TakeMessageDown();
-}
-
-void MainWindow::StartEmulator() {
-    DocumentWindow* editor = ActiveDocumentWindow();
-    const bool boardTab = boards_.BoardIndexOfTab(ActiveTabName()) >= 0;
-    const BoardFields* board = boardTab ? &boards_.CurrentBoard()->Fields() : nullptr;
-    switch (
-        ChooseEmulatorWindow(editor != nullptr, boardTab, board ? board->Height : kHeightNone)) {
-    case EmulatorWindowKind::Rows8:
-        Emulator8Window::Open(this, board->Type, board->CountString, board->Width, editor->Text());
-        break;
-    case EmulatorWindowKind::Rows16:
-        Emulator16Window::Open(this, board->Width, editor->Text());
-        break;
-    case EmulatorWindowKind::None:
-        break;
-    }
 }
 
 void MainWindow::ChooseBoardForPort() {
-    const std::optional<int> number = setup_.portChooser->Choose(boards_);
-    if (number && GivePortToBoard(boards_, *number, watcher_.NewPort))
+    const std::optional<int> number = setup_.portChooser->Choose(Boards());
+    if (number && GivePortToBoard(Boards(), *number, watcher_.NewPort))
         watcher_.TakeMessageDown();
-}
-
-// ---- Update ---------------------------------------------------------------------------------
-
-bool MainWindow::AskYesNo(const QString& title, const QString& text) {
-    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
-}
-
-void MainWindow::ShowMessage(const QString& text) {
-    QMessageBox::information(this, windowTitle(), text);
-}
-
-bool MainWindow::IsProgressVisible() const {
-    return setup_.progressForm->isVisible();
-}
-
-void MainWindow::ShowProgress(const QString& caption) {
-    setup_.progressForm->setWindowTitle(caption);
-    setup_.progressForm->show();
-}
-
-void MainWindow::SetProgress(int maximum, int position, const QString& label) {
-    setup_.progressForm->Bar->setMaximum(maximum);
-    setup_.progressForm->Bar->setValue(position);
-    setup_.progressForm->PercentLabel->setText(label);
-}
-
-void MainWindow::CloseProgress() {
-    setup_.progressForm->hide();
-}
-
-void MainWindow::CloseMainWindow() {
-    close();
 }
 
 // ---- Start-up and close ---------------------------------------------------------------------
@@ -612,13 +712,12 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::FormShow() {
-    const QStringList args = setup_.arguments;
-    if (!args.isEmpty() && args[0] == u"autosend") {
-        StartAutosend(args.value(1));
+    if (const std::optional<QString> file = ornivel::Console::AutosendFile(setup_.arguments)) {
+        StartAutosend(*file);
         return;
     }
     ApplyStoredGeometry();
-    TimerShowForm.start();
+    restoreTimer_.start();
 }
 
 void MainWindow::ApplyStoredGeometry() {
@@ -634,28 +733,12 @@ void MainWindow::ApplyStoredGeometry() {
     });
 }
 
-std::optional<FileLock> MainWindow::LockWorkspace(bool exclusive) {
-    const QString folder = setup_.documentsFolder;
-    try {
-        if (exclusive && !QDir().mkpath(folder))
-            throw FileLockError(QStringLiteral("cannot create the folder"));
-        return std::optional<FileLock>(std::in_place,
-                                       QDir(folder).filePath(QLatin1String(kWorkspaceLockFileName)),
-                                       exclusive, kShortLockWait);
-    } catch (const FileLockError& e) {
-        ReportError((exclusive ? QStringLiteral("Открытые документы не сохранены (папка %1): %2.")
-                               : QStringLiteral("Сохранённые документы не открыты (папка %1): %2."))
-                        .arg(QDir::toNativeSeparators(folder), e.Reason()));
-        return std::nullopt;
-    }
-}
-
-void MainWindow::TimerShowFormTimer() {
-    TimerShowForm.stop();
+void MainWindow::RestoreWorkspace() {
+    restoreTimer_.stop();
     // Another copy of the program saving the workspace now: its documents stay stored, for
     // the next start, and this run's close leaves them as they are.
-    const std::optional<FileLock> lock = LockWorkspace(false);
-    workspaceRestored_ = lock.has_value();
+    const std::optional<FileLock> lock = console_->LockWorkspace(false);
+    console_->SetWorkspaceRestored(lock.has_value());
     if (lock && documents_->RestoreWorkspace(setup_.documentsFolder))
         update_->StartUpdateCheck(UpdateCheckKind::Automatic);
     if (!demoText_.isEmpty() && documents_->DocumentWindows().isEmpty())
@@ -663,93 +746,19 @@ void MainWindow::TimerShowFormTimer() {
     Q_EMIT Ready();
 }
 
-// ---- Link requests --------------------------------------------------------------------------
-
-namespace {
-
-// The read-back into an editor window, on the UI thread.
-class EditorMessageSink final : public MessageSink {
-public:
-    explicit EditorMessageSink(MessageEdit& edit)
-        : edit_(edit) {}
-    void Clear() override { edit_.SetMessage({}); }
-    void InsertText(const QString& text) override { edit_.InsertPlain(text); }
-    void InsertEffect(std::uint8_t code) override { edit_.InsertEffect(code); }
-
-private:
-    MessageEdit& edit_;
-};
-
-} // namespace
-
-DispatchSnapshot MainWindow::TakeSnapshot() {
-    DispatchSnapshot snap;
-    const QString tab = ActiveTabName();
-    snap.allBoards = tab == QLatin1String(kAllBoardsTabName);
-    snap.targets = BoardTargetsOfTab(boards_, tab);
-    snap.address = std::uint8_t(kMinAddress + qMax(0, AddressCombo->currentIndex()));
-    snap.brightness = BrightnessSlider->value();
-    if (DocumentWindow* editor = ActiveDocumentWindow())
-        snap.editor = ActiveEditor{editor, editor->Text()};
-    return snap;
-}
-
-void MainWindow::ShowStatus(const QString& text) {
-    SetStatusText(text);
-    watcher_.RestartStatusAge();
-}
-
-void MainWindow::ShowProgress(const DispatchProgress& progress) {
-    ProgressLabel->setText(DispatchProgressText(progress));
-    // Later, not inside this step: the worker waits for the step, the close for the worker.
-    if (progress.outcome != BoardOutcome::Serving &&
-        autosend_.BoardFinished(progress.outcome == BoardOutcome::Done))
-        QTimer::singleShot(0, this, &QWidget::close);
-}
-
-void MainWindow::ShowSummary(const QString& text) {
-    ProgressLabel->setText(text);
-}
-
-MessageSink* MainWindow::EditorSink(QObject* editorWindow) {
-    auto* frm = qobject_cast<DocumentWindow*>(editorWindow);
-    if (!frm)
-        return nullptr;
-    editorSink_ = std::make_unique<EditorMessageSink>(*frm->Editor());
-    return editorSink_.get();
-}
-
 void MainWindow::StartAutosend(const QString& path) {
-    QString openError;
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        openError = QStringLiteral("no such file: ") + path;
-    } else {
-        try {
-            documents_->OpenDocument(path);
-        } catch (const std::exception& e) {
-            openError = QString::fromUtf8(e.what());
-        }
-    }
-    switch (
-        autosend_.Begin(openError.isEmpty(), int(boards_.TargetsOfTab(ActiveTabName()).size()))) {
-    case AutosendRun::Start::Send:
-        flags_.IsSendData = true;
-        PostRequestPass();
+    const QString error = console_->BeginAutosend(
+        path, [this](const QString& file) { documents_->OpenDocument(file); });
+    if (error.isEmpty())
         return;
-    case AutosendRun::Start::NoFile:
-        std::fprintf(stderr, "ornivel autosend: %s\n", qPrintable(openError));
-        break;
-    case AutosendRun::Start::NoBoard:
-        std::fprintf(stderr, "ornivel autosend: the active tab has no board\n");
-        break;
-    }
+    std::fprintf(stderr, "%s\n", qPrintable(error));
     QTimer::singleShot(0, this, &QWidget::close);
 }
 
 bool MainWindow::event(QEvent* event) {
     // The status bar's own message would hide both panels while a tip shows.
     if (event->type() == QEvent::StatusTip) {
-        StatusTipPanel->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        statusTipPanel_->setText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return LinkWorkerWindow::event(event);
@@ -765,20 +774,20 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::FormClose() {
-    ProfileFile profile(setup_.settingsFile, kShortLockWait);
+    ProfileFile profile(setup_.settingsFile, ornivel::Console::kShortLockWait);
     // A settings file set aside at start-up has been reported then; it is not written.
     const bool keepProfile = !profile.IsSetAside();
     CloseSteps steps;
     if (keepProfile) {
-        steps.WriteActivePage = [&] { SaveActivePage(profile, CommandRibbon->ActiveIndex()); };
+        steps.WriteActivePage = [&] { SaveActivePage(profile, commandRibbon_->ActiveIndex()); };
         steps.WriteGeometry = [&] {
             const QRect g = normalGeometry();
             SaveWindowPlacement(profile, {g.width(), g.height(), g.x(), g.y()});
         };
     }
-    steps.StopPortWatcher = [this] { UpdatePort.stop(); };
+    steps.StopPortWatcher = [this] { portTimer_.stop(); };
     steps.SaveWorkspace = [this] {
-        if (const std::optional<FileLock> lock = LockWorkspace(true))
+        if (const std::optional<FileLock> lock = console_->LockWorkspace(true))
             documents_->SaveWorkspace(setup_.documentsFolder);
     };
     steps.StartSwapper = [this] {
@@ -787,13 +796,11 @@ void MainWindow::FormClose() {
     steps.StopLinkWorker = [this] { StopLinkWorker(); };
     // A close before the stored documents are open again (a signal in the first moments) keeps
     // them: the restore that has not run yet does not run now.
-    TimerShowForm.stop();
+    restoreTimer_.stop();
     CloseState state;
-    state.autosend = autosend_.Active();
+    state.autosend = console_->AutosendActive();
     state.updateReady = update_->UpdateReady();
-    state.workspaceRestored =
-        workspaceRestored_ ||
-        !QFileInfo::exists(QDir(setup_.documentsFolder).filePath(kDocumentListFileName));
+    state.workspaceRestored = console_->WorkspaceMaySave();
     RunClose(state, steps, [this](const QString& text) { ReportError(text); });
 }
 

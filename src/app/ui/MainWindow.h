@@ -1,24 +1,20 @@
 #pragma once
-// The main window: the ribbon of commands, the document area, the status bar, and the handlers
-// that tie the boards, the documents, the link worker and the emulators together. UI thread only.
+// The main window: the ribbon of commands, the document area and the status bar. It shows what
+// the console decides and forwards the operator's commands to it; small adapters inside give the
+// link dispatcher, the document store, the port watcher and the update check the window's side.
+// UI thread only.
 
-#include <QPointer>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "app/RunOrder.h"
+#include "app/Console.h"
 #include "app/ui/LinkWorkerWindow.h"
 #include "app/ui/Ribbon.h"
-#include "link/DispatchHost.h"
-#include "link/RequestFlags.h"
 #include "messages/ui/DocumentStore.h"
-#include "profile/FileLock.h"
-#include "registry/BoardList.h"
 #include "registry/PortWatcher.h"
-#include "selfupdate/UpdateUi.h"
 
 class QAction;
 class QComboBox;
@@ -32,15 +28,15 @@ class QToolButton;
 
 namespace ornivel {
 
-class Ribbon;
-class RibbonGroup;
 class SerialPortList;
 class AboutDialog;
 class BoardDialog;
 class BoardChooserDialog;
+class Dispatcher;
 class ProgressDialog;
 class PortSettingsDialog;
 class UpdateController;
+enum class IconKind;
 
 // What the main window is given at start-up: where the profile is, and the dialogs that live
 // for the whole run (made before the main window, as the start-up order has them).
@@ -57,60 +53,20 @@ struct MainWindowSetup {
     AboutDialog* aboutForm = nullptr;
 };
 
-class Dispatcher;
-class UiHandOver;
-
-class MainWindow : public LinkWorkerWindow,
-                   public DispatchHost,
-                   public DocumentHost,
-                   public StatusSink,
-                   public UpdateUi {
+class MainWindow : public LinkWorkerWindow {
     Q_OBJECT
 public:
     explicit MainWindow(const MainWindowSetup& setup, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    BoardList& Boards() { return boards_; }
+    ornivel::Console& Console() { return *console_; }
+    BoardList& Boards() { return console_->Boards(); }
     DocumentStore& Documents() { return *documents_; }
-
-    // DocumentHost
-    QString ActiveTabName() const override;
-    DocumentWindow* ActiveDocumentWindow() const override;
-    void HostDocumentWindow(DocumentWindow& window) override;
-    void ShowPaletteForBoard(DocumentWindow& window) override;
-    void ShowStatusHint(const QString& text) override;
-
-    // DispatchHost (called on the UI thread while the link worker waits)
-    DispatchSnapshot TakeSnapshot() override;
-    void ShowStatus(const QString& text) override;
-    void ShowProgress(const DispatchProgress& progress) override;
-    void ShowSummary(const QString& text) override;
-    MessageSink* EditorSink(QObject* editorWindow) override;
-
-    RequestFlags& Flags() { return flags_; }
-
-    // StatusSink
-    void SetStatusText(const QString& text) override;
-    void SetPortButtonsVisible(bool visible) override;
-
-    // UpdateUi
-    bool AskYesNo(const QString& title, const QString& text) override;
-    void ShowMessage(const QString& text) override;
-    bool IsProgressVisible() const override;
-    void ShowProgress(const QString& caption) override;
-    void SetProgress(int maximum, int position, const QString& label) override;
-    void CloseProgress() override;
-    void CloseMainWindow() override;
 
     // Commands, as the ribbon runs them.
     void AddBoard();
     void SetupBoard();
     void DeleteBoard();
-    void TabChanged();
-    void AddBoardTab(Board& board);
-    // Loads the board list; its tabs go in at once, and the board groups are shown once.
-    int LoadBoardTabs();
-    void AddBoardTabs(const QList<Ribbon::NewTab>& tabs);
     void UpdatePortTimer();
 
     // The general error report: a message box with the error's text; the program goes on.
@@ -119,61 +75,15 @@ public:
     // Demo mode: a first document with this message when the workspace brings none back.
     void SetDemoText(const QString& tagged) { demoText_ = tagged; }
     // The program's exit code: 0, or 1 when an autosend did not reach every board.
-    int ExitCode() const { return autosend_.ExitCode(); }
-
-    // A board's tab caption: its name as typed, or "Табло N" when it has none.
-    static QString TabCaptionOf(const Board& board);
+    int ExitCode() const { return console_->ExitCode(); }
+    // The stored documents are still to be opened again (the start has not got there yet).
+    bool WorkspaceRestorePending() const { return restoreTimer_.isActive(); }
 
 Q_SIGNALS:
     // The window is shown and the stored documents are open again: the start is over.
     void Ready();
     // The window has closed and its close steps have run; the program ends here.
     void Closed();
-
-public:
-    Ribbon* CommandRibbon;
-    QMdiArea* DocumentArea;
-    QSlider* BrightnessSlider;
-    QComboBox* AddressCombo;
-    QLabel* ProgressLabel;
-    QLabel* MessageLabel;
-    QLabel* StatusTipPanel; // the status tips of commands, beside the panels, never over them
-    QLabel* BrightnessValue;
-    QToolButton* EmptyAreaAddBoard; // "Добавить табло" in the empty area while there is no board
-    QToolBar* PortsBar;
-    QMenu* ApplicationMenu;
-
-    RibbonGroup* GroupFile;
-    RibbonGroup* GroupClipboard;
-    RibbonGroup* GroupTransfer;
-    RibbonGroup* GroupConnection;
-    RibbonGroup* GroupEmulator;
-    RibbonGroup* GroupWindow;
-
-    QAction* AddBoardAction;
-    QAction* DeleteBoardAction; // "Удалить табло"
-    QAction* CheckUpdateAction; // "Проверить обновление"
-    QAction* AboutAction;       // "О программе"
-    QAction* NewDocumentAction;
-    QAction* OpenDocumentAction;
-    QAction* SaveDocumentAction;
-    QAction* SaveDocumentAsAction;
-    QAction* CutAction;
-    QAction* CopyAction;
-    QAction* PasteAction;
-    QAction* SendData;
-    QAction* GetData;
-    QAction* SendTime;
-    QAction* SetupBoardAction;         // "Настройка табло"
-    QAction* StartEmulatorAction;      // "Запустить"
-    QAction* CloseDocumentAction;      // "x": close the active document
-    QAction* GivePortToTabAction;      // "Установить"
-    QAction* ChooseBoardForPortAction; // "Выбрать"
-    QAction* PortSettingsAction; // "Подключение табло": the link's own settings
-    QAction* ExitAction;
-
-    QTimer UpdatePort;
-    QTimer TimerShowForm;
 
 protected:
     void ProcessRequests() override;
@@ -183,53 +93,120 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildActions();
+    class DispatchAdapter;
+    class DocumentAdapter;
+    class StatusAdapter;
+    class UpdateAdapter;
+
+    // The ribbon's commands, made and tied to their handlers.
+    QAction* MakeAction(const char* name, const QString& caption, IconKind icon,
+                        const QString& hint = {}, const QList<QKeySequence>& shortcuts = {});
+    void MakeBoardActions();
+    void MakeDocumentActions();
+    void MakeTransferActions();
+    void MakeLinkActions();
+    // Runs the handler of the action when it is triggered; an error goes to the error report.
+    void On(QAction* action, const std::function<void()>& handler);
+    void ConnectActions();
+
+    // The ribbon, group by group, and the first tab, which stands for every board.
     void BuildRibbon();
+    void BuildQuickAccess();
+    RibbonGroup* MakeGroup(const char* name, const QString& caption,
+                           const QList<QAction*>& smallButtons,
+                           const QList<QAction*>& largeButtons = {});
+    void BuildBrightnessSlider();
+    void BuildBoardGroups();
     void BuildStatusBar();
     void BuildApplicationMenu();
+    void BuildDocumentArea();
+    void StartTimers();
     // Runs a command; an error it throws goes to the general error report.
     void Guarded(const std::function<void()>& command);
 
+    void TabChanged();
+    void AddBoardTab(Board& board);
+    // Loads the board list; its tabs go in at once, and the board groups are shown once.
+    int LoadBoardTabs();
+    void AddBoardTabs(const QList<Ribbon::NewTab>& tabs);
+    void ShowBoardGroups();
+    void ShowEmptyAreaHint();
+
+    DocumentWindow* ActiveDocumentWindow() const;
+    // Raises a request through the console, with the active document's message.
+    void RaiseRequest(Request request);
+    void ShowBrightness();
+
     void FormShow();
     void FormClose();
-    void TimerShowFormTimer();
-    // The workspace's lock (shared to restore it, exclusive to save it); nothing, and the
-    // operator told why, when it cannot be had.
-    std::optional<FileLock> LockWorkspace(bool exclusive);
+    void RestoreWorkspace();
+    void ApplyStoredGeometry();
+    void StartAutosend(const QString& path);
     void ShowAbout();
     void CloseDocument();
     void GivePortToTab();
     void ChooseBoardForPort();
     void StartEmulator();
     void EditCommand(void (QTextEdit::*operation)());
-    // Fills the board fields from the add/setup dialog; throws when width or lines is no number.
-    void SetBlueToothRequest(bool raise) {
-        flags_.IsSendBlueTooth = raise;
-        if (raise)
-            PostRequestPass();
-    }
-    void StartAutosend(const QString& path);
-    // Raises a request to the active tab's boards, unless it has nothing to work on (then
-    // says so at once).
-    void RaiseRequest(BoardRequest request, std::atomic<bool>& flag);
-    void ShowEmptyAreaHint();
-    void ApplyStoredGeometry();
 
     MainWindowSetup setup_;
-    RequestFlags flags_;
-    BoardList boards_;
+    std::unique_ptr<StatusAdapter> statusAdapter_;
+    std::unique_ptr<ornivel::Console> console_;
+    std::unique_ptr<DocumentAdapter> documentAdapter_;
     std::unique_ptr<DocumentStore> documents_;
-    PortWatcher watcher_{*this};
+    PortWatcher watcher_;
+    std::unique_ptr<UpdateAdapter> updateAdapter_;
     std::unique_ptr<UpdateController> update_;
-    std::shared_ptr<UiHandOver> handOver_;
+    std::unique_ptr<DispatchAdapter> dispatchAdapter_;
     std::unique_ptr<Dispatcher> dispatcher_;
-    std::unique_ptr<MessageSink> editorSink_;
-    // Autosend: boards still to be served; the close then keeps the stored workspace.
-    AutosendRun autosend_;
+
+    Ribbon* commandRibbon_ = nullptr;
+    QMdiArea* documentArea_ = nullptr;
+    QSlider* brightnessSlider_ = nullptr;
+    QComboBox* addressCombo_ = nullptr;
+    QLabel* progressLabel_ = nullptr;
+    QLabel* messageLabel_ = nullptr;
+    QLabel* statusTipPanel_ = nullptr; // the status tips of commands, beside the panels
+    QLabel* brightnessValue_ = nullptr;
+    QToolButton* emptyAreaAddBoard_ = nullptr; // "Добавить табло" while there is no board
+    QToolBar* portsBar_ = nullptr;
+    QMenu* applicationMenu_ = nullptr;
+
+    RibbonGroup* groupFile_ = nullptr;
+    RibbonGroup* groupClipboard_ = nullptr;
+    RibbonGroup* groupTransfer_ = nullptr;
+    RibbonGroup* groupConnection_ = nullptr;
+    RibbonGroup* groupEmulator_ = nullptr;
+    RibbonGroup* groupWindow_ = nullptr;
+
+    QAction* addBoardAction_ = nullptr;
+    QAction* deleteBoardAction_ = nullptr;
+    QAction* checkUpdateAction_ = nullptr;
+    QAction* aboutAction_ = nullptr;
+    QAction* newDocumentAction_ = nullptr;
+    QAction* openDocumentAction_ = nullptr;
+    QAction* saveDocumentAction_ = nullptr;
+    QAction* saveDocumentAsAction_ = nullptr;
+    QAction* cutAction_ = nullptr;
+    QAction* copyAction_ = nullptr;
+    QAction* pasteAction_ = nullptr;
+    QAction* sendDataAction_ = nullptr;
+    QAction* getDataAction_ = nullptr;
+    QAction* sendTimeAction_ = nullptr;
+    QAction* setupBoardAction_ = nullptr;
+    QAction* startEmulatorAction_ = nullptr;
+    QAction* closeDocumentAction_ = nullptr;      // "x": close the active document
+    QAction* givePortToTabAction_ = nullptr;      // "Установить"
+    QAction* chooseBoardForPortAction_ = nullptr; // "Выбрать"
+    QAction* portSettingsAction_ = nullptr; // "Подключение табло": the link's settings
+    QAction* exitAction_ = nullptr;
+
+    QTimer portTimer_;
+    QTimer restoreTimer_;
+
     QString demoText_;
     std::optional<QList<Ribbon::NewTab>> loadingTabs_; // the tabs LoadBoardTabs gathers
     bool shownOnce_ = false;
-    bool workspaceRestored_ = false; // the stored documents have been opened again
     bool closing_ = false;
 };
 

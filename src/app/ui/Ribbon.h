@@ -2,7 +2,8 @@
 // A small ribbon: a quick-access toolbar, a row of tabs, and below them the groups of the active
 // tab. Groups are owned by the window that builds them and may stand on several tabs; the ribbon
 // shows the active tab's groups in that tab's order, skipping groups that are hidden. Every tab
-// has a component name ("AllTablo", "ID7") by which commands find their board, and a caption.
+// has a component name ("AllTablo", "ID7"), which the window hands to the console to choose the
+// boards, and a caption.
 // UI thread only.
 
 #include <QString>

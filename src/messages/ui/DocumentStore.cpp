@@ -46,9 +46,13 @@ DocumentWindow& DocumentStore::MakeWindow(const QString& tabName) {
     return *window;
 }
 
+bool DocumentStore::OfActiveSelection(const DocumentWindow& window) const {
+    return BoardSelection::FromTabName(window.TabName()) == host_.ActiveSelection();
+}
+
 DocumentWindow& DocumentStore::NewDocument() {
     const qsizetype existing = DocumentWindows().size();
-    DocumentWindow& window = MakeWindow(host_.ActiveTabName());
+    DocumentWindow& window = MakeWindow(host_.ActiveSelection().TabName());
     window.SetCaption(QStringLiteral("NONAME%1").arg(existing + 2));
     host_.ShowPaletteForBoard(window);
     return window;
@@ -61,9 +65,8 @@ void DocumentStore::OpenDocument() {
 }
 
 DocumentWindow& DocumentStore::OpenDocument(const QString& path) {
-    const QString tab = host_.ActiveTabName();
     for (DocumentWindow* window : DocumentWindows()) {
-        if (window->TabName() == tab && !window->FileName().isEmpty() &&
+        if (OfActiveSelection(*window) && !window->FileName().isEmpty() &&
             SameFile(window->FileName(), path)) {
             window->BringForward();
             return *window;
@@ -72,7 +75,7 @@ DocumentWindow& DocumentStore::OpenDocument(const QString& path) {
     // Read before a window exists: a file that cannot be read gets no window, so nothing can
     // overwrite it later by a save.
     const Document document = QFileInfo::exists(path) ? ReadDocumentFile(path) : Document{};
-    DocumentWindow& window = MakeWindow(tab);
+    DocumentWindow& window = MakeWindow(host_.ActiveSelection().TabName());
     window.SetCaption(QFileInfo(path).fileName());
     window.SetFileName(path);
     window.SetText(document.text);
@@ -109,9 +112,8 @@ void DocumentStore::SaveAs(DocumentWindow& window, const QString& path) {
 }
 
 void DocumentStore::ShowActiveTabDocuments() {
-    const QString tab = host_.ActiveTabName();
     for (DocumentWindow* window : DocumentWindows()) {
-        const bool mine = window->TabName() == tab;
+        const bool mine = OfActiveSelection(*window);
         window->SetShown(mine);
         if (mine)
             host_.ShowPaletteForBoard(*window);

@@ -1,9 +1,10 @@
 #pragma once
 // The document commands of the main window: new, open, save, save as; showing each tab's
 // document windows; and storing the open windows in the workspace folder at the close and
-// making them again at the start. The main window keeps one DocumentStore and implements
-// DocumentHost for it. Commands that fail throw DocumentError for the main window's error
-// report. UI thread.
+// making them again at the start. A document belongs to the board selection it was made for and
+// keeps that selection's tab name, which the workspace stores as it is. The main window keeps
+// one DocumentStore and gives it a DocumentHost. Commands that fail throw DocumentError for the
+// main window's error report. UI thread.
 
 #include <QList>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "messages/ui/DocumentWindow.h"
+#include "registry/BoardSelection.h"
 
 class QFileDialog;
 
@@ -19,12 +21,13 @@ namespace ornivel {
 
 class DocumentHost {
 public:
-    virtual QString ActiveTabName() const = 0; // "AllTablo", or "ID" + board number
+    // The boards the operator has chosen on the ribbon.
+    virtual BoardSelection ActiveSelection() const = 0;
     // The document window the commands act on (a visible one of the active tab), or null.
     virtual DocumentWindow* ActiveDocumentWindow() const = 0;
     // Takes a new window into the document area, shown, and owns it from then on.
     virtual void HostDocumentWindow(DocumentWindow& window) = 0;
-    // Switches the window to the 16-dot palette when the active tab's board is 16 dots high.
+    // Switches the window to the 16-dot palette when the one board selected is 16 dots high.
     virtual void ShowPaletteForBoard(DocumentWindow& window) = 0;
     virtual void ShowStatusHint(const QString& text) = 0;
 
@@ -40,6 +43,8 @@ public:
 
     // The live document windows, hidden ones included, in the order they were made.
     QList<DocumentWindow*> DocumentWindows() const;
+    // Whether the window belongs to the boards the operator has chosen.
+    bool OfActiveSelection(const DocumentWindow& window) const;
 
     // A new window for the active tab, captioned "NONAME" + (windows with it + 1).
     DocumentWindow& NewDocument();

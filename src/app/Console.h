@@ -1,0 +1,127 @@
+#pragma once
+// The console: what the program decides between the operator's commands and the boards, without
+// a window. It owns the board list, the boards chosen on the ribbon, the pending link requests
+// and the one way to raise them, the autosend run and the workspace's lock; the main window shows
+// what it says and forwards the operator's commands to it. UI thread only.
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/RunOrder.h"
+#include "link/BoardTarget.h"
+#include "link/PendingRequests.h"
+#include "messages/Message.h"
+#include "profile/FileLock.h"
+#include "registry/BoardList.h"
+#include "registry/BoardSelection.h"
+
+namespace ornivel {
+
+// Why a request cannot be served, said before anything is connected; empty when it can.
+// boards: how many boards the selection reaches; hasDocument: a document window of that
+// selection is active (the message to send, or the window a read-back fills).
+QString RequestRefusal(Request request, int boards, bool hasDocument);
+
+// How the console speaks to the operator: the window shows these as message boxes.
+struct ConsolePrompts {
+    std::function<void(const QString&)> tell;  // a request refused
+    std::function<bool(const QString&)> ask;   // a yes/no question; true on yes
+    std::function<void(const QString&)> error; // the general error report
+};
+
+struct ConsoleSetup {
+    QString settingsFile;
+    QString documentsFolder;
+    BoardList::RegisterHook boardJoined; // builds the board's tab
+    // Queues one dispatcher pass on the link worker; false once the worker stops.
+    std::function<bool()> postPass;
+    ConsolePrompts prompts;
+};
+
+class Console {
+public:
+    // Another program holds the settings file's lock, or the workspace's, for milliseconds; one
+    // that holds it longer is stuck, and the close does not hang on it: each of its writes waits
+    // this long at most and then says what was not saved. The start waits as long for the
+    // workspace.
+    static constexpr std::chrono::milliseconds kShortLockWait{500};
+
+    explicit Console(ConsoleSetup setup);
+
+    BoardList& Boards() { return boards_; }
+    const BoardList& Boards() const { return boards_; }
+    PendingRequests& Requests() { return requests_; }
+
+    // ---- The boards chosen --------------------------------------------------------------------
+
+    // The ribbon hands its active tab over by name; a name that stands for no selection reaches
+    // no board.
+    void SelectTab(const QString& tabName);
+    const BoardSelection& Selection() const { return selection_; }
+    // The one board selected, or null (every board, a set, or a number of no board).
+    Board* SelectedBoard() const { return boards_.OneBoardOf(selection_); }
+    // Copies of the selected boards for a dispatcher pass, in list order.
+    std::vector<BoardTarget> Targets() const;
+
+    // A board's tab caption: its name as typed, or "Табло N" when it is blank.
+    static QString TabCaption(const Board& board);
+    // The groups of a board's commands (connection, emulator) stand on the ribbon while the list
+    // has a board.
+    bool BoardGroupsShown() const { return !boards_.Boards().empty(); }
+
+    // ---- Requests -----------------------------------------------------------------------------
+
+    // The one way a command raises a request for the selected boards. Refused, and the operator
+    // told why at once, when it has nothing to work on; a message with characters the board
+    // cannot show is sent only when the operator says yes. Each raise queues a dispatcher pass.
+    // editorMessage: the active document's message, null when none is active. True when raised.
+    bool Raise(Request request, const Message* editorMessage);
+    // The add and set-up commands' decision on the Bluetooth request: raised as Raise does, or
+    // withdrawn when not yet served.
+    void DecideBlueTooth(bool send);
+
+    // ---- Autosend -----------------------------------------------------------------------------
+
+    // The file of an "autosend FILE" start; nullopt for an ordinary start.
+    static std::optional<QString> AutosendFile(const QStringList& arguments);
+    // Begins the run: open(path) opens the file into the active document and throws what went
+    // wrong. Returns the line for standard error when the run ends at once (the window then
+    // closes), or an empty text when the message is on its way to the selected boards.
+    QString BeginAutosend(const QString& path, const std::function<void(const QString&)>& open);
+    // A board has been served (done: it took the message). True when it was the run's last, and
+    // the window is to close.
+    bool AutosendBoardFinished(bool done) { return autosend_.BoardFinished(done); }
+    bool AutosendActive() const { return autosend_.Active(); }
+    // The program's exit code: 0, or 1 when an autosend did not reach every board.
+    int ExitCode() const { return autosend_.ExitCode(); }
+
+    // ---- The workspace ------------------------------------------------------------------------
+
+    // The workspace's lock: shared to restore the stored documents, exclusive to save them.
+    // nullopt, and the operator told why, when it cannot be had within kShortLockWait.
+    std::optional<FileLock> LockWorkspace(bool exclusive);
+    // The start has opened the stored documents again (or another program kept them).
+    void SetWorkspaceRestored(bool restored) { workspaceRestored_ = restored; }
+    // Whether the close may store the window's documents: the stored ones are open again, or
+    // none are stored. Until then the window holds none of them, and saving would replace them
+    // with an empty list.
+    bool WorkspaceMaySave() const;
+
+private:
+    // Marks the request pending and queues a pass for it.
+    void Post(Request request);
+
+    ConsoleSetup setup_;
+    BoardList boards_;
+    PendingRequests requests_;
+    BoardSelection selection_ = BoardSelection::All();
+    AutosendRun autosend_;
+    bool workspaceRestored_ = false;
+};
+
+} // namespace ornivel

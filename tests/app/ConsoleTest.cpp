@@ -1,0 +1,328 @@
+// The console's decisions without a window: which boards a tab hands over, when a request is
+// raised or refused and what the operator is told, the caption of a board, when the board groups
+// show, the autosend run's start and its errors, and the workspace's lock.
+
+#include "app/Console.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "link/PendingRequests.h"
+#include "messages/TaggedText.h"
+#include "messages/Workspace.h"
+#include "support/FileBytes.h"
+#include "support/PrintQt.h"
+
+using namespace ornivel;
+
+namespace {
+
+// Boards 7 ("Склад"), 2 (no name) and 5 in that order; what the operator is told and asked, and
+// the passes posted.
+class ConsoleTest : public ::testing::Test {
+protected:
+    ConsoleTest() {
+        EXPECT_TRUE(test::WriteFileBytes(dir.filePath("ornivel.ini"),
+                                         "[TBL7]\r\nName=\xD1\xEA\xEB\xE0\xE4\r\n"
+                                         "[TBL2]\r\nName=\r\n[TBL5]\r\nName=Gate\r\n"));
+        Make();
+    }
+
+    void Make() {
+        ConsoleSetup setup;
+        setup.settingsFile = dir.filePath("ornivel.ini");
+        setup.documentsFolder = dir.filePath("Childs");
+        setup.postPass = [this] {
+            ++posts;
+            return true;
+        };
+        setup.prompts.tell = [this](const QString& text) { told << text; };
+        setup.prompts.ask = [this](const QString& question) {
+            asked << question;
+            return answer;
+        };
+        setup.prompts.error = [this](const QString& text) { errors << text; };
+        console.emplace(std::move(setup));
+        console->Boards().LoadBoards();
+    }
+
+    bool Pending(Request request) { return console->Requests().IsPending(request); }
+
+    QTemporaryDir dir;
+    std::optional<Console> console;
+    int posts = 0;
+    bool answer = true;
+    QStringList told;
+    QStringList asked;
+    QStringList errors;
+};
+
+std::vector<int> Numbers(const std::vector<BoardTarget>& targets) {
+    std::vector<int> out;
+    for (const BoardTarget& t : targets)
+        out.push_back(t.number);
+    return out;
+}
+
+TEST_F(ConsoleTest, ATabNameIsParsedOnceIntoTheBoardsItStandsFor) {
+    struct Case {
+        const char* tab;
+        std::optional<BoardSelection> selection; // nullopt: names no selection, reaches nothing
+        std::vector<int> targets;
+        int selected; // the one board selected, -1 none
+    };
+    const Case cases[] = {
+        {"AllTablo", BoardSelection::All(), {7, 2, 5}, -1},
+        {"ID2", BoardSelection::One(2), {2}, 2},
+        {"ID5", BoardSelection::One(5), {5}, 5},
+        {"ID3", BoardSelection::One(3), {}, -1},
+        {"ID-1", BoardSelection::One(-1), {}, -1},
+        {"ID07", std::nullopt, {}, -1},
+        {"ID+7", std::nullopt, {}, -1},
+        {"ID 7", std::nullopt, {}, -1},
+        {"IDx", std::nullopt, {}, -1},
+        {"ID", std::nullopt, {}, -1},
+        {"id7", std::nullopt, {}, -1},
+        {"alltablo", std::nullopt, {}, -1},
+        {"", std::nullopt, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        const QString tab = QString::fromLatin1(c.tab);
+        EXPECT_EQ(BoardSelection::FromTabName(tab), c.selection);
+        if (c.selection) {
+            EXPECT_EQ(c.selection->TabName(), tab) << "written back as the ribbon names it";
+        }
+        console->SelectTab(tab);
+        EXPECT_EQ(Numbers(console->Targets()), c.targets);
+        const Board* selected = console->SelectedBoard();
+        EXPECT_EQ(selected ? selected->Number() : -1, c.selected);
+    }
+    EXPECT_TRUE(BoardSelection::Set({5, 2}).TabName().isEmpty()) << "no tab stands for a set";
+}
+
+TEST_F(ConsoleTest, ARequestIsRaisedOrRefusedAtOnceWithTheReason) {
+    struct Rule {
+        Request request;
+        const char* noEditor; // what a request without an active document is told; null: raised
+    };
+    const Rule rules[] = {
+        {Request::SendData, "Нет сообщения для отправки: создайте или откройте документ."},
+        {Request::GetData, "Некуда принять сообщение из табло: создайте или откройте документ."},
+        {Request::SendTime, nullptr},
+        {Request::SendBright, nullptr},
+        {Request::SendBlueTooth, nullptr},
+    };
+    const QString noBoard =
+        QStringLiteral("Нет ни одного табло. Добавьте табло кнопкой «Добавить табло».");
+    const std::pair<const char*, int> tabs[] = {{"AllTablo", 3}, {"ID2", 1}, {"ID3", 0}};
+    const Message message = ParseTaggedText(QStringLiteral("Привет"));
+    for (const Rule& rule : rules)
+        for (const auto& [tab, boards] : tabs)
+            for (const bool editor : {true, false}) {
+                SCOPED_TRACE(testing::Message() << int(rule.request) << " on " << tab
+                                                << (editor ? " with" : " without") << " editor");
+                console->Requests().ClearAll();
+                told.clear();
+                posts = 0;
+                console->SelectTab(QString::fromLatin1(tab));
+                const bool raised = console->Raise(rule.request, editor ? &message : nullptr);
+                const QString refusal =
+                    boards == 0
+                        ? noBoard
+                        : (editor || !rule.noEditor ? QString() : QString::fromUtf8(rule.noEditor));
+                EXPECT_EQ(raised, refusal.isEmpty());
+                EXPECT_EQ(told, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+                EXPECT_EQ(Pending(rule.request), raised);
+                EXPECT_EQ(posts, raised ? 1 : 0) << "each raise posts one pass, a refusal none";
+            }
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(ConsoleTest, PendingRequestsKeepTheirPrecedenceAndARaiseTwiceIsOneRequest) {
+    const Message message = ParseTaggedText(QStringLiteral("A"));
+    console->Raise(Request::SendBright, nullptr);
+    console->Raise(Request::SendTime, nullptr);
+    console->Raise(Request::SendTime, nullptr);
+    EXPECT_EQ(console->Requests().First(), Request::SendTime);
+    console->Raise(Request::SendData, &message);
+    EXPECT_EQ(console->Requests().First(), Request::SendData);
+    console->Requests().Clear(Request::SendData);
+    console->Requests().Clear(Request::SendTime);
+    EXPECT_EQ(console->Requests().First(), Request::SendBright) << "one clear takes one raise";
+    EXPECT_EQ(posts, 4);
+}
+
+TEST_F(ConsoleTest, AMessageTheBoardCannotShowIsSentOnlyOnYes) {
+    const Message message = ParseTaggedText(QStringLiteral("漢 A"));
+    answer = false;
+    EXPECT_FALSE(console->Raise(Request::SendData, &message));
+    EXPECT_EQ(asked, QStringList{QStringLiteral(
+                         "В сообщении есть символы, которые табло не покажет: 漢. Отправить?")});
+    EXPECT_FALSE(Pending(Request::SendData));
+    EXPECT_EQ(posts, 0);
+    answer = true;
+    EXPECT_TRUE(console->Raise(Request::SendData, &message));
+    EXPECT_TRUE(Pending(Request::SendData));
+    // The other requests do not carry the message and ask nothing.
+    EXPECT_TRUE(console->Raise(Request::GetData, &message));
+    EXPECT_EQ(asked.size(), 2);
+}
+
+TEST_F(ConsoleTest, TheAddAndSetupCommandsRaiseOrWithdrawTheBlueToothRequest) {
+    console->DecideBlueTooth(true);
+    EXPECT_TRUE(Pending(Request::SendBlueTooth));
+    EXPECT_EQ(posts, 1);
+    console->DecideBlueTooth(false);
+    EXPECT_FALSE(Pending(Request::SendBlueTooth)) << "withdrawn before it was served";
+    EXPECT_EQ(posts, 1);
+    console->SelectTab(QStringLiteral("ID3"));
+    console->DecideBlueTooth(true);
+    EXPECT_FALSE(Pending(Request::SendBlueTooth));
+    EXPECT_EQ(told.size(), 1) << "nothing to send it to is said as for every request";
+}
+
+TEST_F(ConsoleTest, ABoardIsCaptionedByItsNameOrItsNumber) {
+    struct Case {
+        const char* name;
+        const char* tab;
+        const char* status;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"Склад", "Склад", "Табло «Склад»", "Склад"},
+        {"", "Табло 4", "Табло 4", "табло 4"},
+        {"   ", "Табло 4", "Табло 4", "табло 4"},
+        {" Цех ", " Цех ", "Табло «Цех»", "Цех"},
+        {"Семь & Ко", "Семь & Ко", "Табло «Семь & Ко»", "Семь & Ко"},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        SCOPED_TRACE(c.name);
+        Board board(4, BoardSection(4), ProfileFile(dir.filePath("ornivel.ini")), [&] {
+            BoardFields f = BoardFields::AddDefaults();
+            f.Name = name;
+            return f;
+        }());
+        EXPECT_EQ(Console::TabCaption(board), QString::fromUtf8(c.tab));
+        EXPECT_EQ(BoardCaption(4, name, CaptionForm::Quoted), QString::fromUtf8(c.status));
+        EXPECT_EQ(BoardCaption(4, name, CaptionForm::InSentence), QString::fromUtf8(c.sentence));
+    }
+}
+
+TEST_F(ConsoleTest, TheBoardGroupsShowWhileTheListHasABoard) {
+    ASSERT_TRUE(test::WriteFileBytes(dir.filePath("ornivel.ini"), ""));
+    Make();
+    EXPECT_FALSE(console->BoardGroupsShown());
+    const int first = console->Boards().AddBoard(BoardFields::AddDefaults()).Number();
+    EXPECT_TRUE(console->BoardGroupsShown());
+    const int second = console->Boards().AddBoard(BoardFields::AddDefaults()).Number();
+    console->Boards().DeleteBoard(first);
+    EXPECT_TRUE(console->BoardGroupsShown());
+    console->Boards().DeleteBoard(second);
+    EXPECT_FALSE(console->BoardGroupsShown());
+}
+
+TEST(ConsoleAutosend, TheFileComesAfterTheWordAutosend) {
+    struct Case {
+        QStringList arguments;
+        std::optional<QString> file;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{"autosend", "/tmp/a.rtf"}, "/tmp/a.rtf"},
+        {{"autosend"}, ""},
+        {{"autosend", "a", "b"}, "a"},
+        {{"Autosend", "a"}, std::nullopt},
+        {{"a.rtf", "autosend"}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Console::AutosendFile(c.arguments), c.file) << qPrintable(c.arguments.join(' '));
+}
+
+TEST_F(ConsoleTest, AnAutosendThatCannotStartSaysWhyAndFails) {
+    const QString file = dir.filePath("message.txt");
+    ASSERT_TRUE(test::WriteFileBytes(file, "Hello"));
+    const QString missing = dir.filePath("nothing.rtf");
+    struct Case {
+        const char* name;
+        QString path;
+        const char* tab;
+        bool opens;
+        QString line; // empty: the send is raised
+    };
+    const Case cases[] = {
+        {"no file named", "", "AllTablo", true, "ornivel autosend: no such file: "},
+        {"missing file", missing, "AllTablo", true, "ornivel autosend: no such file: " + missing},
+        {"unreadable file", file, "AllTablo", false, "ornivel autosend: cannot read it"},
+        {"no board", file, "ID3", true, "ornivel autosend: the active tab has no board"},
+        {"sent", file, "ID2", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make();
+        console->SelectTab(QString::fromLatin1(c.tab));
+        posts = 0;
+        QStringList opened;
+        const QString line = console->BeginAutosend(c.path, [&](const QString& path) {
+            opened << path;
+            if (!c.opens)
+                throw std::runtime_error("cannot read it");
+        });
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(opened, QFile::exists(c.path) ? QStringList{c.path} : QStringList{});
+        EXPECT_TRUE(console->AutosendActive());
+        EXPECT_EQ(Pending(Request::SendData), c.line.isEmpty());
+        EXPECT_EQ(posts, c.line.isEmpty() ? 1 : 0);
+        EXPECT_EQ(console->ExitCode(), c.line.isEmpty() ? 0 : 1);
+        EXPECT_TRUE(told.isEmpty() && asked.isEmpty()) << "the run has nobody to answer";
+    }
+    EXPECT_TRUE(console->AutosendBoardFinished(true)) << "the one board of ID2 was the last";
+    EXPECT_EQ(console->ExitCode(), 0);
+}
+
+TEST_F(ConsoleTest, TheWorkspaceLockSaysWhatWasNotDoneWhenAnotherHoldsIt) {
+    const QString folder = QDir::toNativeSeparators(dir.filePath("Childs"));
+    {
+        const std::optional<FileLock> saving = console->LockWorkspace(true);
+        ASSERT_TRUE(saving.has_value()) << "the folder is made for a save";
+        // Another copy restoring or saving meanwhile: both wait their half second and give up.
+        EXPECT_FALSE(console->LockWorkspace(false).has_value());
+        EXPECT_FALSE(console->LockWorkspace(true).has_value());
+    }
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Сохранённые документы не открыты (папка ") +
+                                     folder + QStringLiteral("): ")))
+        << qPrintable(errors[0]);
+    EXPECT_TRUE(errors[1].startsWith(QStringLiteral("Открытые документы не сохранены (папка ") +
+                                     folder + QStringLiteral("): ")))
+        << qPrintable(errors[1]);
+    EXPECT_TRUE(console->LockWorkspace(false).has_value()) << "free again once let go";
+
+    // A folder that cannot be made: the save says so and takes no lock.
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("Childs")) ||
+                QDir(dir.filePath("Childs")).removeRecursively());
+    ASSERT_TRUE(test::WriteFileBytes(dir.filePath("Childs"), "a file in the folder's place"));
+    EXPECT_FALSE(console->LockWorkspace(true).has_value());
+    ASSERT_EQ(errors.size(), 3);
+    EXPECT_TRUE(errors[2].endsWith(QStringLiteral("cannot create the folder.")))
+        << qPrintable(errors[2]);
+}
+
+TEST_F(ConsoleTest, TheCloseSavesTheWorkspaceOnlyOnceTheStoredOneIsBack) {
+    EXPECT_TRUE(console->WorkspaceMaySave()) << "nothing stored: nothing to lose";
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Childs")));
+    ASSERT_TRUE(test::WriteFileBytes(dir.filePath("Childs/lst.dat"), ""));
+    EXPECT_FALSE(console->WorkspaceMaySave()) << "stored and not open yet";
+    console->SetWorkspaceRestored(true);
+    EXPECT_TRUE(console->WorkspaceMaySave());
+    console->SetWorkspaceRestored(false);
+    EXPECT_FALSE(console->WorkspaceMaySave()) << "another copy was saving it at the start";
+}
+
+} // namespace
