@@ -102,7 +102,7 @@ public:
     void Close() override {
         closed = true;
         CloseFds();
-        emit board_.PtyClosed();
+        Q_EMIT board_.PtyClosed();
         board_.RemoveSession(this);
     }
 
@@ -217,7 +217,7 @@ void SimulatedBoard::Receive(Session& session, QByteArray bytes) {
     Handle(session, session.parser.Feed(bytes));
     if (closeNow) {
         Handle(session, session.parser.Finish());
-        emit Report(QStringLiteral("closed after %1 bytes").arg(session.received));
+        Q_EMIT Report(QStringLiteral("closed after %1 bytes").arg(session.received));
         session.Close();
         return;
     }
@@ -226,7 +226,7 @@ void SimulatedBoard::Receive(Session& session, QByteArray bytes) {
 
 void SimulatedBoard::Handle(Session& session, const std::vector<BoardFrame>& frames) {
     for (const BoardFrame& f : frames) {
-        emit Report(f.Line());
+        Q_EMIT Report(f.Line());
         if (f.kind == BoardFrame::Kind::Text)
             stored_[f.address] = f.data;
         else if (f.kind == BoardFrame::Kind::Read && !session.closed)
@@ -247,7 +247,7 @@ void SimulatedBoard::Answer(Session& session, int address) {
     QByteArray bytes = reply.Bytes();
     if (misbehaviour_.stopReplyAfter >= 0)
         bytes.truncate(misbehaviour_.stopReplyAfter);
-    emit Report(QStringLiteral("reply %1").arg(QString::fromLatin1(bytes.toHex(' ').toUpper())));
+    Q_EMIT Report(QStringLiteral("reply %1").arg(QString::fromLatin1(bytes.toHex(' ').toUpper())));
     session.Send(bytes);
 }
 

@@ -52,7 +52,7 @@ public:
     // The message body as stored (unescaped, as the text frame carried it).
     QByteArray StoredBody(int address) const;
 
-signals:
+Q_SIGNALS:
     void Report(const QString& line);
     // The pseudo-terminal was closed (by the closeAfter misbehaviour).
     void PtyClosed();

@@ -18,7 +18,7 @@ void ChannelLockWait::Run(Job job) {
     job_ = std::move(job);
     if (!TryRun()) {
         timer_.start();
-        emit Busy();
+        Q_EMIT Busy();
     }
 }
 
@@ -38,7 +38,7 @@ bool ChannelLockWait::TryRun() {
         const Job job = std::exchange(job_, nullptr);
         job(held);
     }
-    emit Done();
+    Q_EMIT Done();
     return true;
 }
 

@@ -30,7 +30,7 @@ public:
     void Cancel();
     bool Waiting() const { return timer_.isActive(); }
 
-signals:
+Q_SIGNALS:
     // The lock was busy at the first try; the job runs later.
     void Busy();
     // The job has run and the lock is released.

@@ -38,7 +38,7 @@ public:
     bool UpdateDownloading() const { return progress_->UpdateDownloading; }
     bool IsTimerProgressActive() const { return TimerProgress_.isActive(); }
 
-signals:
+Q_SIGNALS:
     // A check's thread has ended (after its last message was posted).
     void CheckFinished();
 

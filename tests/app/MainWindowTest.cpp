@@ -64,10 +64,15 @@
 #include "registry/ui/BoardDialog.h"
 #include "support/Child.h"
 #include "support/FileBytes.h"
+#include "support/ModalDialogs.h"
 #include "support/RecordingStatusSink.h"
+#include "support/RunProgram.h"
 
 using namespace ornivel;
+using ornivel::test::AnsweredBoxes;
+using ornivel::test::AnswerMessageBox;
 using ornivel::test::Child;
+using ornivel::test::OnNextModal;
 
 namespace {
 
@@ -77,34 +82,6 @@ public:
     QList<SerialPortEntry> ports;
 };
 
-// Runs `act` on the next modal window (a message box when boxOnly) once it is shown.
-void OnNextModal(std::function<void(QWidget*)> act, bool boxOnly = false) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, boxOnly] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && (!boxOnly || qobject_cast<QMessageBox*>(modal))) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        }
-    });
-    timer->start();
-}
-
-void AnswerMessageBox(QMessageBox::StandardButton answer, QString* text = nullptr) {
-    OnNextModal(
-        [answer, text](QWidget* w) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            ASSERT_NE(box, nullptr);
-            if (text)
-                *text = box->text();
-            box->button(answer)->click();
-        },
-        true);
-}
-
-// Serves events until the condition holds, for at most five seconds.
 // Another program's exclusive lock on a lock file, until the descriptor is closed; -1 when it
 // cannot be had.
 int HoldLock(const QString& path) {
@@ -116,26 +93,7 @@ int HoldLock(const QString& path) {
     return fd;
 }
 
-// While it lives, every message box that comes up is answered OK and its text kept.
-class AnsweredBoxes {
-public:
-    AnsweredBoxes() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts_ << box->text();
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        timer_.start();
-    }
-    const QStringList& Texts() const { return texts_; }
-
-private:
-    QTimer timer_;
-    QStringList texts_;
-};
-
+// Serves events until the condition holds, for at most five seconds.
 bool WaitUntil(const std::function<bool()>& condition) {
     QDeadlineTimer deadline(5000);
     while (!condition() && !deadline.hasExpired()) {
@@ -1029,21 +987,18 @@ TEST(ProgramCommandLine, VersionAndRefusalsNeedNoDisplay) {
         {{"--profil", "/tmp"}, 2, "", "unknown option: --profil"},
         {{"--profile"}, 2, "", "usage: ornivel"},
     };
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    test::ProgramSetup setup;
+    setup.environment.remove(QStringLiteral("DISPLAY"));
+    setup.environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    setup.environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     for (const Case& c : cases) {
-        QProcess ornivel;
-        ornivel.setProcessEnvironment(env);
-        ornivel.start(QStringLiteral(ORNIVEL_PROGRAM_PATH), c.args);
-        ASSERT_TRUE(ornivel.waitForFinished(10000)) << qPrintable(c.args.join(' '));
-        EXPECT_EQ(ornivel.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(ornivel.exitCode(), c.exitCode) << qPrintable(c.args.join(' '));
-        EXPECT_TRUE(ornivel.readAllStandardOutput().startsWith(c.out))
-            << qPrintable(c.args.join(' '));
-        EXPECT_TRUE(ornivel.readAllStandardError().contains(c.errHas))
-            << qPrintable(c.args.join(' '));
+        const test::ProgramRun ornivel =
+            test::RunProgram(QStringLiteral(ORNIVEL_PROGRAM_PATH), c.args, setup);
+        ASSERT_TRUE(ornivel.finished) << qPrintable(c.args.join(' '));
+        EXPECT_NE(ornivel.exitCode, -1); // ended normally
+        EXPECT_EQ(ornivel.exitCode, c.exitCode) << qPrintable(c.args.join(' '));
+        EXPECT_TRUE(ornivel.out.startsWith(c.out)) << qPrintable(c.args.join(' '));
+        EXPECT_TRUE(ornivel.err.contains(c.errHas)) << qPrintable(c.args.join(' '));
     }
 }
 

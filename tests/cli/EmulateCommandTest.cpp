@@ -4,13 +4,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
+
+#include "support/RunProgram.h"
 
 namespace {
 
@@ -22,10 +23,9 @@ struct Result {
 
 Result Emulate(QStringList args) {
     args.prepend(QStringLiteral("emulate"));
-    QProcess p;
-    p.start(QStringLiteral(ORNIVEL_CLI_PATH), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    const auto run = ornivel::test::RunProgram(QStringLiteral(ORNIVEL_CLI_PATH), args);
+    EXPECT_TRUE(run.finished);
+    return {run.exitCode, run.out, run.err};
 }
 
 QList<QByteArray> Lines(const QByteArray& out) {

@@ -1,7 +1,6 @@
 #include "cli/MessageInput.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include "messages/TaggedText.h"
 #include "support/FileBytes.h"
 #include "support/PrintQt.h"
+#include "support/RunProgram.h"
 
 using namespace ornivel;
 
@@ -87,13 +87,8 @@ struct CliRun {
 };
 
 CliRun Cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(ORNIVEL_CLI_PATH), args);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60'000))
-        p.kill();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    const auto run = ornivel::test::RunProgram(QStringLiteral(ORNIVEL_CLI_PATH), args);
+    return {run.exitCode, run.out, run.err};
 }
 
 } // namespace

@@ -5,17 +5,12 @@
 #include "emulator/GlyphTables.h"
 #include "messages/CodePage.h"
 #include "messages/EffectCode.h"
+#include "support/Oem.h"
 
 using namespace ornivel;
+using ornivel::test::Oem;
 
 namespace {
-
-QByteArray Oem(const QString& s) {
-    QByteArray out;
-    for (const QChar c : s)
-        out.append(char(codepage::UnicodeToOem(c.unicode())));
-    return out;
-}
 
 struct FieldCase {
     const char* name;

@@ -12,6 +12,7 @@
 #include "emulator/DateFields.h"
 #include "messages/BoardText.h"
 #include "messages/EffectCode.h"
+#include "support/Oem.h"
 
 using namespace ornivel;
 using namespace ornivel::test;

@@ -71,11 +71,4 @@ QString FromRows(const std::vector<QString>& rows) {
     return out;
 }
 
-QByteArray Oem(const QString& text) {
-    QByteArray out;
-    for (const QChar c : text)
-        out.append(char(codepage::UnicodeToOem(c.unicode())));
-    return out;
-}
-
 } // namespace ornivel::test

@@ -38,7 +38,4 @@ QString DotRow(const QString& line, int row);
 // The line picture with dot rows taken from `rows` (8 entries).
 QString FromRows(const std::vector<QString>& rows);
 
-// The code page 866 bytes of a string.
-QByteArray Oem(const QString& text);
-
 } // namespace ornivel::test

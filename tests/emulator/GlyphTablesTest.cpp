@@ -186,10 +186,6 @@ GlyphSource FileSource(FontFile file) {
 
 class LetterShapes : public ::testing::TestWithParam<GlyphSource> {};
 
-std::uint8_t Oem(char16_t c) {
-    return codepage::UnicodeToOem(c);
-}
-
 } // namespace
 
 // Every Russian capital and small letter has a glyph of its own, Ё apart from Е and Й from И;
@@ -206,9 +202,9 @@ TEST_P(LetterShapes, EveryRussianLetterIsDistinct) {
         return false;
     };
     for (qsizetype i = 0; i < russian.size(); ++i) {
-        const GlyphLook mine = look(Oem(russian[i].unicode()));
+        const GlyphLook mine = look(codepage::UnicodeToOem(russian[i].unicode()));
         for (qsizetype j = i + 1; j < russian.size(); ++j)
-            EXPECT_NE(mine, look(Oem(russian[j].unicode())))
+            EXPECT_NE(mine, look(codepage::UnicodeToOem(russian[j].unicode())))
                 << QString(russian[i]).toStdString() << " and "
                 << QString(russian[j]).toStdString();
         for (char latin = 'A'; latin <= 'z'; ++latin) {

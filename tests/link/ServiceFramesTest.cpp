@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/HexOf.h"
+
 using namespace ornivel;
+using ornivel::test::HexOf;
 
 namespace {
-
-QString HexOf(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
 
 struct ClockCase {
     const char* name;

@@ -4,14 +4,12 @@
 
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
+#include "support/HexOf.h"
 
 using namespace ornivel;
+using ornivel::test::HexOf;
 
 namespace {
-
-QString HexOf(const QByteArray& bytes) {
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
 
 QByteArray Bytes(const char* hex) {
     return QByteArray::fromHex(hex);

@@ -20,8 +20,10 @@
 #include "messages/Workspace.h"
 #include "messages/ui/MessageEdit.h"
 #include "support/PrintQt.h"
+#include "support/Tagged.h"
 
 using namespace ornivel;
+using ornivel::test::Tagged;
 
 namespace {
 
@@ -73,10 +75,6 @@ private:
         return std::exchange(nextPath, QString());
     }
 };
-
-Message Tagged(const char* tagged) {
-    return ParseTaggedText(QString::fromUtf8(tagged));
-}
 
 class DocumentStoreTest : public ::testing::Test {
 protected:

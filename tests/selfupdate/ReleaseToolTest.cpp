@@ -3,7 +3,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/Signature.h"
 #include "support/FileBytes.h"
+#include "support/RunProgram.h"
 
 using namespace ornivel;
 
@@ -25,10 +25,9 @@ struct ToolRun {
 };
 
 ToolRun Release(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(ORNIVEL_RELEASE_PATH), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed()};
+    const test::ProgramRun run = test::RunProgram(QStringLiteral(ORNIVEL_RELEASE_PATH), args);
+    EXPECT_TRUE(run.finished);
+    return {run.exitCode, QString::fromLocal8Bit(run.out).trimmed()};
 }
 
 class ReleaseToolTest : public ::testing::Test {

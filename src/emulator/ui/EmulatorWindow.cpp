@@ -48,7 +48,7 @@ void EmulatorWindow::Tick(long long nowNs) {
     const bool drawn = RunFrames(due);
     if (drawn)
         Drawn();
-    emit Ticked(due, drawn);
+    Q_EMIT Ticked(due, drawn);
 }
 
 bool EmulatorWindow::RunFrames(int frames) {

@@ -29,7 +29,7 @@ public:
     bool RunFrames(int frames);
     LedMatrixView* View() { return panel_.view; }
 
-signals:
+Q_SIGNALS:
     // After every tick of the frame loop: the frames run and whether a picture was drawn.
     void Ticked(int frames, bool drawn);
 

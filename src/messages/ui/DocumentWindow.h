@@ -55,7 +55,7 @@ public:
     void SetText(const Message& text) override;
     void SetDocumentFont(const TextFont& font) override { font_ = font; }
 
-public slots:
+public Q_SLOTS:
     void InsertEffect8();
     void InsertEffect16();
 

@@ -5,7 +5,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +25,7 @@
 #include "selfupdate/UpdatePaths.h"
 #include "selfupdate/UpdateSettings.h"
 #include "support/FileBytes.h"
+#include "support/RunProgram.h"
 
 using namespace ornivel;
 
@@ -150,11 +150,10 @@ TEST_F(EndToEndTest, ForeignDownloadFileIsNeverSwappedIn) {
     ASSERT_TRUE(test::WriteFileBytes(DownloadFilePath(exe_), kNewProgram.left(20)));
     controller_.reset();
     running_.reset();
-    QProcess update;
-    update.start(SwapperPath(exe_), {exe_});
-    ASSERT_TRUE(update.waitForFinished(kWaitMs));
-    EXPECT_EQ(update.exitCode(), 1);
-    EXPECT_FALSE(update.readAllStandardError().isEmpty());
+    const test::ProgramRun update = test::RunProgram(SwapperPath(exe_), {exe_});
+    ASSERT_TRUE(update.finished);
+    EXPECT_EQ(update.exitCode, 1);
+    EXPECT_FALSE(update.err.isEmpty());
     EXPECT_EQ(ReadFileBytes(exe_), kOldProgram);
     EXPECT_FALSE(QFile::exists(folder_ + QStringLiteral("/started")));
 }

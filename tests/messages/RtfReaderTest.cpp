@@ -14,16 +14,16 @@
 #include "messages/RtfWriter.h"
 #include "messages/TaggedText.h"
 #include "support/PrintQt.h"
+#include "support/Tagged.h"
 
 using namespace ornivel;
 
 namespace {
 
+using ornivel::test::Tagged;
+
 QString Tagged(const Message& m) {
     return ToTaggedText(m);
-}
-Message FromTagged(const char* tagged) {
-    return ParseTaggedText(QString::fromUtf8(tagged));
 }
 
 // Every effect code, every Windows-1251 character as plain text, and characters outside it.
@@ -66,21 +66,21 @@ TEST_P(RtfRoundTrip, ReadingWhatWasWrittenGivesTheMessageBack) {
 INSTANTIATE_TEST_SUITE_P(
     Rtf, RtfRoundTrip,
     ::testing::Values(
-        RoundTripCase{"Empty", {}}, RoundTripCase{"Ascii", FromTagged("Hello, world")},
-        RoundTripCase{"CyrillicWithEffects", FromTagged("<V1>Привет, <d3>мир!<P2><T1> ёЁ№")},
-        RoundTripCase{"Breaks", FromTagged("first\nsecond\n\nfourth")},
-        RoundTripCase{"LeadingAndTrailingBreaks", FromTagged("\n\nmiddle\n\n")},
-        RoundTripCase{"OnlyABreak", FromTagged("\n")},
-        RoundTripCase{"EffectsAtBothEnds", FromTagged("<S1>x<C1>")},
-        RoundTripCase{"RtfSpecials", FromTagged("a\\b{c}d\te?")},
-        RoundTripCase{"DigitsAndLettersAfterEffects", FromTagged("<V1>1<d0>h<F6>а<#30>0")},
-        RoundTripCase{"ControlCodeEffects", FromTagged("<#00><#0A><#0D><#10><#1F>")},
-        RoundTripCase{"OutsideWindows1251", FromTagged("中文 😀 ĀŁ")},
+        RoundTripCase{"Empty", {}}, RoundTripCase{"Ascii", Tagged("Hello, world")},
+        RoundTripCase{"CyrillicWithEffects", Tagged("<V1>Привет, <d3>мир!<P2><T1> ёЁ№")},
+        RoundTripCase{"Breaks", Tagged("first\nsecond\n\nfourth")},
+        RoundTripCase{"LeadingAndTrailingBreaks", Tagged("\n\nmiddle\n\n")},
+        RoundTripCase{"OnlyABreak", Tagged("\n")},
+        RoundTripCase{"EffectsAtBothEnds", Tagged("<S1>x<C1>")},
+        RoundTripCase{"RtfSpecials", Tagged("a\\b{c}d\te?")},
+        RoundTripCase{"DigitsAndLettersAfterEffects", Tagged("<V1>1<d0>h<F6>а<#30>0")},
+        RoundTripCase{"ControlCodeEffects", Tagged("<#00><#0A><#0D><#10><#1F>")},
+        RoundTripCase{"OutsideWindows1251", Tagged("中文 😀 ĀŁ")},
         RoundTripCase{"EveryCharacter", EveryCharacter()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RtfWriter, WritesTheRichEditStyle) {
-    EXPECT_EQ(WriteRtf(FromTagged("A<V1>Я\n中")),
+    EXPECT_EQ(WriteRtf(Tagged("A<V1>Я\n中")),
               QByteArray("{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049"
                          "{\\fonttbl{\\f0\\fnil\\fcharset204 Tahoma;}"
                          "{\\f1\\fnil\\fcharset1 HG_EFF;}}\r\n"
@@ -296,7 +296,7 @@ TEST(RtfReader, KeepsTheFontOfThePlainText) {
 }
 
 TEST(RtfWriter, SavingAgainKeepsBytesAndFont) {
-    const Message m = FromTagged("<V1>Бегущая <d3>строка\nвторая");
+    const Message m = Tagged("<V1>Бегущая <d3>строка\nвторая");
     for (const TextFont& font : {TextFont{}, TextFont{QStringLiteral("Arial"), 20},
                                  TextFont{QStringLiteral("Ариал"), 31}}) {
         const QByteArray first = WriteRtf(m, font);

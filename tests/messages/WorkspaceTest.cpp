@@ -1,3 +1,5 @@
+#include "messages/Workspace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -5,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "messages/DocumentFile.h"
 #include "messages/DocumentList.h"
 #include "messages/RtfReader.h"
 #include "messages/TaggedText.h"
-#include "messages/TextFile.h"
-#include "messages/Workspace.h"
 #include "support/FileBytes.h"
 #include "support/PrintQt.h"
 
@@ -21,191 +23,7 @@ using namespace ornivel;
 namespace {
 
 using ornivel::test::ReadFileBytes;
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-struct DecodeCase {
-    const char* name;
-    QByteArray bytes;
-    QString text;
-};
-
-void PrintTo(const DecodeCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class TextFileDecode : public ::testing::TestWithParam<DecodeCase> {};
-
-} // namespace
-
-TEST_P(TextFileDecode, SelectsTheEncoding) {
-    EXPECT_EQ(DecodeTextFile(GetParam().bytes), GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    TextFile, TextFileDecode,
-    ::testing::Values(
-        DecodeCase{"Windows1251", QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2 \xb9\x88"),
-                   QStringLiteral("Привет №€")},
-        DecodeCase{"Utf8Bom", QByteArray("\xEF\xBB\xBF\xd0\x9f\xe4\xb8\xad"),
-                   QStringLiteral("П中")},
-        DecodeCase{"Utf16LeBom", QByteArray("\xFF\xFE\x1f\x04\x2d\x4e", 6), QStringLiteral("П中")},
-        DecodeCase{"Utf16BeBom", QByteArray("\xFE\xFF\x04\x1f\x4e\x2d", 6), QStringLiteral("П中")},
-        DecodeCase{"Utf8WithoutBomIsWindows1251", QByteArray("\xd0\x9f"), QStringLiteral("Рџ")},
-        // Only the first mark is a mark: a second one is text and must survive a rewrite.
-        DecodeCase{"SecondMarkIsText", QByteArray("\xFF\xFE\xFF\xFE\x61\x00", 6),
-                   QStringLiteral("\uFEFFa")},
-        DecodeCase{"SecondUtf8MarkIsText", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\x61"),
-                   QStringLiteral("\uFEFFa")},
-        DecodeCase{"Empty", QByteArray(), QString()}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(TextFile, EncodeAnsiFailsOnlyForMissingCharacters) {
-    EXPECT_EQ(EncodeAnsi(u"Я?€"), QByteArray("\xdf?\x88"));
-    EXPECT_EQ(EncodeAnsi(u"a中"), std::nullopt);
-}
-
-namespace {
-
-struct PlainDocumentCase {
-    const char* name;
-    QByteArray bytes;
-    QString tagged;
-};
-
-void PrintTo(const PlainDocumentCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class PlainTextDocument : public ::testing::TestWithParam<PlainDocumentCase> {};
-
-} // namespace
-
-// A plain-text message file: UTF-8 as Linux editors write it, Windows-1251 as older ones do.
-TEST_P(PlainTextDocument, LoadsAsText) {
-    EXPECT_EQ(ToTaggedText(ReadDocument(GetParam().bytes).text), GetParam().tagged);
-    EXPECT_EQ(ReadDocument(GetParam().bytes).font, TextFont{});
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    DocumentFile, PlainTextDocument,
-    ::testing::Values(
-        PlainDocumentCase{"Windows1251", "a\xe0\r\nb\nc\rd<", QStringLiteral("aа\nb\nc\nd<<")},
-        PlainDocumentCase{"Utf16LeBom", QByteArray("\xFF\xFE\x1f\x04\r\0\n\0", 8),
-                          QStringLiteral("П\n")},
-        PlainDocumentCase{"Utf8WithoutBom",
-                          "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\n\xe6\xbc\xa2",
-                          QStringLiteral("Привет\n漢")},
-        PlainDocumentCase{"Utf8Bom", "\xEF\xBB\xBF\xd0\x9f", QStringLiteral("П")},
-        // Windows-1251 Cyrillic is almost never valid UTF-8; where it is not, it stays 1251.
-        PlainDocumentCase{"InvalidUtf8IsWindows1251", "\xcf\xf0\xe8\xe2\xe5\xf2",
-                          QStringLiteral("Привет")},
-        PlainDocumentCase{"CutUtf8SequenceIsWindows1251", "\xd0\x9f\xd0", QStringLiteral("РџР")},
-        PlainDocumentCase{"Ascii", "abc", QStringLiteral("abc")}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(DocumentFile, WritesRtfThatReadsBack) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("доc.rtf"));
-    const Message m = ParseTaggedText(QStringLiteral("<V1>Привет\n<#0D>中"));
-    WriteDocumentFile(path, m);
-    EXPECT_TRUE(ReadFileBytes(path).startsWith("{\\rtf1\\ansi\\ansicpg1251"));
-    EXPECT_EQ(ReadDocumentFile(path).text, m);
-    WriteDocumentFile(path, {});
-    EXPECT_EQ(ReadDocumentFile(path).text, Message{});
-}
-
-// Saved again without edits, a document keeps its bytes, font and size.
-TEST(DocumentFile, SaveOpenSaveKeepsBytesAndFont) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.rtf"));
-    // As a word processor writes it: 10 pt Arial.
-    WriteAll(path,
-             "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}"
-             "{\\f1\\fnil\\fcharset1 HG_EFF;}}\\pard\\f0\\fs20 \\'cf\\'f0\\'e8{\\f1\\'b1}\\par}");
-    const Document opened = ReadDocumentFile(path);
-    EXPECT_EQ(opened.font, (TextFont{QStringLiteral("Arial"), 20}));
-    WriteDocumentFile(path, opened.text, opened.font);
-    const QByteArray first = ReadFileBytes(path);
-    EXPECT_TRUE(first.contains("\\fcharset204 Arial;")) << first.toStdString();
-    EXPECT_TRUE(first.contains("\\fs20 ")) << first.toStdString();
-    const Document again = ReadDocumentFile(path);
-    EXPECT_EQ(again.text, opened.text);
-    WriteDocumentFile(path, again.text, again.font);
-    EXPECT_EQ(ReadFileBytes(path), first);
-}
-
-TEST(DocumentFile, FailuresNameTheFile) {
-    QTemporaryDir dir;
-    const QString missing = dir.filePath(QStringLiteral("missing.rtf"));
-    const QString deep = dir.filePath(QStringLiteral("deep.rtf"));
-    WriteAll(deep, "{\\rtf1 " + QByteArray(kMaxRtfGroupDepth + 1, '{'));
-    const QString intoMissingFolder = dir.filePath(QStringLiteral("no/such/folder.rtf"));
-    const auto errorOf = [](const auto& call) {
-        try {
-            call();
-        } catch (const DocumentError& e) {
-            return QString::fromUtf8(e.what());
-        }
-        return QString();
-    };
-    EXPECT_TRUE(
-        errorOf([&] { ReadDocumentFile(missing); }).contains(QStringLiteral("missing.rtf")));
-    EXPECT_TRUE(errorOf([&] { ReadDocumentFile(deep); }).contains(QStringLiteral("deep.rtf")));
-    EXPECT_TRUE(errorOf([&] { ReadDocumentFile(dir.path()); }).contains(dir.path()));
-    EXPECT_TRUE(errorOf([&] {
-                    WriteDocumentFile(intoMissingFolder, {});
-                }).contains(QStringLiteral("folder.rtf")));
-}
-
-namespace {
-
-struct ListCase {
-    const char* name;
-    QStringList lines;
-    QByteArray bytes;
-};
-
-void PrintTo(const ListCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class DocumentListFormat : public ::testing::TestWithParam<ListCase> {};
-
-} // namespace
-
-TEST_P(DocumentListFormat, WritesAndReadsBack) {
-    EXPECT_EQ(FormatDocumentList(GetParam().lines), GetParam().bytes);
-    QStringList expected = GetParam().lines;
-    expected.replaceInStrings(QStringLiteral("\n"), QStringLiteral(" "));
-    EXPECT_EQ(ParseDocumentList(GetParam().bytes), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    DocumentList, DocumentListFormat,
-    ::testing::Values(ListCase{"Empty", {}, ""},
-                      ListCase{"Windows1251",
-                               {QStringLiteral("AllTablo"), QStringLiteral("Привет.rtf"), ""},
-                               "AllTablo\r\n\xcf\xf0\xe8\xe2\xe5\xf2.rtf\r\n\r\n"},
-                      ListCase{"Utf8WhenWindows1251LacksACharacter",
-                               {QStringLiteral("ID1"), QStringLiteral("/home/中.rtf")},
-                               "\xEF\xBB\xBFID1\r\n/home/\xe4\xb8\xad.rtf\r\n"},
-                      ListCase{"LineBreakInAValueBecomesABlank",
-                               {QStringLiteral("a\nb"), QStringLiteral("c")},
-                               "a b\r\nc\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(DocumentList, AnyLineEndEndsALine) {
-    EXPECT_EQ(ParseDocumentList("a\rb\nc\r\n\r\nd"), (QStringList{"a", "b", "c", "", "d"}));
-    EXPECT_EQ(ParseDocumentList("\xFF\xFE" + QByteArray("a\0\r\0\n\0b\0", 8)),
-              (QStringList{"a", "b"}));
-}
-
-namespace {
+using ornivel::test::WriteFileBytes;
 
 // A document window as the workspace sees it, with the defaults of a fresh editor window.
 struct FakeDocument final : WorkspaceDocument {
@@ -276,7 +94,7 @@ protected:
 
     void WriteList(const QByteArray& content) {
         QDir().mkpath(Folder());
-        WriteAll(PathIn(QLatin1String(kDocumentListFileName)), content);
+        ASSERT_TRUE(WriteFileBytes(PathIn(QLatin1String(kDocumentListFileName)), content));
     }
 
     QTemporaryDir dir_;
@@ -310,7 +128,7 @@ TEST_F(WorkspaceTest, NoFolderOrNoListRestoresNothing) {
 
 TEST_F(WorkspaceTest, NoWindowsWritesAnEmptyListAndLeavesOldDocuments) {
     QDir().mkpath(Folder());
-    WriteAll(PathIn(QStringLiteral("Rich5.dat")), "old");
+    ASSERT_TRUE(WriteFileBytes(PathIn(QStringLiteral("Rich5.dat")), "old"));
     std::vector<FakeDocument> none;
     Save(none);
     EXPECT_EQ(ReadFileBytes(PathIn(QStringLiteral("lst.dat"))), "");
@@ -341,8 +159,8 @@ TEST_P(WorkspaceRestore, RestoresEachEntryOnItsOwn) {
     WriteList(GetParam().list);
     WriteDocumentFile(PathIn(QStringLiteral("Rich0.dat")),
                       ParseTaggedText(QStringLiteral("<V1>zero")));
-    WriteAll(PathIn(QStringLiteral("Rich2.dat")),
-             "{\\rtf1 " + QByteArray(kMaxRtfGroupDepth + 1, '{'));
+    ASSERT_TRUE(WriteFileBytes(PathIn(QStringLiteral("Rich2.dat")),
+                               "{\\rtf1 " + QByteArray(kMaxRtfGroupDepth + 1, '{')));
     const std::deque<FakeDocument> back = Restore();
     ASSERT_EQ(back.size(), GetParam().expected.size());
     for (std::size_t i = 0; i < back.size(); ++i)
@@ -376,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorkspaceTest, UnwritableFolderIsReported) {
-    WriteAll(dir_.filePath(QLatin1String(kWorkspaceFolderName)), "a file, not a folder");
+    ASSERT_TRUE(
+        WriteFileBytes(dir_.filePath(QLatin1String(kWorkspaceFolderName)), "a file, not a folder"));
     std::vector<FakeDocument> docs = {Doc("ID1", "A", "", kDefault, "x")};
     try {
         Save(docs);

@@ -20,14 +20,13 @@
 #include "messages/ui/DocumentWindow.h"
 #include "messages/ui/MessageEdit.h"
 #include "support/PrintQt.h"
+#include "support/Tagged.h"
 
 using namespace ornivel;
+using ornivel::test::Tagged;
 
 namespace {
 
-Message Tagged(const char* tagged) {
-    return ParseTaggedText(QString::fromUtf8(tagged));
-}
 QString TextOf(const MessageEdit& edit) {
     return ToTaggedText(edit.ToMessage());
 }

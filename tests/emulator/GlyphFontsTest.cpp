@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "emulator/GlyphFonts.h"
+#include "support/FileBytes.h"
 
 using namespace ornivel;
 
 namespace {
 
 void Write(const QString& dir, const char* name, const QByteArray& bytes) {
-    QFile f(QDir(dir).filePath(QString::fromLatin1(name)));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
+    ASSERT_TRUE(test::WriteFileBytes(QDir(dir).filePath(QString::fromLatin1(name)), bytes));
 }
 
 // Every file at its full size, every byte 0x11.

@@ -1,7 +1,6 @@
 // Runs "ornivel-cli emulate --height 16" as an operator would and reads what it prints.
 
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -9,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+
+#include "support/RunProgram.h"
 
 namespace {
 
@@ -19,12 +20,9 @@ struct Result {
 };
 
 Result Emulate(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(ORNIVEL_CLI_PATH), QStringList{QStringLiteral("emulate")} + args);
-    p.waitForFinished(60000);
-    return {p.exitCode(),
-            QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
-            QString::fromUtf8(p.readAllStandardError())};
+    const auto run = ornivel::test::RunProgram(QStringLiteral(ORNIVEL_CLI_PATH),
+                                               QStringList{QStringLiteral("emulate")} + args);
+    return {run.exitCode, run.Out().split(u'\n', Qt::SkipEmptyParts), run.Err()};
 }
 
 // The first and last lit columns over the given lines of a picture, or {-1, -1}.

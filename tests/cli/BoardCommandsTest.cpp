@@ -2,7 +2,6 @@
 // boards for the link commands' --board and --all.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,6 +19,7 @@
 #include "link/ServiceFrames.h"
 #include "profile/ProfileFile.h"
 #include "support/FileBytes.h"
+#include "support/RunProgram.h"
 
 namespace {
 
@@ -34,17 +34,11 @@ protected:
     // arguments name one.
     CliRun Cli(const QStringList& args, const QString& envProfile = {},
                const QByteArray& input = {}) const {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ORNIVEL_PROFILE", envProfile.isEmpty() ? dir.path() : envProfile);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ORNIVEL_CLI_PATH), args);
-        p.write(input);
-        p.closeWriteChannel();
-        p.waitForFinished(-1);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        ornivel::test::ProgramSetup setup;
+        setup.environment.insert("ORNIVEL_PROFILE", envProfile.isEmpty() ? dir.path() : envProfile);
+        setup.input = input;
+        const auto run = ornivel::test::RunProgram(QStringLiteral(ORNIVEL_CLI_PATH), args, setup);
+        return {run.exitCode, run.Out(), run.Err()};
     }
     QByteArray Bytes() const { return ornivel::test::ReadFileBytes(path); }
     void Put(const QByteArray& bytes) { ASSERT_TRUE(ornivel::test::WriteFileBytes(path, bytes)); }
@@ -453,21 +447,16 @@ namespace {
 
 // Starts every command at once and waits for all of them.
 std::vector<CliRun> RunTogether(const std::vector<QStringList>& commands, const QString& profile) {
-    std::vector<std::unique_ptr<QProcess>> running;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ORNIVEL_PROFILE", profile);
-    for (const QStringList& args : commands) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env);
-        p->start(QStringLiteral(ORNIVEL_CLI_PATH), args);
-        running.push_back(std::move(p));
-    }
+    std::vector<std::unique_ptr<ornivel::test::StartedProgram>> running;
+    ornivel::test::ProgramSetup setup;
+    setup.environment.insert("ORNIVEL_PROFILE", profile);
+    for (const QStringList& args : commands)
+        running.push_back(std::make_unique<ornivel::test::StartedProgram>(
+            QStringLiteral(ORNIVEL_CLI_PATH), args, setup));
     std::vector<CliRun> out;
     for (auto& p : running) {
-        p->waitForFinished(60000);
-        out.push_back({p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1,
-                       QString::fromUtf8(p->readAllStandardOutput()),
-                       QString::fromUtf8(p->readAllStandardError())});
+        const auto run = p->Finish();
+        out.push_back({run.exitCode, run.Out(), run.Err()});
     }
     return out;
 }
@@ -557,25 +546,25 @@ TEST_F(BoardCliTest, WriterKilledHoldingTheLockBlocksNobody) {
     close(ready[0]);
     // Writers started while the lock is held wait for it; the kill lets them through.
     std::vector<QStringList> commands(5, QStringList{"boards", "add"});
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ORNIVEL_PROFILE", dir.path());
-    std::vector<std::unique_ptr<QProcess>> waiting;
+    ornivel::test::ProgramSetup setup;
+    setup.environment.insert("ORNIVEL_PROFILE", dir.path());
+    std::vector<std::unique_ptr<ornivel::test::StartedProgram>> waiting;
     for (const QStringList& args : commands) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env);
-        p->start(QStringLiteral(ORNIVEL_CLI_PATH), args);
-        ASSERT_TRUE(p->waitForStarted());
+        auto p = std::make_unique<ornivel::test::StartedProgram>(QStringLiteral(ORNIVEL_CLI_PATH),
+                                                                 args, setup);
+        ASSERT_TRUE(p->Started());
         waiting.push_back(std::move(p));
     }
-    EXPECT_FALSE(waiting.front()->waitForFinished(300)) << "a writer did not wait for the lock";
+    EXPECT_FALSE(waiting.front()->EndsWithin(300)) << "a writer did not wait for the lock";
     kill(holder, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(holder, &status, 0), holder);
     std::set<QString> numbers;
     for (auto& p : waiting) {
-        ASSERT_TRUE(p->waitForFinished(30000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().constData();
-        numbers.insert(QString::fromUtf8(p->readAllStandardOutput()).trimmed());
+        const ornivel::test::ProgramRun run = p->Finish();
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+        numbers.insert(run.Out().trimmed());
     }
     EXPECT_EQ(numbers, (std::set<QString>{"1", "2", "3", "4", "5"}));
     EXPECT_TRUE(Bytes().startsWith("[TBL0]\r\nName=A\r\n"));

@@ -4,11 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "support/RunProgram.h"
 
 namespace {
 
@@ -19,21 +20,13 @@ struct CliRun {
 
 // Runs ornivel-cli from a folder of its own, with ORNIVEL_PROFILE pointing at `envProfile`.
 CliRun Cli(const QStringList& args, const QString& envProfile) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ORNIVEL_PROFILE"), envProfile);
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(envProfile);
-    p.start(QStringLiteral(ORNIVEL_CLI_PATH), args);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60'000)) {
-        p.kill();
-        p.waitForFinished(5'000);
+    ornivel::test::ProgramSetup setup;
+    setup.environment.insert(QStringLiteral("ORNIVEL_PROFILE"), envProfile);
+    setup.workingDirectory = envProfile;
+    const auto run = ornivel::test::RunProgram(QStringLiteral(ORNIVEL_CLI_PATH), args, setup);
+    if (!run.finished)
         return {};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return {run.exitCode, run.Out(), run.Err()};
 }
 
 class CliConventions : public ::testing::Test {

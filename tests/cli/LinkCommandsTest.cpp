@@ -11,6 +11,7 @@
 
 #include "support/FileBytes.h"
 #include "support/PtyPair.h"
+#include "support/RunProgram.h"
 #include "support/SmallWindowListener.h"
 
 using ornivel::test::PtyPair;
@@ -27,16 +28,10 @@ struct Result {
 };
 
 Result Cli(const QStringList& args, const QByteArray& input = {}) {
-    QProcess p;
-    p.start(QStringLiteral(ORNIVEL_CLI_PATH), args);
-    if (!p.waitForStarted(kWaitMs))
-        return {};
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(kWaitMs);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    ornivel::test::ProgramSetup setup;
+    setup.input = input;
+    const auto run = ornivel::test::RunProgram(QStringLiteral(ORNIVEL_CLI_PATH), args, setup);
+    return {run.exitCode, run.Out(), run.Err()};
 }
 
 // ornivel-board-sim as a child process; its output read line by line.
