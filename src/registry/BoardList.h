@@ -25,7 +25,7 @@ inline constexpr char kSettingSection[] = "Setting";
 // The number of a board section: "TBL" in any letter case followed by a decimal number.
 std::optional<int> BoardNumberOfSection(const QString& section);
 // The stored index of the active ribbon tab ("ActivePage" of "Setting"): 0 the all-boards tab,
-// i the i-LinkChannel board. One transaction.
+// i the i-th board. One transaction.
 void SaveActivePage(ProfileFile& profile, int index);
 
 class BoardList {
@@ -40,7 +40,7 @@ public:
     // other section, and a second section for a number already loaded, is left alone (kept in
     // the file, not loaded). Loading writes nothing. Returns the index of the tab to make
     // active: the stored "ActivePage" of "Setting" when a tab has it (0 the all-boards tab,
-    // i the i-LinkChannel board), else 0. Throws ProfileReadError when the file cannot be read.
+    // i the i-th board), else 0. Throws ProfileReadError when the file cannot be read.
     int LoadBoards();
 
     // Adds a board with the next number and registers it at the end of the list. One

@@ -1,10 +1,11 @@
+#include "emulator/GlyphFonts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include "emulator/GlyphFonts.h"
 #include "support/FileBytes.h"
 
 using namespace ornivel;

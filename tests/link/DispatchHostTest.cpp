@@ -1,9 +1,9 @@
 // The operator's status lines: a board named as the tabs name it, and the summary that ends a
 // pass over several boards.
 
-#include <gtest/gtest.h>
-
 #include "link/DispatchHost.h"
+
+#include <gtest/gtest.h>
 
 using namespace ornivel;
 

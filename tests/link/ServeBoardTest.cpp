@@ -3,6 +3,8 @@
 // served as done. The peers are raw sockets and pseudo-terminals driven by a thread of the test,
 // so they do exactly what a broken board would, byte for byte.
 
+#include "link/ServeBoard.h"
+
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -24,7 +26,6 @@
 #include <vector>
 
 #include "link/LinkChannel.h"
-#include "link/ServeBoard.h"
 #include "link/TextFrames.h"
 #include "messages/BoardText.h"
 #include "support/SmallWindowListener.h"

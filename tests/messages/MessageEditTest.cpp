@@ -1,3 +1,5 @@
+#include "messages/ui/MessageEdit.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -18,7 +20,6 @@
 #include "messages/MessageDocument.h"
 #include "messages/TaggedText.h"
 #include "messages/ui/DocumentWindow.h"
-#include "messages/ui/MessageEdit.h"
 #include "support/PrintQt.h"
 #include "support/Tagged.h"
 

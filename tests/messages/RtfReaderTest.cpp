@@ -1,3 +1,5 @@
+#include "messages/RtfReader.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -10,7 +12,6 @@
 #include <cctype>
 #include <vector>
 
-#include "messages/RtfReader.h"
 #include "messages/RtfWriter.h"
 #include "messages/TaggedText.h"
 #include "support/PrintQt.h"

@@ -2,6 +2,8 @@
 // downloaded, the close starts `update`, and the new executable runs, with the old one's
 // arguments, once every copy of the old program has let go of its lock.
 
+#include "selfupdate/SwapperLaunch.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -20,7 +22,6 @@
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/RunningLock.h"
 #include "selfupdate/Signature.h"
-#include "selfupdate/SwapperLaunch.h"
 #include "selfupdate/UpdateController.h"
 #include "selfupdate/UpdatePaths.h"
 #include "selfupdate/UpdateSettings.h"

@@ -1,5 +1,7 @@
 // The update check against a loopback HTTP server: what is asked, shown and left on disk.
 
+#include "selfupdate/UpdateController.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,7 +24,6 @@
 #include "selfupdate/HttpGet.h"
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/Signature.h"
-#include "selfupdate/UpdateController.h"
 #include "selfupdate/UpdateSettings.h"
 #include "support/FileBytes.h"
 

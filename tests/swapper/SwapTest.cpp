@@ -1,5 +1,7 @@
 // The `update` program run for real: what it changes on disk, what it starts, how it ends.
 
+#include "swapper/Swap.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -16,7 +18,6 @@
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/RunningLock.h"
 #include "support/FileBytes.h"
-#include "swapper/Swap.h"
 
 using ornivel::RunningLock;
 using ornivel::SwapStep;

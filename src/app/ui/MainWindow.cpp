@@ -226,8 +226,8 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     StartTimers();
 
     dispatchAdapter_ = std::make_unique<DispatchAdapter>(*this);
-    dispatcher_ = std::make_unique<Dispatcher>(Worker().Channel(), console_->Requests(), *dispatchAdapter_,
-                                               UiHandOver::Create(this));
+    dispatcher_ = std::make_unique<Dispatcher>(Worker().Channel(), console_->Requests(),
+                                               *dispatchAdapter_, UiHandOver::Create(this));
     StartLinkWorker();
 }
 
@@ -358,8 +358,9 @@ void MainWindow::ConnectActions() {
     On(sendTimeAction_, [this] { RaiseRequest(Request::SendTime); });
     On(givePortToTabAction_, [this] { GivePortToTab(); });
     On(chooseBoardForPortAction_, [this] { ChooseBoardForPort(); });
-    On(portSettingsAction_,
-       [this] { setup_.portSettings->SetupPort(Worker().Channel(), ProfileFile(setup_.settingsFile)); });
+    On(portSettingsAction_, [this] {
+        setup_.portSettings->SetupPort(Worker().Channel(), ProfileFile(setup_.settingsFile));
+    });
     connect(exitAction_, &QAction::triggered, this, &QWidget::close);
 }
 
