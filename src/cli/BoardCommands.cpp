@@ -30,10 +30,8 @@ QString BlueToothText(const QString& what, const QString& text) {
     return text;
 }
 
-// A password given as "-" is read from the first line of standard input, so that it need not
-// stand on the command line, where other users can see it.
 QString Password(const QString& what, const QString& text) {
-    return BlueToothText(what, text == u"-" ? QTextStream(stdin).readLine() : text);
+    return BlueToothText(what, PasswordArgument(what, text));
 }
 
 // --tcp HOST[:PORT]: reached over TCP at HOST, on its own port when one is given, else on the
