@@ -63,6 +63,7 @@
 #include "registry/ui/BoardDialog.h"
 #include "support/Child.h"
 #include "support/FileBytes.h"
+#include "support/ProgramEnvironment.h"
 #include "support/RecordingStatusSink.h"
 
 using namespace ornivel;
@@ -809,13 +810,17 @@ TEST(ProgramUnderSignal, TermSavesTheWorkspaceAndGeometryAndEndsWithZero) {
         ASSERT_TRUE(list.open(QIODevice::ReadWrite));
         ASSERT_TRUE(list.setFileTime(longAgo, QFileDevice::FileModificationTime));
     }
+    // A copy of the program in a folder of its own: the lock a running program holds beside
+    // itself goes there, not into the build.
+    QTemporaryDir programFolder;
+    const QString program = programFolder.filePath(QStringLiteral("ornivel"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORNIVEL_PROGRAM_PATH), program));
     QProcess ornivel;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kReadyLineVariable), QStringLiteral("1"));
     ornivel.setProcessEnvironment(env);
     ornivel.setReadChannel(QProcess::StandardError); // what waitForReadyRead waits for
-    ornivel.start(QStringLiteral(ORNIVEL_PROGRAM_PATH),
-                  {QStringLiteral("--profile"), profile.path()});
+    ornivel.start(program, {QStringLiteral("--profile"), profile.path()});
     ASSERT_TRUE(ornivel.waitForStarted(10000));
     QByteArray err;
     QDeadlineTimer deadline(30000);
@@ -1012,7 +1017,7 @@ TEST(ProgramCommandLine, VersionAndRefusalsNeedNoDisplay) {
         {{"--profil", "/tmp"}, 2, "", "unknown option: --profil"},
         {{"--profile"}, 2, "", "usage: ornivel"},
     };
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = ornivel::test::ProgramEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));

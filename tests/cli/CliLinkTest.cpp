@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FileBytes.h"
+#include "support/ProgramEnvironment.h"
 #include "support/PtyPair.h"
 #include "support/SmallWindowListener.h"
 
@@ -28,6 +29,7 @@ struct Result {
 
 Result Cli(const QStringList& args, const QByteArray& input = {}) {
     QProcess p;
+    p.setProcessEnvironment(ornivel::test::ProgramEnvironment());
     p.start(QStringLiteral(ORNIVEL_CLI_PATH), args);
     if (!p.waitForStarted(kWaitMs))
         return {};
@@ -43,6 +45,7 @@ Result Cli(const QStringList& args, const QByteArray& input = {}) {
 class Sim {
 public:
     explicit Sim(QStringList args) {
+        process_.setProcessEnvironment(ornivel::test::ProgramEnvironment());
         process_.start(QStringLiteral(ORNIVEL_BOARD_SIM_PATH), args);
         process_.waitForStarted(kWaitMs);
         const QString first = WaitForLine(QStringLiteral("listening "));

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "support/ProgramEnvironment.h"
+
 namespace {
 
 struct Result {
@@ -20,6 +22,7 @@ struct Result {
 
 Result Emulate(const QStringList& args) {
     QProcess p;
+    p.setProcessEnvironment(ornivel::test::ProgramEnvironment());
     p.start(QStringLiteral(ORNIVEL_CLI_PATH), QStringList{QStringLiteral("emulate")} + args);
     p.waitForFinished(60000);
     return {p.exitCode(),

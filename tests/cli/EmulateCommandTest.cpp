@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ProgramEnvironment.h"
+
 namespace {
 
 struct Result {
@@ -18,6 +20,7 @@ struct Result {
 Result Emulate(QStringList args) {
     args.prepend(QStringLiteral("emulate"));
     QProcess p;
+    p.setProcessEnvironment(ornivel::test::ProgramEnvironment());
     p.start(QStringLiteral(ORNIVEL_CLI_PATH), args);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};

@@ -12,6 +12,7 @@
 #include "messages/TaggedText.h"
 #include "support/FileBytes.h"
 #include "support/PrintQt.h"
+#include "support/ProgramEnvironment.h"
 
 using namespace ornivel;
 
@@ -88,6 +89,7 @@ struct CliRun {
 
 CliRun Cli(const QStringList& args) {
     QProcess p;
+    p.setProcessEnvironment(ornivel::test::ProgramEnvironment());
     p.start(QStringLiteral(ORNIVEL_CLI_PATH), args);
     p.closeWriteChannel();
     if (!p.waitForFinished(60'000))

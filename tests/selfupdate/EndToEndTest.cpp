@@ -26,6 +26,7 @@
 #include "selfupdate/UpdatePaths.h"
 #include "selfupdate/UpdateSettings.h"
 #include "support/FileBytes.h"
+#include "support/ProgramEnvironment.h"
 
 using namespace ornivel;
 
@@ -151,6 +152,7 @@ TEST_F(EndToEndTest, ForeignDownloadFileIsNeverSwappedIn) {
     controller_.reset();
     running_.reset();
     QProcess update;
+    update.setProcessEnvironment(test::ProgramEnvironment());
     update.start(SwapperPath(exe_), {exe_});
     ASSERT_TRUE(update.waitForFinished(kWaitMs));
     EXPECT_EQ(update.exitCode(), 1);

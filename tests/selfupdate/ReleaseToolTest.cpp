@@ -11,6 +11,7 @@
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/Signature.h"
 #include "support/FileBytes.h"
+#include "support/ProgramEnvironment.h"
 
 using namespace ornivel;
 
@@ -26,6 +27,7 @@ struct ToolRun {
 
 ToolRun Release(const QStringList& args) {
     QProcess p;
+    p.setProcessEnvironment(ornivel::test::ProgramEnvironment());
     p.start(QStringLiteral(ORNIVEL_RELEASE_PATH), args);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed()};
