@@ -135,7 +135,7 @@ TEST_F(BoardCliTest, EmptyPasswordFromStandardInputIsRefused) {
     const QByteArray before = "[TBL0]\r\nName=A\r\nPassBlueTooth=80597\r\n";
     Put(before);
     for (const Case& c : cases) {
-        for (const QByteArray input : {QByteArray(), QByteArray("\n"), QByteArray("\r\n")}) {
+        for (const QByteArray& input : {QByteArray(), QByteArray("\n"), QByteArray("\r\n")}) {
             const CliRun r = Cli(c.args, {}, input);
             const std::string name =
                 c.args.join(' ').toStdString() + " <<< " + input.toHex().toStdString();

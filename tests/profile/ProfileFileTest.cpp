@@ -277,9 +277,9 @@ TEST_F(ProfileFileTest, WriterStoppedMidWriteLeavesTheOldFileWhole) {
     }
 }
 
-// A writer killed halfway leaves its temporary behind, a copy of the passwords; two crashes leave
-// two. The next transaction removes them, whether or not it changes anything, and never touches
-// the operator's own copies beside the file.
+// A writer killed halfway leaves its temporary behind, a copy of the passwords. The next
+// transaction removes it, whether or not it changes anything (so crash after crash never piles
+// them up), and never touches the operator's own copies beside the file.
 TEST_F(ProfileFileTest, NextTransactionRemovesWhatKilledWritersLeft) {
     struct Case {
         const char* name;
@@ -297,13 +297,18 @@ TEST_F(ProfileFileTest, NextTransactionRemovesWhatKilledWritersLeft) {
         Put(before);
         for (const char* own : {"ornivel.ini.backup", "ornivel.ini.tmp-copy"})
             ASSERT_TRUE(ornivel::test::WriteFileBytes(dir.filePath(own), before));
-        for (int crash = 0; crash < 2; ++crash)
+        QStringList left;
+        for (int crash = 0; crash < 2; ++crash) {
             ASSERT_TRUE(ornivel::test::KillWriterMidWrite(rlim_t(before.size()), [&] {
                 ProfileFile(path).WriteString("TBL0", "PassBlueTooth", QString(4000, u'7'));
             })) << c.name;
-        const QStringList left = files().filter(QRegularExpression("^ornivel\\.ini\\.tmp-\\w{6}$"));
-        ASSERT_EQ(left.size(), 2) << c.name << ": " << files().join(' ').toStdString();
-        EXPECT_TRUE(ornivel::test::ReadFileBytes(dir.filePath(left[0])).startsWith("[TBL0]"));
+            const QStringList now =
+                files().filter(QRegularExpression("^ornivel\\.ini\\.tmp-\\w{6}$"));
+            ASSERT_EQ(now.size(), 1) << c.name << ": " << files().join(' ').toStdString();
+            EXPECT_FALSE(left.contains(now[0])) << "the earlier one is gone";
+            EXPECT_TRUE(ornivel::test::ReadFileBytes(dir.filePath(now[0])).startsWith("[TBL0]"));
+            left = now;
+        }
         EXPECT_EQ(Bytes(), before) << c.name;
 
         c.next(profile);

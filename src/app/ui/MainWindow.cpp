@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -66,6 +67,8 @@ namespace {
 // holds it longer is stuck, and the close does not hang on it: each of its writes waits half a
 // second at most and then says what was not saved. The start waits as long for the workspace.
 constexpr std::chrono::milliseconds kShortLockWait{500};
+// What the window is made for; a screen with less room (small, or at a large scale) lowers it.
+constexpr QSize kMinimumSize(750, 450);
 
 // A command with its hint; the tooltip names its keys, so they can be learnt from the ribbon.
 QAction* MakeAction(QObject* owner, const QString& caption, IconKind icon, const QString& hint = {},
@@ -90,7 +93,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     , setup_(setup)
     , boards_(ProfileFile(setup.settingsFile), [this](Board& t) { AddBoardTab(t); }) {
     setWindowTitle(QStringLiteral("Ornivel"));
-    setMinimumSize(750, 450);
+    setMinimumSize(kMinimumSize);
     resize(1024, 700);
 
     BuildActions();
@@ -109,12 +112,21 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     setCentralWidget(central);
 
     // In the area's viewport, below the document windows, which it never covers.
-    EmptyAreaAddBoard = new QToolButton(DocumentArea->viewport());
+    EmptyAreaHint = new QWidget(DocumentArea->viewport());
+    auto* hint = new QHBoxLayout(EmptyAreaHint);
+    hint->setSpacing(12);
+    EmptyAreaAddBoard = new QToolButton(EmptyAreaHint);
     EmptyAreaAddBoard->setDefaultAction(AddBoardAction);
     EmptyAreaAddBoard->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     EmptyAreaAddBoard->setIconSize(QSize(48, 48));
     EmptyAreaAddBoard->setText(QStringLiteral("Добавить табло"));
     EmptyAreaAddBoard->setAutoRaise(true);
+    EmptyAreaLine =
+        new QLabel(QStringLiteral("Сначала добавьте табло: укажите его имя, размер и подключение."),
+                   EmptyAreaHint);
+    EmptyAreaLine->setObjectName(QStringLiteral("EmptyAreaLine"));
+    hint->addWidget(EmptyAreaAddBoard);
+    hint->addWidget(EmptyAreaLine);
     DocumentArea->installEventFilter(this);
 
     documents_ = std::make_unique<DocumentStore>(*this, this);
@@ -374,12 +386,12 @@ QString MainWindow::TabCaptionOf(const Board& board) {
 
 void MainWindow::ShowEmptyAreaHint() {
     const bool none = boards_.Boards().empty();
-    EmptyAreaAddBoard->setVisible(none);
+    EmptyAreaHint->setVisible(none);
     if (none) {
-        EmptyAreaAddBoard->adjustSize();
+        EmptyAreaHint->adjustSize();
         const QRect area = DocumentArea->viewport()->rect();
-        EmptyAreaAddBoard->move(area.center() - EmptyAreaAddBoard->rect().center());
-        EmptyAreaAddBoard->lower();
+        EmptyAreaHint->move(area.center() - EmptyAreaHint->rect().center());
+        EmptyAreaHint->lower();
     }
 }
 
@@ -619,14 +631,24 @@ void MainWindow::FormShow() {
 
 void MainWindow::ApplyStoredGeometry() {
     Guarded([&] {
-        const WindowPlacement p = ReadWindowPlacement(ProfileFile(setup_.settingsFile).Load(),
-                                                      {width(), height(), x(), y()});
+        const QRect now = geometry();
+        const WindowPlacement p = ReadWindowPlacement(
+            ProfileFile(setup_.settingsFile).Load(), {now.width(), now.height(), now.x(), now.y()});
+        documents_->SetPaletteWidth(p.PaletteWidth);
+        // The stored numbers are the client area's; the screens' areas must hold the frame too.
+        const QRect frame = frameGeometry();
+        const QMargins margins(now.left() - frame.left(), now.top() - frame.top(),
+                               frame.right() - now.right(), frame.bottom() - now.bottom());
         QList<QRect> screens;
         for (const QScreen* screen : QGuiApplication::screens())
             screens << screen->availableGeometry();
-        const QRect placed = PlaceOnScreens(QRect(p.Left, p.Top, p.Width, p.Height), screens);
-        resize(placed.size().expandedTo(minimumSize()));
-        move(placed.topLeft());
+        const QRect placed =
+            PlaceOnScreens(QRect(p.Left, p.Top, p.Width, p.Height).marginsAdded(margins), screens);
+        if (const QScreen* on = QGuiApplication::screenAt(placed.center()))
+            setMinimumSize(
+                kMinimumSize.boundedTo(on->availableGeometry().marginsRemoved(margins).size()));
+        const QRect client = placed.marginsRemoved(margins);
+        setGeometry(QRect(client.topLeft(), client.size().expandedTo(minimumSize())));
     });
 }
 
@@ -747,6 +769,9 @@ bool MainWindow::event(QEvent* event) {
         StatusTipPanel->setText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
+    // A tip is of the command under the pointer: none once the pointer has left the window.
+    if (event->type() == QEvent::Leave)
+        StatusTipPanel->clear();
     return LinkWorkerWindow::event(event);
 }
 
@@ -768,7 +793,8 @@ void MainWindow::FormClose() {
         steps.WriteActivePage = [&] { SaveActivePage(profile, CommandRibbon->ActiveIndex()); };
         steps.WriteGeometry = [&] {
             const QRect g = normalGeometry();
-            SaveWindowPlacement(profile, {g.width(), g.height(), g.x(), g.y()});
+            SaveWindowPlacement(profile,
+                                {g.width(), g.height(), g.x(), g.y(), documents_->PaletteWidth()});
         };
     }
     steps.StopPortWatcher = [this] { UpdatePort.stop(); };

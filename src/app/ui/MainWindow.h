@@ -139,7 +139,11 @@ public:
     QLabel* MessageLabel;
     QLabel* StatusTipPanel; // the status tips of commands, beside the panels, never over them
     QLabel* BrightnessValue;
-    QToolButton* EmptyAreaAddBoard; // "Добавить табло" in the empty area while there is no board
+    // While there is no board, the empty document area shows the first step: the button
+    // "Добавить табло" and a line beside it saying what it is for.
+    QWidget* EmptyAreaHint;
+    QToolButton* EmptyAreaAddBoard;
+    QLabel* EmptyAreaLine;
     QToolBar* PortsBar;
     QMenu* ApplicationMenu;
 
