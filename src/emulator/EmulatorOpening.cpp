@@ -37,7 +37,12 @@ QPoint PlaceBeside(const QRect& owner, const QSize& window, const QRect& area) {
         if (area.contains(placed) && !placed.intersects(owner))
             return placed.topLeft();
     }
-    return Inside(right, area).topLeft();
+    // Over the owner's lower right corner: its ribbon of commands stays in view.
+    return Inside(QRect(QPoint(owner.right() + 1 - window.width(),
+                               owner.bottom() + 1 - window.height()),
+                        window),
+                  area)
+        .topLeft();
 }
 
 } // namespace ornivel

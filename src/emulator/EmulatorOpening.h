@@ -16,7 +16,8 @@ EmulatorWindowKind ChooseEmulatorWindow(bool editorActive, bool boardTabActive, 
 // Where a window of the given frame size opens beside the owner's frame, wholly within the
 // screen's available area: to the right of the owner where there is room, else to its left,
 // below it, above it (level with the owner's edge, slid along it as far as the area needs).
-// Where no side has the room, it goes to the right as far as the area allows, over the owner.
+// Where no side has the room, it goes over the owner's lower right corner, leaving the owner's
+// top (its commands) in view.
 QPoint PlaceBeside(const QRect& owner, const QSize& window, const QRect& area);
 
 } // namespace ornivel

@@ -703,6 +703,7 @@ TEST_F(MainWindowTest, FirstStartShowsTheAddButtonWholeWithALineBesideIt) {
     ASSERT_TRUE(button->isVisible());
     ASSERT_TRUE(line->isVisible());
     EXPECT_FALSE(line->text().isEmpty());
+    EXPECT_EQ(button->icon().actualSize(button->iconSize()), button->iconSize());
     EXPECT_GE(button->width(), button->sizeHint().width());
     EXPECT_GE(button->height(), button->sizeHint().height());
     EXPECT_GE(line->width(), line->sizeHint().width());

@@ -48,8 +48,9 @@ TEST(EmulatorOpening, OpensBesideTheMainWindowWithinTheArea) {
         {"Left", {700, 100, 800, 600}, {600, 300}, {100, 100}},
         {"Below", {0, 0, 1600, 500}, {1000, 300}, {0, 500}},
         {"Above", {0, 500, 1600, 500}, {1000, 300}, {0, 200}},
-        // A maximised main window leaves no side: as far right as the area allows.
-        {"NoRoomOverTheOwner", {0, 0, 1600, 1000}, {500, 300}, {1100, 0}},
+        // A maximised main window leaves no side: over its lower right corner.
+        {"NoRoomOverTheOwner", {0, 0, 1600, 1000}, {500, 300}, {1100, 700}},
+        {"NoRoomBesideASmallerOwner", {100, 50, 1400, 900}, {500, 300}, {1000, 650}},
         {"LargerThanTheArea", {0, 0, 800, 600}, {2000, 1200}, {0, 0}},
     };
     for (const Case& c : cases)
