@@ -1,5 +1,6 @@
 #include "app/PlaceOnScreens.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace ornivel {
@@ -22,11 +23,6 @@ QRect PlaceOnScreens(const QRect& frame, const QList<QRect>& screens) {
         return frame;
     const int needW = qMin(frame.width(), kGripWidth);
     const int needH = qMin(frame.height(), kGripHeight);
-    for (const QRect& s : screens) {
-        const QRect seen = frame.intersected(s);
-        if (seen.width() >= needW && seen.height() >= needH)
-            return frame;
-    }
     const QRect* nearest = &screens.front();
     qint64 best = std::numeric_limits<qint64>::max();
     for (const QRect& s : screens) {
@@ -39,6 +35,13 @@ QRect PlaceOnScreens(const QRect& frame, const QList<QRect>& screens) {
         }
     }
     const QRect& s = *nearest;
+    const bool fits = frame.width() <= s.width() && frame.height() <= s.height();
+    const bool holdable = std::any_of(screens.begin(), screens.end(), [&](const QRect& screen) {
+        const QRect seen = frame.intersected(screen);
+        return seen.width() >= needW && seen.height() >= needH;
+    });
+    if (fits && holdable)
+        return frame;
     QRect placed(frame.topLeft(), frame.size().boundedTo(s.size()));
     placed.moveLeft(qBound(s.left(), placed.left(), s.right() - placed.width() + 1));
     placed.moveTop(qBound(s.top(), placed.top(), s.bottom() - placed.height() + 1));

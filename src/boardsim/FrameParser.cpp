@@ -1,5 +1,11 @@
 #include "boardsim/FrameParser.h"
 
+#include "link/ByteStream.h"
+#include "link/ServiceFrames.h"
+#include "link/TextFrames.h"
+#include "messages/BoardText.h"
+#include "messages/CodePage.h"
+#include "messages/TaggedText.h"
 #include "link/Protocol.h"
 
 namespace ornivel {
@@ -108,6 +114,38 @@ QString BoardFrame::Line() const {
         return QStringLiteral("malformed %1: %2").arg(problem, shown);
     }
     return QStringLiteral("%1 %2").arg(QLatin1String(KindName(kind)), Hex(wire));
+}
+
+QString BoardFrame::Meaning() const {
+    // A BCD byte written in hex reads as its two decimal digits.
+    const auto bcd = [&](qsizetype i) { return Hex(data.sliced(i, 1)); };
+    switch (kind) {
+    case Kind::Text:
+        return QStringLiteral("Сообщение, адрес %1: %2")
+            .arg(address)
+            .arg(ToTaggedText(DecodeBoardBody(data)).replace(u'\n', QStringLiteral("\n  ")));
+    case Kind::Read:
+        return QStringLiteral("Запрос сообщения, адрес %1").arg(address);
+    case Kind::Time:
+        // Seconds, minutes, hours, day of the week, day, month, year in the century.
+        return QStringLiteral("Время: %1.%2.20%3 %4:%5:%6")
+            .arg(bcd(4), bcd(5), bcd(6), bcd(2), bcd(1), bcd(0));
+    case Kind::Brightness:
+        return QStringLiteral("Яркость: %1").arg(std::uint8_t(data[0]));
+    case Kind::BlueTooth: {
+        QString name;
+        for (const char b : data.first(kBlueToothFieldBytes)) {
+            if (b == '\r')
+                break;
+            name += QChar(codepage::AnsiToUnicode(std::uint8_t(b)));
+        }
+        return QStringLiteral("BlueTooth: имя \"%1\", показывать пароль: %2")
+            .arg(name, data.back() ? QStringLiteral("да") : QStringLiteral("нет"));
+    }
+    case Kind::Malformed:
+        break;
+    }
+    return {};
 }
 
 std::vector<BoardFrame> FrameParser::Feed(QByteArrayView bytes) {

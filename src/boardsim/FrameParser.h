@@ -29,6 +29,11 @@ struct BoardFrame {
     // upper-case hex; or "malformed", the problem, a colon and the bytes (the first 64 of them
     // when there are more).
     QString Line() const;
+    // What the frame tells the board, in the operator's words: the message as tagged text (a
+    // paragraph break goes on an indented line), the read request's address, the clock's date
+    // and time, the brightness, the Bluetooth name and flag (never the password). Empty for a
+    // malformed frame.
+    QString Meaning() const;
 };
 
 class FrameParser {

@@ -226,6 +226,7 @@ void SimulatedBoard::Receive(Session& session, QByteArray bytes) {
 
 void SimulatedBoard::Handle(Session& session, const std::vector<BoardFrame>& frames) {
     for (const BoardFrame& f : frames) {
+        Q_EMIT FrameReceived(f);
         Q_EMIT Report(f.Line());
         if (f.kind == BoardFrame::Kind::Text)
             stored_[f.address] = f.data;

@@ -54,6 +54,8 @@ public:
 
 Q_SIGNALS:
     void Report(const QString& line);
+    // Each frame received, just before its Report line.
+    void FrameReceived(const ornivel::BoardFrame& frame);
     // The pseudo-terminal was closed (by the closeAfter misbehaviour).
     void PtyClosed();
 

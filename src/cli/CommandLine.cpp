@@ -212,4 +212,16 @@ bool Flag(const QString& what, const QString& text) {
     return OneOf(what, text, {0, 1}) == 1;
 }
 
+QString PasswordArgument(const QString& what, const QString& text) {
+    if (text != u"-")
+        return text;
+    const QString line = QTextStream(stdin).readLine();
+    if (line.isEmpty())
+        throw UsageError(
+            QStringLiteral("%1: the line read from standard input is empty; an empty password "
+                           "is refused")
+                .arg(what));
+    return line;
+}
+
 } // namespace ornivel

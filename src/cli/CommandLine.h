@@ -85,4 +85,10 @@ int NumberInRange(const QString& what, const QString& text, int low, int high);
 int OneOf(const QString& what, const QString& text, std::initializer_list<int> allowed);
 bool Flag(const QString& what, const QString& text); // 0 or 1
 
+// A password given as "-" is read from the first line of standard input, so that it need not
+// stand on the command line, where other users can see it; any other text is the password
+// itself. A line from standard input that is empty once its line end is taken off (or no line
+// at all) is refused, naming `what`: it would give the board an empty password.
+QString PasswordArgument(const QString& what, const QString& text);
+
 } // namespace ornivel

@@ -324,9 +324,9 @@ int RunBlueTooth(const QStringList& args) {
     if (!target.boards.IsSet(p) && (!p.isSet(name) || !p.isSet(password)))
         throw UsageError(QStringLiteral("give --name and --password"));
     const int flag = Flag(QStringLiteral("--visible"), p.value(visible));
-    QString secret = p.value(password);
-    if (secret == u"-")
-        secret = QTextStream(stdin).readLine();
+    const QString secret = p.isSet(password)
+                               ? PasswordArgument(QStringLiteral("--password"), p.value(password))
+                               : QString();
     ForEachTarget(
         p, target, Request::SendBlueTooth,
         [&](bool fromProfile, BoardTarget& board, RequestInputs&) {

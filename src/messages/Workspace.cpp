@@ -3,11 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include "messages/DocumentFile.h"
 #include "messages/DocumentList.h"
+#include "messages/FileReplace.h"
+#include "messages/RtfWriter.h"
 
 namespace ornivel {
 namespace {
@@ -48,6 +49,16 @@ void RestoreEntry(const QString& folder, const QStringList& lines, int index,
     document.SetGeometry(geometry);
 }
 
+// One file of the workspace replaced whole; DocumentError names it when it cannot be.
+void WriteWorkspaceFile(const QString& path, QByteArrayView content) {
+    try {
+        ReplaceFile(path, content, ReplacedMode::AsBefore);
+    } catch (const FileReplaceError& e) {
+        throw DocumentError(QStringLiteral("Cannot write \"%1\": %2")
+                                .arg(QDir::toNativeSeparators(path), e.Reason()));
+    }
+}
+
 } // namespace
 
 QString WorkspaceDocumentFileName(int index) {
@@ -59,13 +70,16 @@ void SaveWorkspace(const QString& folder, std::span<WorkspaceDocument* const> do
     if (!QDir().mkpath(folder))
         throw DocumentError(QStringLiteral("Cannot create the folder \"%1\"")
                                 .arg(QDir::toNativeSeparators(folder)));
+    // The folder is the workspace's own and its lock is held: any temporary in it was left by a
+    // save that died halfway.
+    RemoveReplaceLeftovers(folder, [](const QString&) { return true; });
     QStringList lines;
     QStringList failures;
     int stored = 0;
     for (const WorkspaceDocument* document : documents) {
         const QString path = dir.filePath(WorkspaceDocumentFileName(stored));
         try {
-            WriteDocumentFile(path, document->Text(), document->DocumentFont());
+            WriteWorkspaceFile(path, WriteRtf(document->Text(), document->DocumentFont()));
         } catch (const DocumentError& e) {
             failures.append(QString::fromUtf8(e.what()));
             // An older file of that name would come back under this window's caption: without
@@ -81,11 +95,11 @@ void SaveWorkspace(const QString& folder, std::span<WorkspaceDocument* const> do
               << QString::number(g.top()) << QString::number(g.left());
     }
     const QString listPath = dir.filePath(QLatin1String(kDocumentListFileName));
-    QSaveFile list(listPath);
-    const QByteArray content = FormatDocumentList(lines);
-    if (!list.open(QIODevice::WriteOnly) || list.write(content) != content.size() || !list.commit())
-        failures.append(QStringLiteral("Cannot write \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(listPath), list.errorString()));
+    try {
+        WriteWorkspaceFile(listPath, FormatDocumentList(lines));
+    } catch (const DocumentError& e) {
+        failures.append(QString::fromUtf8(e.what()));
+    }
     if (!failures.isEmpty())
         throw DocumentError(failures.join(u'\n'));
 }

@@ -3,9 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <mutex>
+
+#include "messages/FileReplace.h"
 
 namespace ornivel {
 namespace {
@@ -109,21 +110,21 @@ void ProfileFile::Edit(const std::function<void(IniDocument&)>& edit) {
         if (!info.isWritable() || !(info.permissions() & kAnyWrite))
             throw ProfileWriteError(path_, QStringLiteral("the file is read-only"));
     }
+    // Under the exclusive lock no other writer is halfway: whatever temporaries are there were
+    // left by writers that died, and they may hold the passwords.
+    const QString target = ReplacedFilePath(path_);
+    const QString targetName = QFileInfo(target).fileName();
+    RemoveReplaceLeftovers(QFileInfo(target).absolutePath(),
+                           [&](const QString& name) { return name == targetName; });
     edit(doc);
     if (!doc.Modified())
         return;
-    QSaveFile out(path_);
-    // Unbuffered: a short write (disk full, size limit) then shows in write()'s count. Buffered,
-    // the flush inside commit() takes a short write for success and renames a cut-off file over
-    // the old one.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw ProfileWriteError(path_, out.errorString());
-    // The temporary file becomes the settings file: owner only, whatever the old one allowed.
-    if (!out.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-        throw ProfileWriteError(path_, out.errorString());
-    const QByteArray bytes = doc.Serialize();
-    if (out.write(bytes) != bytes.size() || !out.commit())
-        throw ProfileWriteError(path_, out.errorString());
+    // The new file is for its owner only, whatever the old one allowed.
+    try {
+        ReplaceFile(path_, doc.Serialize(), ReplacedMode::OwnerOnly);
+    } catch (const FileReplaceError& e) {
+        throw ProfileWriteError(path_, e.Reason());
+    }
 }
 
 QString ProfileIntegerText(int value) {

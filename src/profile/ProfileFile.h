@@ -2,7 +2,8 @@
 // The settings file: an INI file shared by the program, ornivel-cli and any second copy of
 // either. Every change is one transaction: under an exclusive lock the file is read once, the
 // edit changes any number of keys and sections, and the result replaces the file once
-// (temporary file, then rename); an edit that changes nothing writes nothing. Readers take a
+// (temporary file, then rename: FileReplace.h); an edit that changes nothing writes nothing.
+// Each transaction first removes the temporaries of writers killed halfway. Readers take a
 // shared lock, so they see the file before or after a transaction, never between. The lock is
 // an advisory lock on a lock file beside the settings file ("ornivel.ini.lock"); a writer that
 // dies releases it with its descriptor.

@@ -6,6 +6,7 @@ namespace ornivel {
 namespace {
 
 const QString kWindowsSection = QStringLiteral("Windows");
+const QString kPaletteWidthKey = QStringLiteral("PaletteWidth");
 
 using WindowKey = ProfileKey<WindowPlacement, std::variant<int WindowPlacement::*>>;
 
@@ -23,12 +24,18 @@ std::span<const WindowKey> WindowKeys() {
 } // namespace
 
 WindowPlacement ReadWindowPlacement(const IniDocument& doc, const WindowPlacement& current) {
-    return ReadRecord(doc, kWindowsSection, current, WindowKeys());
+    WindowPlacement p = ReadRecord(doc, kWindowsSection, current, WindowKeys());
+    p.PaletteWidth = ReadInteger(doc, kWindowsSection, kPaletteWidthKey, current.PaletteWidth);
+    return p;
 }
 
 void SaveWindowPlacement(ProfileFile& profile, const WindowPlacement& placement) {
-    profile.Edit(
-        [&](IniDocument& doc) { WriteRecord(doc, kWindowsSection, placement, WindowKeys()); });
+    profile.Edit([&](IniDocument& doc) {
+        WriteRecord(doc, kWindowsSection, placement, WindowKeys());
+        if (placement.PaletteWidth > 0)
+            doc.SetValue(kWindowsSection, kPaletteWidthKey,
+                         ProfileIntegerText(placement.PaletteWidth));
+    });
 }
 
 } // namespace ornivel

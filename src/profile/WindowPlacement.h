@@ -1,5 +1,6 @@
 #pragma once
-// Where the main window stands: the section "Windows" of the settings file. Plain data.
+// Where the main window stands, and how wide the operator made the effects palette: the section
+// "Windows" of the settings file. Plain data.
 
 #include "profile/ProfileFile.h"
 
@@ -10,11 +11,14 @@ struct WindowPlacement {
     int Height = 0;
     int Left = 0;
     int Top = 0;
+    // The effects palette's width the operator chose by dragging its splitter; 0 when never,
+    // and then the key "PaletteWidth" is not written.
+    int PaletteWidth = 0;
 };
 
 // The stored placement; a key that is missing or not a whole number keeps the value of current.
 WindowPlacement ReadWindowPlacement(const IniDocument& doc, const WindowPlacement& current);
-// All four keys in one transaction; throws ProfileWriteError when the file refuses.
+// Every key in one transaction; throws ProfileWriteError when the file refuses.
 void SaveWindowPlacement(ProfileFile& profile, const WindowPlacement& placement);
 
 } // namespace ornivel

@@ -1,10 +1,10 @@
 #include "selfupdate/DownloadStore.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "messages/FileReplace.h"
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/UpdateFiles.h"
 #include "selfupdate/UpdatePaths.h"
@@ -20,20 +20,34 @@ int CreateFresh(const QString& path) {
                   0600);
 }
 
-bool WriteAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        done += n;
+// The download lock, held exclusively, or -1 when another check holds it or it cannot be made.
+// The lock file is only ever locked, never written: a link planted in its place is refused.
+int TakeDownloadLock(const QString& executablePath) {
+    const int fd = ::open(NativePath(DownloadLockPath(executablePath)).constData(),
+                          O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
     }
-    return ::fsync(fd) == 0;
+    return fd;
 }
 
 } // namespace
+
+void RemoveStrayManifest(const QString& executablePath) {
+    const auto stray = [&] {
+        return NameExists(KeptManifestPath(executablePath)) &&
+               !NameExists(DownloadFilePath(executablePath));
+    };
+    if (!stray())
+        return;
+    const int lock = TakeDownloadLock(executablePath);
+    if (lock < 0)
+        return;
+    if (stray())
+        RemoveName(KeptManifestPath(executablePath));
+    ::close(lock);
+}
 
 DownloadStore::DownloadStore(QString executablePath)
     : executablePath_(std::move(executablePath)) {}
@@ -47,16 +61,9 @@ DownloadStore::~DownloadStore() {
 }
 
 bool DownloadStore::Begin() {
-    // The lock file is only ever locked, never written: a link planted in its place is refused.
-    lockFd_ = ::open(NativePath(DownloadLockPath(executablePath_)).constData(),
-                     O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    lockFd_ = TakeDownloadLock(executablePath_);
     if (lockFd_ < 0)
         return false;
-    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        ::close(lockFd_);
-        lockFd_ = -1;
-        return false;
-    }
     const int fd = CreateFresh(DownloadPartPath(executablePath_));
     if (fd < 0)
         return false;
@@ -82,7 +89,7 @@ bool DownloadStore::Commit(const QByteArray& manifestText) {
     const int fd = CreateFresh(manifestPart);
     if (fd < 0)
         return false;
-    const bool written = WriteAll(fd, manifestText);
+    const bool written = WriteWhole(fd, manifestText) && ::fsync(fd) == 0;
     ::close(fd);
     // The manifest first: `update` refuses a download file without its own manifest beside it.
     if (!written || !RenameOver(manifestPart, keptManifest)) {

@@ -12,6 +12,12 @@ namespace ornivel {
 
 struct ReleaseManifest;
 
+// What an `update` killed between its rename and its clean-up leaves for good: the kept manifest
+// of a download file that is gone. Removed under the download lock, so never in the middle of a
+// check's commit (left for a later start while a check holds the lock); when there is nothing to
+// remove, nothing is created either.
+void RemoveStrayManifest(const QString& executablePath);
+
 class DownloadStore {
 public:
     explicit DownloadStore(QString executablePath);

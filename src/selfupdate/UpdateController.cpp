@@ -1,6 +1,7 @@
 #include "selfupdate/UpdateController.h"
 
 #include "profile/ProfileFile.h"
+#include "selfupdate/DownloadStore.h"
 #include "selfupdate/UpdateUi.h"
 
 namespace ornivel {
@@ -13,6 +14,7 @@ UpdateController::UpdateController(UpdateUi& ui, QString executablePath, QString
     , settingsPath_(std::move(settingsPath)) {
     TimerProgress_.setInterval(100);
     connect(&TimerProgress_, &QTimer::timeout, this, &UpdateController::TimerProgressTimer);
+    RemoveStrayManifest(executablePath_);
 }
 
 UpdateController::~UpdateController() {
@@ -28,6 +30,8 @@ void UpdateController::StartUpdateCheck(UpdateCheckKind kind) {
     auto* updater = new Updater(kind, LoadUpdateSettings(ProfileFile(settingsPath_)),
                                 executablePath_, progress_, ui_, this);
     updater->setParent(this);
+    ++runningChecks_;
+    connect(updater, &QThread::finished, this, [this] { --runningChecks_; });
     connect(updater, &QThread::finished, this, &UpdateController::CheckFinished);
     connect(updater, &QThread::finished, updater, &QObject::deleteLater);
     updater->start();
@@ -42,11 +46,15 @@ void UpdateController::TimerProgressTimer() {
     } else if (ui_.IsProgressVisible()) {
         ui_.CloseProgress();
     }
-    if (progress_->UpdateReady) {
-        TimerProgress_.stop();
+    // Noted before asking: the question's own event loop runs this timer on.
+    const int ready = progress_->downloadsReady;
+    if (progress_->UpdateReady && ready > downloadsAsked_) {
+        downloadsAsked_ = ready;
         if (ui_.AskYesNo(QString::fromUtf16(kUpdateTitle), QString::fromUtf16(kApplyQuestion)))
             ui_.CloseMainWindow();
     }
+    if (runningChecks_ == 0 && !progress_->UpdateDownloading)
+        TimerProgress_.stop();
 }
 
 } // namespace ornivel

@@ -1,7 +1,10 @@
 #pragma once
 // The update as the main window runs it, on the UI thread: StartUpdateCheck starts a check on
-// its own thread and the 100 ms timer TimerProgress; TimerProgressTimer shows the download's
-// progress window and, once a signed download is in place, asks whether to apply it now.
+// its own thread and the 100 ms timer TimerProgress, which runs until the checks have ended;
+// TimerProgressTimer shows the download's progress window and, once a signed download is in
+// place, asks whether to apply it now: once for each download, so a later check (whose own
+// question may be open) never asks it again for a download already answered "later". At its
+// construction, at start-up, the controller removes a manifest a killed swap left behind.
 // The shell owns the controller; ui must outlive it. Destroying the controller cancels the
 // checks still running and waits for them (a download under way is aborted and deleted).
 
@@ -48,6 +51,8 @@ private:
     const QString settingsPath_;
     const std::shared_ptr<UpdateProgress> progress_ = std::make_shared<UpdateProgress>();
     QTimer TimerProgress_;
+    int runningChecks_ = 0;
+    int downloadsAsked_ = 0; // of progress_->downloadsReady
 };
 
 } // namespace ornivel

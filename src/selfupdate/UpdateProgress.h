@@ -15,6 +15,8 @@ struct UpdateProgress {
     std::atomic<std::int64_t> received{0}; // bytes so far
     std::atomic<bool> UpdateDownloading{false};
     std::atomic<bool> UpdateReady{false};
+    // Checked downloads put in place so far in this run: the operator is asked once about each.
+    std::atomic<int> downloadsReady{0};
 };
 
 // What the progress window shows for a total and a received byte count: a bar range that fits

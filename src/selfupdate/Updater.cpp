@@ -111,6 +111,7 @@ bool Updater::Download(HttpGet& http, const Offer& offer) {
     if (isInterruptionRequested() || !store.PartMatches(offer.manifest) ||
         !store.Commit(offer.manifestText))
         return false;
+    ++progress_->downloadsReady;
     progress_->UpdateReady = true;
     return true;
 }

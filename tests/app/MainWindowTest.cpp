@@ -24,13 +24,17 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSlider>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QTabBar>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -46,18 +50,23 @@
 #include "app/RunOrder.h"
 #include "app/RussianTranslations.h"
 #include "app/ui/AboutDialog.h"
+#include "app/ui/DemoBoard.h"
 #include "app/ui/Icons.h"
 #include "app/ui/MainWindowDialogs.h"
 #include "app/ui/ProgressDialog.h"
 #include "app/ui/Ribbon.h"
 #include "app/ui/SignalCloser.h"
 #include "boardsim/SimulatedBoardThread.h"
+#include "link/ServiceFrames.h"
+#include "link/TextFrames.h"
 #include "link/ui/PortComboBox.h"
 #include "link/ui/PortSettingsDialog.h"
+#include "messages/BoardKinds.h"
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
 #include "messages/ui/DocumentWindow.h"
 #include "messages/ui/MessageEdit.h"
+#include "profile/ProfileFile.h"
 #include "registry/PortWatcher.h"
 #include "registry/SerialPortList.h"
 #include "registry/ui/BoardChooserDialog.h"
@@ -65,6 +74,7 @@
 #include "support/Child.h"
 #include "support/FileBytes.h"
 #include "support/ModalDialogs.h"
+#include "support/ProgramEnvironment.h"
 #include "support/RecordingStatusSink.h"
 #include "support/RunProgram.h"
 
@@ -299,13 +309,13 @@ TEST_F(MainWindowTest, ATabShowsOnlyItsOwnEditorsWithTheBoardsPalette) {
 TEST_F(MainWindowTest, GeometryAndDocumentsComeBackAfterARestart) {
     form->show();
     QApplication::processEvents();
-    form->resize(900, 600);
+    form->resize(780, 520);
     form->Documents().NewDocument();
     Restart();
     form->show();
     QApplication::processEvents();
-    EXPECT_EQ(form->width(), 900);
-    EXPECT_EQ(form->height(), 600);
+    EXPECT_EQ(form->width(), 780);
+    EXPECT_EQ(form->height(), 520);
     EXPECT_TRUE(QFile::exists(dir.filePath("Childs/lst.dat")));
     EXPECT_TRUE(WaitUntil([&] { return form->Documents().DocumentWindows().size() == 1; }));
 }
@@ -658,6 +668,161 @@ TEST_F(MainWindowTest, TabCaptionsShowNamesAsTypedAndNameTheNameless) {
     EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabCaption(2), QStringLiteral("Табло 1"));
 }
 
+// Without a board the empty area says what to do first: the button that adds one, its icon
+// whole, and a line beside it.
+TEST_F(MainWindowTest, FirstStartShowsTheAddButtonWholeWithALineBesideIt) {
+    form->show();
+    QApplication::processEvents();
+    const QToolButton* button = Control<QToolButton>("EmptyAreaAddBoard");
+    const QLabel* line = Control<QLabel>("EmptyAreaLine");
+    ASSERT_TRUE(button->isVisible());
+    ASSERT_TRUE(line->isVisible());
+    EXPECT_FALSE(line->text().isEmpty());
+    EXPECT_EQ(button->icon().actualSize(button->iconSize()), button->iconSize());
+    EXPECT_GE(button->width(), button->sizeHint().width());
+    EXPECT_GE(button->height(), button->sizeHint().height());
+    EXPECT_GE(line->width(), line->sizeHint().width());
+    const QWidget* viewport = Control<QMdiArea>("DocumentArea")->viewport();
+    const auto inViewport = [&](const QWidget* w) {
+        return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size());
+    };
+    EXPECT_TRUE(viewport->rect().contains(inViewport(button)));
+    EXPECT_TRUE(viewport->rect().contains(inViewport(line)));
+    EXPECT_GT(inViewport(line).left(), inViewport(button).right()) << "beside the button";
+    AddBoard(QStringLiteral("Вход"), true, 0);
+    EXPECT_FALSE(line->isVisible());
+}
+
+// The right label of the status bar shows a command's tip while the pointer is on the command,
+// and nothing once the pointer has left it, or the command has gone from under the pointer.
+TEST_F(MainWindowTest, ACommandsTipGoesWhenThePointerLeaves) {
+    // One board, its tab active.
+    ASSERT_TRUE(test::WriteFileBytes(dir.filePath("ornivel.ini"),
+                                     "[TBL0]\r\nName=A\r\nMode=1\r\nIPAdress=127.0.0.1\r\n"
+                                     "[Setting]\r\nActivePage=1\r\n"));
+    Start();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::qWait(50); // the ribbon's groups settle at the window's width
+    ASSERT_EQ(Control<Ribbon>("CommandRibbon")->ActiveIndex(), 1);
+    const auto button = [&](QAction* action) {
+        for (QToolButton* b : Control<Ribbon>("CommandRibbon")->findChildren<QToolButton*>())
+            if (b->defaultAction() == action && b->isVisible())
+                return b;
+        return static_cast<QToolButton*>(nullptr);
+    };
+    const auto tipBecomes = [&](const QString& tip) {
+        const bool shown = WaitUntil([&] { return Control<QLabel>("StatusTipPanel")->text() == tip; });
+        EXPECT_TRUE(shown) << "want [" << qPrintable(tip) << "], shows ["
+                           << qPrintable(Control<QLabel>("StatusTipPanel")->text()) << "]";
+        return shown;
+    };
+    ASSERT_NE(button(Control<QAction>("SendData")), nullptr);
+    QTest::mouseMove(button(Control<QAction>("SendData")));
+    ASSERT_TRUE(tipBecomes(QStringLiteral("Отправить в табло")));
+    QTest::mouseMove(Control<QMdiArea>("DocumentArea")->viewport());
+    tipBecomes(QString());
+    // Off the window altogether.
+    QTest::mouseMove(button(Control<QAction>("SendData")));
+    ASSERT_TRUE(tipBecomes(QStringLiteral("Отправить в табло")));
+    QCursor::setPos(form->frameGeometry().bottomRight() + QPoint(20, 20));
+    tipBecomes(QString());
+
+    // The all-boards tab takes the board's commands away from under the pointer.
+    ASSERT_NE(button(Control<QAction>("StartEmulatorAction")), nullptr);
+    QTest::mouseMove(button(Control<QAction>("StartEmulatorAction")));
+    ASSERT_TRUE(tipBecomes(QStringLiteral("Запустить")));
+    Control<Ribbon>("CommandRibbon")->SetActiveIndex(0);
+    QApplication::processEvents();
+    tipBecomes(QString());
+}
+
+// The operator widens the palette by dragging its splitter; every window made afterwards opens
+// with that width, in this run and after a restart.
+TEST_F(MainWindowTest, ThePaletteWidthTheOperatorChoseIsKept) {
+    AddBoard(QStringLiteral("Tall"), true, 1);
+    form->show();
+    Control<Ribbon>("CommandRibbon")->SetActiveIndex(1);
+    DocumentWindow& first = form->Documents().NewDocument();
+    first.parentWidget()->resize(700, 300);
+    QApplication::processEvents();
+    ASSERT_TRUE(first.IsPalette16Shown());
+    const int before = first.PaletteWidth();
+    QSplitterHandle* handle = first.Splitter()->handle(2);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip - QPoint(120, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(120, 0));
+    const int chosen = first.PaletteWidth();
+    ASSERT_GT(chosen, before + 100) << before;
+    EXPECT_EQ(form->Documents().NewDocument().PaletteWidth(), chosen);
+    Restart();
+    form->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(Settings().contains(QByteArray("\r\nPaletteWidth=") + QByteArray::number(chosen)));
+    Control<Ribbon>("CommandRibbon")->SetActiveIndex(1);
+    EXPECT_EQ(form->Documents().NewDocument().PaletteWidth(), chosen);
+}
+
+// A palette entry that the palette's width cuts off shows its whole caption in its tooltip; one
+// shown whole has none.
+TEST_F(MainWindowTest, ACutPaletteEntryShowsItsWholeCaptionInItsTooltip) {
+    DocumentWindow& document = form->Documents().NewDocument();
+    form->show();
+    document.SetPaletteWidth(100);
+    QApplication::processEvents();
+    QTreeWidget* palette = document.TreeViewEff();
+    QTreeWidgetItem* heading = palette->topLevelItem(0);
+    QTreeWidgetItem* longest = heading->child(0);
+    for (int i = 0; i < heading->childCount(); ++i)
+        if (heading->child(i)->text(0).size() > longest->text(0).size())
+            longest = heading->child(i);
+    palette->scrollToItem(longest);
+    QApplication::processEvents();
+    const auto tipAt = [&](QTreeWidgetItem* item) {
+        QToolTip::hideText(); // a tip goes after a short delay
+        EXPECT_TRUE(WaitUntil([] { return !QToolTip::isVisible(); }));
+        const QPoint at = palette->visualItemRect(item).topLeft() + QPoint(4, 4);
+        QHelpEvent help(QEvent::ToolTip, at, palette->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(palette->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(longest), longest->text(0));
+    document.parentWidget()->resize(1400, 400);
+    QApplication::processEvents();
+    document.SetPaletteWidth(900);
+    QApplication::processEvents();
+    EXPECT_EQ(tipAt(longest), QString());
+}
+
+// The demo's panel shows each frame the board receives decoded above its bytes.
+TEST(DemoBoard, PanelShowsEachFrameDecodedAboveItsBytes) {
+    DemoBoard demo;
+    demo.Start();
+    const int port = ProfileFile(QDir(demo.ProfileDir()).filePath("ornivel.ini"))
+                         .ReadInteger("Param1", "TCPPort", 0);
+    ASSERT_GT(port, 0);
+    BufferSink frames;
+    SendText(frames, ParseTaggedText(QStringLiteral("<V2>Привет")), 1, kRunningString);
+    SendBrightness(frames, 90);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(frames.Bytes());
+    ASSERT_TRUE(
+        WaitUntil([&] { return demo.Log()->toPlainText().contains(QStringLiteral("Яркость")); }));
+    const QStringList lines = demo.Log()->toPlainText().split(u'\n');
+    const auto followedBy = [&](const QString& meaning, const QString& bytes) {
+        const qsizetype at = lines.indexOf(meaning);
+        return at >= 0 && at + 1 < lines.size() && lines[at + 1].startsWith(bytes);
+    };
+    EXPECT_TRUE(followedBy(QStringLiteral("Сообщение, адрес 1: <V2>Привет"), "text 10 21"))
+        << qPrintable(lines.join(u'|'));
+    EXPECT_TRUE(followedBy(QStringLiteral("Яркость: 90"), "brightness 10 11 5A"))
+        << qPrintable(lines.join(u'|'));
+}
+
 TEST_F(MainWindowTest, TermSignalClosesAsTheCloseButtonDoes) {
     SignalCloser closer;
     ASSERT_TRUE(closer.IsActive());
@@ -784,13 +949,17 @@ TEST(ProgramUnderSignal, TermSavesTheWorkspaceAndGeometryAndEndsWithZero) {
         ASSERT_TRUE(list.open(QIODevice::ReadWrite));
         ASSERT_TRUE(list.setFileTime(longAgo, QFileDevice::FileModificationTime));
     }
+    // A copy of the program in a folder of its own: the lock a running program holds beside
+    // itself goes there, not into the build.
+    QTemporaryDir programFolder;
+    const QString program = programFolder.filePath(QStringLiteral("ornivel"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORNIVEL_PROGRAM_PATH), program));
     QProcess ornivel;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kReadyLineVariable), QStringLiteral("1"));
     ornivel.setProcessEnvironment(env);
     ornivel.setReadChannel(QProcess::StandardError); // what waitForReadyRead waits for
-    ornivel.start(QStringLiteral(ORNIVEL_PROGRAM_PATH),
-                  {QStringLiteral("--profile"), profile.path()});
+    ornivel.start(program, {QStringLiteral("--profile"), profile.path()});
     ASSERT_TRUE(ornivel.waitForStarted(10000));
     QByteArray err;
     QDeadlineTimer deadline(30000);
@@ -914,14 +1083,49 @@ TEST_F(MainWindowTest, TabGoesThroughEachWindowInReadingOrder) {
 TEST_F(MainWindowTest, AStoredPlaceOffEveryScreenIsBroughtBack) {
     ASSERT_TRUE(
         test::WriteFileBytes(dir.filePath("ornivel.ini"),
-                             "[Windows]\r\nWidth=800\r\nHeight=500\r\nLeft=-9000\r\nTop=7000\r\n"));
+                             "[Windows]\r\nWidth=760\r\nHeight=480\r\nLeft=-9000\r\nTop=7000\r\n"));
     form->show();
     QApplication::processEvents();
     const QRect screen = form->screen()->availableGeometry();
     const QRect seen = form->frameGeometry().intersected(screen);
     EXPECT_GE(seen.width(), 700) << form->x() << "," << form->y();
     EXPECT_GE(seen.height(), 400) << form->x() << "," << form->y();
-    EXPECT_EQ(form->size(), QSize(800, 500));
+    EXPECT_EQ(form->size(), QSize(760, 480));
+}
+
+// The whole window, its status bar included, lies on the screen's available area: at the first
+// start (made for 1024 by 700) and from a stored place larger than the screen alike. The suite
+// runs this once more at 175 % on a 1600 by 1000 screen (main_window_at_175_percent).
+TEST_F(MainWindowTest, TheWindowLiesWhollyOnTheScreen) {
+    struct Case {
+        const char* name;
+        QByteArray settings;
+    };
+    const Case cases[] = {
+        {"FirstStart", ""},
+        {"StoredLarger", "[Windows]\r\nWidth=1791\r\nHeight=1224\r\nLeft=0\r\nTop=0\r\n"},
+        {"StoredLargerAside", "[Windows]\r\nWidth=1700\r\nHeight=1100\r\nLeft=300\r\nTop=200\r\n"},
+    };
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1x%2 at %3,%4")
+            .arg(r.width())
+            .arg(r.height())
+            .arg(r.x())
+            .arg(r.y());
+    };
+    for (const Case& c : cases) {
+        form.reset();
+        ASSERT_TRUE(test::WriteFileBytes(dir.filePath("ornivel.ini"), c.settings));
+        Start();
+        form->show();
+        QApplication::processEvents();
+        const QRect area = form->screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(form->frameGeometry()))
+            << c.name << ": " << qPrintable(text(form->frameGeometry())) << " on "
+            << qPrintable(text(area));
+        const QRect status(form->statusBar()->mapToGlobal(QPoint(0, 0)), form->statusBar()->size());
+        EXPECT_TRUE(area.contains(status)) << c.name << ": " << qPrintable(text(status));
+    }
 }
 
 // A folder standing for the system's device folder: every file in it is one port.

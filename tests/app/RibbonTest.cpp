@@ -3,7 +3,9 @@
 #include "app/ui/Ribbon.h"
 
 #include <QApplication>
+#include <QMap>
 #include <QTabBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -67,4 +69,26 @@ TEST(Ribbon, TabSizesFollowCaptionsAndFontAsAPlainTabBarDoes) {
     bar->setFont(large);
     EXPECT_GT(bar->tabRect(0).height(), 0);
     ExpectSameTabSizes(*bar);
+}
+
+// When the tabs do not fit, the bar's scroll arrows appear; a screen reader names each by the
+// way it scrolls.
+TEST(Ribbon, ScrollArrowsAreNamedByTheirDirection) {
+    Ribbon ribbon;
+    ribbon.resize(300, 120);
+    QList<Ribbon::NewTab> tabs;
+    for (int i = 1; i <= 20; ++i)
+        tabs.append({QStringLiteral("ID%1").arg(i), QStringLiteral("Табло %1").arg(i), {}});
+    ribbon.AddTabs(tabs);
+    ribbon.show();
+    QApplication::processEvents();
+    auto* bar = ribbon.findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    QMap<Qt::ArrowType, QString> names;
+    for (const QToolButton* arrow : bar->findChildren<QToolButton*>())
+        if (arrow->isVisible())
+            names.insert(arrow->arrowType(), arrow->accessibleName());
+    EXPECT_EQ(names, (QMap<Qt::ArrowType, QString>{
+                         {Qt::LeftArrow, QStringLiteral("Прокрутить влево")},
+                         {Qt::RightArrow, QStringLiteral("Прокрутить вправо")}}));
 }

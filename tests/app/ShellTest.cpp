@@ -219,6 +219,14 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"CornerOnly", {1512, 978, 750, 450}, {kLeft}, {850, 550, 750, 450}},
         PlacementCase{"FarLeftAbove", {-5000, -3000, 800, 500}, {kLeft}, {0, 0, 800, 500}},
         PlacementCase{"LargerThanTheScreen", {9000, 0, 2000, 1200}, {kLeft}, {0, 0, 1600, 1000}},
+        // The first start's 1024 by 700 at 175 % on a 1600 by 1000 screen (914 by 571 logical).
+        PlacementCase{"HoldableButLarger", {0, 0, 1024, 700}, {{0, 0, 914, 571}}, {0, 0, 914, 571}},
+        PlacementCase{
+            "HoldableLargerAndAside", {300, 200, 1700, 1100}, {kLeft}, {0, 0, 1600, 1000}},
+        PlacementCase{"TallerThanTheScreenShowingMost",
+                      {1700, 0, 1000, 1100},
+                      {kLeft, kRight},
+                      {1700, 0, 1000, 1024}},
         PlacementCase{
             "ToTheNearestOfTwo", {4000, 100, 750, 450}, {kLeft, kRight}, {2130, 100, 750, 450}},
         PlacementCase{

@@ -1,10 +1,14 @@
 #include "boardsim/FrameParser.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include "link/ServiceFrames.h"
+#include "link/TextFrames.h"
+#include "messages/BoardKinds.h"
+#include "messages/TaggedText.h"
 
 using namespace ornivel;
 
@@ -194,4 +198,34 @@ TEST(FrameParser, AnOverlongFrameIsReportedOnceAndSkipped) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(u"malformed frame longer than"));
     EXPECT_EQ(lines[1], QStringLiteral("read 10 41"));
+}
+
+// What the demo's panel shows beside each frame's bytes: what the frame tells the board.
+TEST(FrameParser, SaysWhatEachFrameTellsTheBoard) {
+    BufferSink text, time, brightness;
+    SendText(text, ParseTaggedText(QStringLiteral("<V2>Привет\n<d3>мир")), 3, kTextScreen);
+    SendTime(time, QDateTime(QDate(2024, 12, 29), QTime(9, 5, 7)));
+    SendBrightness(brightness, 170);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString meaning;
+    };
+    const Case cases[] = {
+        {"Text", text.Bytes(), QStringLiteral("Сообщение, адрес 3: <V2>Привет\n  <d3>мир")},
+        {"Read", QByteArray::fromHex("1043"), QStringLiteral("Запрос сообщения, адрес 3")},
+        {"Time", time.Bytes(), QStringLiteral("Время: 29.12.2024 09:05:07")},
+        {"Brightness", brightness.Bytes(), QStringLiteral("Яркость: 170")},
+        {"BlueTooth", BlueToothFrame(QStringLiteral("Ворота"), QStringLiteral("s3cr3t"), 1),
+         QStringLiteral("BlueTooth: имя \"Ворота\", показывать пароль: да")},
+        {"Malformed", QByteArray::fromHex("10F70110FE"), QString()},
+    };
+    for (const Case& c : cases) {
+        FrameParser parser;
+        std::vector<BoardFrame> frames = parser.Feed(c.bytes);
+        const std::vector<BoardFrame> tail = parser.Finish();
+        frames.insert(frames.end(), tail.begin(), tail.end());
+        ASSERT_EQ(frames.size(), 1u) << c.name;
+        EXPECT_EQ(frames[0].Meaning(), c.meaning) << c.name;
+    }
 }

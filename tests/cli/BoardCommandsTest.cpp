@@ -111,6 +111,37 @@ TEST_F(BoardCliTest, PasswordsCanComeFromStandardInput) {
     EXPECT_FALSE((add.out + add.err + set.out + set.err).contains("13"));
 }
 
+// A password asked for on standard input that comes as an empty line, or not at all, would give
+// the board an empty password with its next Bluetooth frame: refused before anything is written
+// or sent.
+TEST_F(BoardCliTest, EmptyPasswordFromStandardInputIsRefused) {
+    struct Case {
+        QStringList args;
+        const char* field; // named in the message
+    };
+    const Case cases[] = {
+        {{"boards", "set", "0", "PassBlueTooth=-"}, "PassBlueTooth"},
+        {{"boards", "set", "0", "Name=B", "passbluetooth=-"}, "passbluetooth"},
+        {{"boards", "add", "--bt-password", "-"}, "--bt-password"},
+        // Nothing listens on the port: exit code 2, not 1, shows no connection was tried.
+        {{"bluetooth", "--tcp", "127.0.0.1:1", "--name", "Gate", "--password", "-"}, "--password"},
+    };
+    const QByteArray before = "[TBL0]\r\nName=A\r\nPassBlueTooth=80597\r\n";
+    Put(before);
+    for (const Case& c : cases) {
+        for (const QByteArray& input : {QByteArray(), QByteArray("\n"), QByteArray("\r\n")}) {
+            const CliRun r = Cli(c.args, {}, input);
+            const std::string name =
+                c.args.join(' ').toStdString() + " <<< " + input.toHex().toStdString();
+            EXPECT_EQ(r.code, 2) << name << ": " << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QLatin1String(c.field) + QStringLiteral(": ")) &&
+                        r.err.contains(QStringLiteral("empty password")))
+                << name << ": " << r.err.toStdString();
+            EXPECT_EQ(Bytes(), before) << name;
+        }
+    }
+}
+
 TEST_F(BoardCliTest, BadCommandLinesChangeNothing) {
     struct Case {
         QStringList args;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FileBytes.h"
+#include "support/ProgramEnvironment.h"
 #include "support/PtyPair.h"
 #include "support/RunProgram.h"
 #include "support/SmallWindowListener.h"
@@ -38,6 +39,7 @@ Result Cli(const QStringList& args, const QByteArray& input = {}) {
 class Sim {
 public:
     explicit Sim(QStringList args) {
+        process_.setProcessEnvironment(ornivel::test::ProgramEnvironment());
         process_.start(QStringLiteral(ORNIVEL_BOARD_SIM_PATH), args);
         process_.waitForStarted(kWaitMs);
         const QString first = WaitForLine(QStringLiteral("listening "));

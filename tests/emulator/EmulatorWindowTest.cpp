@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "emulator/LedLayout.h"
 #include "emulator/ui/Emulator16Window.h"
 #include "emulator/ui/Emulator8Window.h"
@@ -270,6 +272,44 @@ TEST_F(EmulatorWindowTest, NoDrawingWhileMinimised) {
     std::vector<std::uint8_t> expected;
     w->Engine().RenderShown(expected);
     EXPECT_EQ(w->View()->Picture(), expected) << "shown again: the engine's latest picture";
+}
+
+// A second "Запустить" for the same board and message brings the open window forward, restored
+// if it was minimised, instead of stacking a copy on it; another message gets a window of its own.
+// Each opens beside the main window, wholly on the screen.
+TEST_F(EmulatorWindowTest, TheSameOpeningBringsTheOpenWindowForwardBesideTheMainWindow) {
+    QWidget main;
+    main.setGeometry(40, 40, 300, 200);
+    main.show();
+    const QRect area = main.screen()->availableGeometry();
+    const Message ab = MessageFromPlainText(QStringLiteral("AB"));
+    const Message cd = MessageFromPlainText(QStringLiteral("CD"));
+    const std::function<EmulatorWindow*(const Message&)> openers[] = {
+        [&](const Message& m) { return Emulator16Window::Open(&main, 64, m, kNineFive); },
+        [&](const Message& m) {
+            return Emulator8Window::Open(&main, kTextScreen, 2, 64, m, kNineFive);
+        },
+    };
+    for (const auto& open : openers) {
+        QPointer<EmulatorWindow> first = open(ab);
+        ASSERT_TRUE(first);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(area.contains(first->frameGeometry()));
+        EXPECT_FALSE(first->frameGeometry().intersects(main.frameGeometry()))
+            << first->x() << "," << first->y();
+        first->showMinimized();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(open(ab), first.data());
+        EXPECT_FALSE(first->isMinimized());
+        EXPECT_EQ(main.findChildren<EmulatorWindow*>().size(), 1);
+        QPointer<EmulatorWindow> other = open(cd);
+        EXPECT_NE(other.data(), first.data());
+        EXPECT_EQ(main.findChildren<EmulatorWindow*>().size(), 2);
+        first->close();
+        other->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(main.findChildren<EmulatorWindow*>().isEmpty());
+    }
 }
 
 } // namespace

@@ -34,6 +34,29 @@ TEST(EmulatorOpening, FollowsEditorTabAndHeight) {
             << c.editor << ' ' << c.boardTab << ' ' << c.height;
 }
 
+TEST(EmulatorOpening, OpensBesideTheMainWindowWithinTheArea) {
+    const QRect area(0, 0, 1600, 1000);
+    struct Case {
+        const char* name;
+        QRect owner;
+        QSize window;
+        QPoint want;
+    };
+    const Case cases[] = {
+        {"Right", {100, 100, 800, 600}, {500, 300}, {900, 100}},
+        {"RightSlidUp", {100, 600, 800, 380}, {500, 500}, {900, 500}},
+        {"Left", {700, 100, 800, 600}, {600, 300}, {100, 100}},
+        {"Below", {0, 0, 1600, 500}, {1000, 300}, {0, 500}},
+        {"Above", {0, 500, 1600, 500}, {1000, 300}, {0, 200}},
+        // A maximised main window leaves no side: over its lower right corner.
+        {"NoRoomOverTheOwner", {0, 0, 1600, 1000}, {500, 300}, {1100, 700}},
+        {"NoRoomBesideASmallerOwner", {100, 50, 1400, 900}, {500, 300}, {1000, 650}},
+        {"LargerThanTheArea", {0, 0, 800, 600}, {2000, 1200}, {0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceBeside(c.owner, c.window, area), c.want) << c.name;
+}
+
 TEST(LedLayout, Captions) {
     struct Case {
         QString got;

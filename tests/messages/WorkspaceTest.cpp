@@ -16,6 +16,7 @@
 #include "messages/RtfReader.h"
 #include "messages/TaggedText.h"
 #include "support/FileBytes.h"
+#include "support/KilledWriter.h"
 #include "support/PrintQt.h"
 
 using namespace ornivel;
@@ -254,4 +255,27 @@ TEST_F(WorkspaceTest, DocumentsKeepTheirFontAcrossTheWorkspace) {
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0].font, TextFont{});
     EXPECT_EQ(back[1].font, docs[1].font);
+}
+
+// A save killed halfway through a document's file leaves its temporary; the next save, under the
+// same lock, removes it and leaves the folder as a whole save does.
+TEST_F(WorkspaceTest, NextSaveRemovesWhatAKilledSaveLeft) {
+    std::vector<FakeDocument> docs = {Doc("ID1", "A", "", kDefault, "<V1>первый"),
+                                      Doc("ID2", "B", "", kDefault, "второй")};
+    Save(docs);
+    const auto files = [&] {
+        return QDir(Folder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    const QStringList saved = files();
+    ASSERT_EQ(saved, QStringList({"Rich0.dat", "Rich1.dat", "lst.dat"}));
+    ASSERT_TRUE(ornivel::test::KillWriterMidWrite(16, [&] { Save(docs); }));
+    ASSERT_EQ(files().filter(QStringLiteral(".dat.tmp-")).size(), 1)
+        << files().join(' ').toStdString();
+
+    Save(docs);
+    EXPECT_EQ(files(), saved);
+    const std::deque<FakeDocument> back = Restore();
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0], docs[0]);
+    EXPECT_EQ(back[1], docs[1]);
 }

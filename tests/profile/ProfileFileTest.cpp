@@ -4,18 +4,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/FileBytes.h"
+#include "support/KilledWriter.h"
 
 using namespace ornivel;
 
@@ -271,5 +274,46 @@ TEST_F(ProfileFileTest, WriterStoppedMidWriteLeavesTheOldFileWhole) {
         EXPECT_EQ(Bytes(), before) << c.name;
         profile.WriteString("TBL0", "Name", "B");
         EXPECT_EQ(profile.ReadString("TBL0", "Name", {}), QStringLiteral("B")) << c.name;
+    }
+}
+
+// A writer killed halfway leaves its temporary behind, a copy of the passwords. The next
+// transaction removes it, whether or not it changes anything (so crash after crash never piles
+// them up), and never touches the operator's own copies beside the file.
+TEST_F(ProfileFileTest, NextTransactionRemovesWhatKilledWritersLeft) {
+    struct Case {
+        const char* name;
+        std::function<void(ProfileFile&)> next;
+    };
+    const Case cases[] = {
+        {"Change", [](ProfileFile& p) { p.WriteString("TBL0", "Name", "B"); }},
+        {"EditThatChangesNothing", [](ProfileFile& p) { p.Edit([](IniDocument&) {}); }},
+    };
+    const QByteArray before = "[TBL0]\r\nName=A\r\nPassBlueTooth=80597\r\n";
+    const auto files = [&] {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    for (const Case& c : cases) {
+        Put(before);
+        for (const char* own : {"ornivel.ini.backup", "ornivel.ini.tmp-copy"})
+            ASSERT_TRUE(ornivel::test::WriteFileBytes(dir.filePath(own), before));
+        QStringList left;
+        for (int crash = 0; crash < 2; ++crash) {
+            ASSERT_TRUE(ornivel::test::KillWriterMidWrite(rlim_t(before.size()), [&] {
+                ProfileFile(path).WriteString("TBL0", "PassBlueTooth", QString(4000, u'7'));
+            })) << c.name;
+            const QStringList now =
+                files().filter(QRegularExpression("^ornivel\\.ini\\.tmp-\\w{6}$"));
+            ASSERT_EQ(now.size(), 1) << c.name << ": " << files().join(' ').toStdString();
+            EXPECT_FALSE(left.contains(now[0])) << "the earlier one is gone";
+            EXPECT_TRUE(ornivel::test::ReadFileBytes(dir.filePath(now[0])).startsWith("[TBL0]"));
+            left = now;
+        }
+        EXPECT_EQ(Bytes(), before) << c.name;
+
+        c.next(profile);
+        EXPECT_EQ(files(), QStringList({"ornivel.ini", "ornivel.ini.backup", "ornivel.ini.lock",
+                                        "ornivel.ini.tmp-copy"}))
+            << c.name;
     }
 }

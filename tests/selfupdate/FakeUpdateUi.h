@@ -1,10 +1,14 @@
 #pragma once
 // The shell's side of the update, recorded: answers questions from scripted queues (No when a
-// queue runs dry) and keeps every question, message and progress display it was given.
+// queue runs dry) and keeps every question, message and progress display it was given. With
+// modalMs set, each question keeps the event loop running that long before it is answered, as a
+// modal message box does, and the most questions open at once are counted.
 
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
+#include <algorithm>
 #include <deque>
 
 #include "selfupdate/UpdateUi.h"
@@ -12,6 +16,7 @@
 struct FakeUpdateUi : ornivel::UpdateUi {
     std::deque<bool> downloadAnswers;
     std::deque<bool> applyAnswers;
+    int modalMs = 0;
 
     QStringList titles;
     int downloadQuestions = 0;
@@ -23,9 +28,16 @@ struct FakeUpdateUi : ornivel::UpdateUi {
     bool progressVisible = false;
     int progressClosed = 0;
     int mainWindowClosed = 0;
+    int openQuestions = 0;
+    int mostOpenAtOnce = 0;
 
     bool AskYesNo(const QString& title, const QString& text) override {
         titles << title;
+        ++openQuestions;
+        mostOpenAtOnce = std::max(mostOpenAtOnce, openQuestions);
+        if (modalMs > 0)
+            QTest::qWait(modalMs);
+        --openQuestions;
         std::deque<bool>* answers = nullptr;
         if (text == QString::fromUtf16(ornivel::kNewVersionQuestion)) {
             ++downloadQuestions;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/file.h>
 
 #include "FakeUpdateUi.h"
 #include "HttpTestServer.h"
@@ -503,6 +504,80 @@ TEST_F(UpdateCheckTest, LaterCheckAnsweredNoKeepsTheReadyDownload) {
     EXPECT_TRUE(controller_->UpdateReady());
     EXPECT_EQ(ReadFileBytes(downloadPath_), release_);
     EXPECT_TRUE(ui_.messages.isEmpty());
+}
+
+// After "apply later" a new check asks its own question alone: the ready download is not offered
+// again while that question is open (the questions run the event loop, as modal boxes do), nor
+// after it was answered No; a new download is offered once.
+TEST_F(UpdateCheckTest, AfterApplyLaterEachQuestionIsAskedOnceAndAlone) {
+    ui_.modalMs = 400;
+    ui_.downloadAnswers = {true, false, true};
+    const auto settle = [&](int applyQuestions) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return ui_.applyQuestions >= applyQuestions &&
+                       !controller_->IsTimerProgressActive();
+            },
+            kWaitMs));
+        EXPECT_EQ(ui_.applyQuestions, applyQuestions);
+    };
+    RunCheck();
+    settle(1);
+    RunCheck();
+    settle(1);
+    RunCheck();
+    settle(2);
+    EXPECT_EQ(ui_.downloadQuestions, 3);
+    EXPECT_EQ(ui_.mostOpenAtOnce, 1);
+    EXPECT_EQ(ui_.mainWindowClosed, 0);
+    EXPECT_TRUE(controller_->UpdateReady());
+    EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.messages.join(u'\n').toStdString();
+}
+
+// `update` killed between its rename and its clean-up leaves the manifest of a download that is
+// gone; the next start removes it, but never while a check holds the download lock (it may be
+// committing a download), never beside a download, and creates nothing when there is nothing to
+// remove.
+TEST_F(UpdateCheckTest, NextStartRemovesAManifestWhoseDownloadIsGone) {
+    struct Case {
+        const char* name;
+        bool manifest, download, checkRunning;
+        QStringList after;
+    };
+    const QString manifest = QStringLiteral("Ornivel.upd.manifest");
+    const QString download = QStringLiteral("Ornivel.upd");
+    const QString lock = QStringLiteral("Ornivel.upd.lock");
+    const Case cases[] = {
+        {"DownloadGone", true, false, false, {lock}},
+        {"DownloadThere", true, true, false, {download, manifest}},
+        {"CheckHoldsTheLock", true, false, true, {lock, manifest}},
+        {"NothingThere", false, false, false, {}},
+    };
+    const auto files = [&] {
+        return QDir(dir_.path())
+            .entryList(QStringList{QStringLiteral("Ornivel.upd*")},
+                       QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    for (const Case& c : cases) {
+        for (const QString& name : files())
+            QFile::remove(dir_.filePath(name));
+        controller_.reset();
+        if (c.manifest) {
+            ASSERT_TRUE(test::WriteFileBytes(dir_.filePath(manifest),
+                                             FormatManifest(ManifestOf(release_))));
+        }
+        if (c.download) {
+            ASSERT_TRUE(test::WriteFileBytes(dir_.filePath(download), release_));
+        }
+        QFile held(dir_.filePath(lock));
+        if (c.checkRunning) {
+            ASSERT_TRUE(held.open(QIODevice::ReadWrite));
+            ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+        }
+        MakeController();
+        held.close();
+        EXPECT_EQ(files(), c.after) << c.name;
+    }
 }
 
 // The broken second download never touches the first one's files, but the update is no longer

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/ProgramEnvironment.h"
+
 namespace ornivel::test {
 
 // A program that works ends far sooner (even built with the sanitizers); only a hung one waits
@@ -29,7 +31,8 @@ struct ProgramRun {
 // program reading it sees its end instead of waiting for the deadline.
 struct ProgramSetup {
     QByteArray input;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // A profile of its own in a temporary folder, never the build's folder of programs.
+    QProcessEnvironment environment = ProgramEnvironment();
     QString workingDirectory; // empty: the test's own
 };
 

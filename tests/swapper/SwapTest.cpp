@@ -18,6 +18,8 @@
 #include "selfupdate/ReleaseManifest.h"
 #include "selfupdate/RunningLock.h"
 #include "support/FileBytes.h"
+#include "support/ProgramEnvironment.h"
+#include "swapper/Swap.h"
 
 using ornivel::RunningLock;
 using ornivel::SwapStep;
@@ -70,7 +72,7 @@ public:
 
     // Starts `update` without a display, so a give-up is reported on stderr only.
     void Start(const QStringList& args) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = ornivel::test::ProgramEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         process_.setProcessEnvironment(env);

@@ -18,6 +18,12 @@ DemoBoard::DemoBoard()
     log_->setWindowTitle(QStringLiteral("Демо-табло: принятые кадры"));
     log_->setMinimumHeight(90);
     log_->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
+    // What a frame tells the board, then its bytes.
+    QObject::connect(board_.get(), &SimulatedBoard::FrameReceived, log_,
+                     [log = log_.data()](const BoardFrame& frame) {
+                         if (const QString meaning = frame.Meaning(); !meaning.isEmpty())
+                             log->appendPlainText(meaning);
+                     });
     QObject::connect(board_.get(), &SimulatedBoard::Report, log_,
                      [log = log_.data()](const QString& line) { log->appendPlainText(line); });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Demo mode: a simulated board inside the program, on a free loopback port, with a temporary
 // profile that holds one board reaching it (a running string 16 dots high, 128 wide), and a
-// panel that shows every frame the board receives. UI thread only.
+// panel that shows every frame the board receives: what it tells the board (the message as
+// tagged text, the brightness, the clock), then its bytes. UI thread only.
 
 #include <QPlainTextEdit>
 #include <QPointer>

@@ -220,7 +220,9 @@ void Paint(QPainter& p, IconKind kind) {
 
 QIcon CommandIcon(IconKind kind) {
     QIcon icon;
-    for (int size : {16, 32}) {
+    // Drawn at every size a button may ask for, up to a large icon at twice the scale, so
+    // that no icon is shown smaller than asked or enlarged from a small picture.
+    for (int size : {16, 24, 32, 48, 64, 96}) {
         QPixmap pm(size, size);
         pm.fill(Qt::transparent);
         QPainter p(&pm);

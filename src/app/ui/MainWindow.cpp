@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -52,6 +53,9 @@
 
 namespace ornivel {
 namespace {
+
+// What the window is made for; a screen with less room (small, or at a large scale) lowers it.
+constexpr QSize kMinimumSize(750, 450);
 
 // The read-back into an editor window, on the UI thread.
 class EditorMessageSink final : public MessageSink {
@@ -188,7 +192,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     , statusAdapter_(std::make_unique<StatusAdapter>(*this))
     , watcher_(*statusAdapter_) {
     setWindowTitle(QStringLiteral("Ornivel"));
-    setMinimumSize(750, 450);
+    setMinimumSize(kMinimumSize);
     resize(1024, 700);
 
     ConsoleSetup consoleSetup;
@@ -522,13 +526,22 @@ void MainWindow::BuildDocumentArea() {
     setCentralWidget(central);
 
     // In the area's viewport, below the document windows, which it never covers.
-    emptyAreaAddBoard_ = new QToolButton(documentArea_->viewport());
+    emptyAreaHint_ = new QWidget(documentArea_->viewport());
+    auto* hint = new QHBoxLayout(emptyAreaHint_);
+    hint->setSpacing(12);
+    emptyAreaAddBoard_ = new QToolButton(emptyAreaHint_);
     emptyAreaAddBoard_->setObjectName(QStringLiteral("EmptyAreaAddBoard"));
     emptyAreaAddBoard_->setDefaultAction(addBoardAction_);
     emptyAreaAddBoard_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     emptyAreaAddBoard_->setIconSize(QSize(48, 48));
     emptyAreaAddBoard_->setText(QStringLiteral("Добавить табло"));
     emptyAreaAddBoard_->setAutoRaise(true);
+    emptyAreaLine_ =
+        new QLabel(QStringLiteral("Сначала добавьте табло: укажите его имя, размер и подключение."),
+                   emptyAreaHint_);
+    emptyAreaLine_->setObjectName(QStringLiteral("EmptyAreaLine"));
+    hint->addWidget(emptyAreaAddBoard_);
+    hint->addWidget(emptyAreaLine_);
     documentArea_->installEventFilter(this);
 }
 
@@ -576,12 +589,12 @@ void MainWindow::AddBoardTabs(const QList<Ribbon::NewTab>& tabs) {
 
 void MainWindow::ShowEmptyAreaHint() {
     const bool none = Boards().Boards().empty();
-    emptyAreaAddBoard_->setVisible(none);
+    emptyAreaHint_->setVisible(none);
     if (none) {
-        emptyAreaAddBoard_->adjustSize();
+        emptyAreaHint_->adjustSize();
         const QRect area = documentArea_->viewport()->rect();
-        emptyAreaAddBoard_->move(area.center() - emptyAreaAddBoard_->rect().center());
-        emptyAreaAddBoard_->lower();
+        emptyAreaHint_->move(area.center() - emptyAreaHint_->rect().center());
+        emptyAreaHint_->lower();
     }
 }
 
@@ -723,14 +736,24 @@ void MainWindow::FormShow() {
 
 void MainWindow::ApplyStoredGeometry() {
     Guarded([&] {
-        const WindowPlacement p = ReadWindowPlacement(ProfileFile(setup_.settingsFile).Load(),
-                                                      {width(), height(), x(), y()});
+        const QRect now = geometry();
+        const WindowPlacement p = ReadWindowPlacement(
+            ProfileFile(setup_.settingsFile).Load(), {now.width(), now.height(), now.x(), now.y()});
+        documents_->SetPaletteWidth(p.PaletteWidth);
+        // The stored numbers are the client area's; the screens' areas must hold the frame too.
+        const QRect frame = frameGeometry();
+        const QMargins margins(now.left() - frame.left(), now.top() - frame.top(),
+                               frame.right() - now.right(), frame.bottom() - now.bottom());
         QList<QRect> screens;
         for (const QScreen* screen : QGuiApplication::screens())
             screens << screen->availableGeometry();
-        const QRect placed = PlaceOnScreens(QRect(p.Left, p.Top, p.Width, p.Height), screens);
-        resize(placed.size().expandedTo(minimumSize()));
-        move(placed.topLeft());
+        const QRect placed =
+            PlaceOnScreens(QRect(p.Left, p.Top, p.Width, p.Height).marginsAdded(margins), screens);
+        if (const QScreen* on = QGuiApplication::screenAt(placed.center()))
+            setMinimumSize(
+                kMinimumSize.boundedTo(on->availableGeometry().marginsRemoved(margins).size()));
+        const QRect client = placed.marginsRemoved(margins);
+        setGeometry(QRect(client.topLeft(), client.size().expandedTo(minimumSize())));
     });
 }
 
@@ -762,6 +785,9 @@ bool MainWindow::event(QEvent* event) {
         statusTipPanel_->setText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
+    // A tip is of the command under the pointer: none once the pointer has left the window.
+    if (event->type() == QEvent::Leave)
+        statusTipPanel_->clear();
     return LinkWorkerWindow::event(event);
 }
 
@@ -783,7 +809,8 @@ void MainWindow::FormClose() {
         steps.WriteActivePage = [&] { SaveActivePage(profile, commandRibbon_->ActiveIndex()); };
         steps.WriteGeometry = [&] {
             const QRect g = normalGeometry();
-            SaveWindowPlacement(profile, {g.width(), g.height(), g.x(), g.y()});
+            SaveWindowPlacement(profile,
+                                {g.width(), g.height(), g.x(), g.y(), documents_->PaletteWidth()});
         };
     }
     steps.StopPortWatcher = [this] { portTimer_.stop(); };

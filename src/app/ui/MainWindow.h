@@ -168,7 +168,11 @@ private:
     QLabel* messageLabel_ = nullptr;
     QLabel* statusTipPanel_ = nullptr; // the status tips of commands, beside the panels
     QLabel* brightnessValue_ = nullptr;
-    QToolButton* emptyAreaAddBoard_ = nullptr; // "Добавить табло" while there is no board
+    // While there is no board, the empty document area shows the first step: the button
+    // "Добавить табло" and a line beside it saying what it is for.
+    QWidget* emptyAreaHint_ = nullptr;
+    QToolButton* emptyAreaAddBoard_ = nullptr;
+    QLabel* emptyAreaLine_ = nullptr;
     QToolBar* portsBar_ = nullptr;
     QMenu* applicationMenu_ = nullptr;
 

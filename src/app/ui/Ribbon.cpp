@@ -178,13 +178,15 @@ Ribbon::Ribbon(QWidget* parent)
     tabBar_ = new CaptionTabBar(this);
     tabBar_->setDrawBase(false);
     tabBar_->setExpanding(false);
-    // The bar's own scroll arrows, shown when the tabs do not fit, speak Russian as well.
-    const QList<QToolButton*> arrows = tabBar_->findChildren<QToolButton*>();
-    for (QToolButton* arrow : arrows) {
-        const bool left = arrow->arrowType() == Qt::LeftArrow;
-        arrow->setAccessibleName(left ? QStringLiteral("Прокрутить влево")
-                                      : QStringLiteral("Прокрутить вправо"));
-        arrow->setToolTip(arrow->accessibleName());
+    // The bar's own scroll arrows, shown when the tabs do not fit, speak Russian as well. They
+    // get their arrows only when first laid out, so they are told apart by their names.
+    for (const auto& [name, text] :
+         {std::pair{"ScrollLeftButton", QStringLiteral("Прокрутить влево")},
+          std::pair{"ScrollRightButton", QStringLiteral("Прокрутить вправо")}}) {
+        if (auto* arrow = tabBar_->findChild<QToolButton*>(QLatin1String(name))) {
+            arrow->setAccessibleName(text);
+            arrow->setToolTip(text);
+        }
     }
     top->addWidget(tabBar_, 1);
     outer->addLayout(top);

@@ -1,17 +1,19 @@
 #include "emulator/ui/Emulator16Window.h"
 
-#include <QGuiApplication>
 #include <QPushButton>
-#include <QScreen>
 
 #include "emulator/LedLayout.h"
 #include "emulator/ui/LedMatrixView.h"
+#include "messages/BoardKinds.h"
 
 namespace ornivel {
 
 Emulator16Window* Emulator16Window::Open(QWidget* owner, int width, const Message& message,
                                          Clock clock, const QStringList& fontSearchPath) {
-    auto window = std::unique_ptr<Emulator16Window>(new Emulator16Window(owner));
+    EmulatorShows shows{kRunningString, 1, width, message};
+    if (auto* open = BringForwardSame<Emulator16Window>(owner, shows))
+        return open;
+    auto window = std::unique_ptr<Emulator16Window>(new Emulator16Window(owner, std::move(shows)));
     if (const auto failure = window->fonts_.LoadAll(fontSearchPath)) {
         ShowEmulatorError(owner, FontLoadFailure::Caption(), failure->Text());
         return nullptr;
@@ -22,15 +24,14 @@ Emulator16Window* Emulator16Window::Open(QWidget* owner, int width, const Messag
     window->setWindowTitle(EmulatorCaption16(window->engine_->Width()));
     window->SizeWindow();
     window->ShowPicture();
+    window->PlaceBesideOwner();
     window->show();
     return window.release();
 }
 
-Emulator16Window::Emulator16Window(QWidget* owner)
-    : EmulatorWindow(owner, StringEmu16Engine::kFrameMilliseconds, QStringLiteral("ZoomCombo")) {
+Emulator16Window::Emulator16Window(QWidget* owner, EmulatorShows shows)
+    : EmulatorWindow(owner, StringEmu16Engine::kFrameMilliseconds, QStringLiteral("ZoomCombo"), std::move(shows)) {
     setWindowTitle(QStringLiteral("Эмулятор - 16 точек по вертикали"));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().topLeft());
     connect(panel_.start, &QPushButton::clicked, this, &Emulator16Window::StartOrStop);
     connect(panel_.reset, &QPushButton::clicked, this, &Emulator16Window::Restart);
 }

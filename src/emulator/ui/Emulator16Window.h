@@ -20,9 +20,10 @@ class Emulator16Window : public EmulatorWindow {
     Q_OBJECT
 public:
     // Opens a new window for a board `width` dots wide playing `message`, owned by `owner` and
-    // deleted when closed; the frame loop waits for "Старт". Returns nullptr, with the error box
-    // shown and no window left, when a font file cannot be read from `fontSearchPath`. The
-    // clock feeds the time and date fields (system clock when empty).
+    // deleted when closed; the frame loop waits for "Старт". When owner has such a window open
+    // for the same width and message, that one is brought forward instead. Returns nullptr, with
+    // the error box shown and no window left, when a font file cannot be read from
+    // `fontSearchPath`. The clock feeds the time and date fields (system clock when empty).
     static Emulator16Window* Open(QWidget* owner, int width, const Message& message,
                                   Clock clock = {},
                                   const QStringList& fontSearchPath = DefaultFontSearchPath());
@@ -35,7 +36,7 @@ protected:
     void ApplyZoom() override;
 
 private:
-    explicit Emulator16Window(QWidget* owner);
+    Emulator16Window(QWidget* owner, EmulatorShows shows);
 
     void StartOrStop();
     void Restart();

@@ -11,21 +11,22 @@ namespace ornivel {
 
 Emulator8Window* Emulator8Window::Open(QWidget* owner, int type, int countString, int width,
                                        const Message& message, Clock clock) {
-    auto* window = new Emulator8Window(owner, type, countString, width, message,
-                                       OrSystemClock(std::move(clock)));
+    const int boardType = type == kTextScreen ? kTextScreen : kRunningString;
+    EmulatorShows shows{boardType, boardType == kTextScreen ? countString : 1, width, message};
+    if (auto* open = BringForwardSame<Emulator8Window>(owner, shows))
+        return open;
+    auto* window = new Emulator8Window(owner, std::move(shows), OrSystemClock(std::move(clock)));
+    window->PlaceBesideOwner();
     window->show();
     window->StartFrames();
     return window;
 }
 
-Emulator8Window::Emulator8Window(QWidget* owner, int type, int countString, int width,
-                                 const Message& message, Clock clock)
-    : EmulatorWindow(owner, EmulatorRun8::kFrameMilliseconds, QStringLiteral("ZoomCombo")) {
-    const int boardType = type == kTextScreen ? kTextScreen : kRunningString;
-    run_ = std::make_unique<EmulatorRun8>(LoadMessage(message, boardType), width, boardType,
-                                          boardType == kTextScreen ? countString : 1,
-                                          std::move(clock));
-    setWindowTitle(EmulatorCaption8(width, boardType, run_->RowCount()));
+Emulator8Window::Emulator8Window(QWidget* owner, EmulatorShows shows, Clock clock)
+    : EmulatorWindow(owner, EmulatorRun8::kFrameMilliseconds, QStringLiteral("ZoomCombo"), shows) {
+    run_ = std::make_unique<EmulatorRun8>(LoadMessage(shows.message, shows.type), shows.width,
+                                          shows.type, shows.lines, std::move(clock));
+    setWindowTitle(EmulatorCaption8(shows.width, shows.type, run_->RowCount()));
     connect(panel_.start, &QPushButton::clicked, this, &Emulator8Window::StartOrStop);
     connect(panel_.reset, &QPushButton::clicked, this, &Emulator8Window::Restart);
     UpdateSize();

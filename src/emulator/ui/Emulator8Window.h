@@ -17,8 +17,9 @@ class Emulator8Window : public EmulatorWindow {
     Q_OBJECT
 public:
     // Opens a new window for a board of the given Type, CountString and Width (dots), playing
-    // `message`, owned by `owner` and deleted when closed. The clock feeds the time and date
-    // fields (the system clock when empty).
+    // `message`, owned by `owner` and deleted when closed; when owner has such a window open
+    // for the same board settings and message, that one is brought forward instead. The clock
+    // feeds the time and date fields (the system clock when empty).
     static Emulator8Window* Open(QWidget* owner, int type, int countString, int width,
                                  const Message& message, Clock clock = {});
 
@@ -31,8 +32,7 @@ protected:
     void Drawn() override;
 
 private:
-    Emulator8Window(QWidget* owner, int type, int countString, int width, const Message& message,
-                    Clock clock);
+    Emulator8Window(QWidget* owner, EmulatorShows shows, Clock clock);
 
     void StartOrStop();
     void Restart();

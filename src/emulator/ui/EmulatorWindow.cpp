@@ -9,15 +9,18 @@
 
 #include <algorithm>
 
+#include "emulator/EmulatorOpening.h"
 #include "emulator/LedLayout.h"
 #include "emulator/ui/LedMatrixView.h"
 
 namespace ornivel {
 
-EmulatorWindow::EmulatorWindow(QWidget* owner, int frameMilliseconds, const QString& comboName)
+EmulatorWindow::EmulatorWindow(QWidget* owner, int frameMilliseconds, const QString& comboName,
+                               EmulatorShows shows)
     : QWidget(owner, Qt::Window)
     , panel_(MakeEmulatorPanel(this, comboName))
     , pacer_(std::int64_t(frameMilliseconds) * 1'000'000)
+    , shows_(std::move(shows))
     , zoom_(kDefaultZoom) {
     setAttribute(Qt::WA_DeleteOnClose);
     frameTimer_.setTimerType(Qt::PreciseTimer);
@@ -91,6 +94,24 @@ LedScale EmulatorWindow::FitToScreen(LedBoard board, int columns, int rows, bool
     if (placed.topLeft() != pos())
         move(placed.topLeft());
     return scale;
+}
+
+void EmulatorWindow::PlaceBesideOwner() {
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen =
+        owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(owner ? PlaceBeside(owner->frameGeometry(), frameGeometry().size(), area)
+               : area.topLeft());
+}
+
+void EmulatorWindow::BringForward() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void EmulatorWindow::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,8 @@
 #pragma once
 // What both emulator windows are: a top-level window owned by the main window and deleted when
-// closed (Escape closes it too), kept within the screen, the LED panel above the button panel,
+// closed (Escape closes it too), opened beside the main window and kept within the screen, the
+// LED panel above the button panel, one window for one board and message (a second opening of
+// the same brings the open window forward),
 // and the frame loop: a precise timer whose ticks run the engine by elapsed time (FramePacer),
 // never a busy wait; while the window is hidden or minimised the engine runs on and nothing is
 // drawn. The engine itself and what the buttons do belong to the concrete window. UI thread
@@ -13,8 +15,19 @@
 #include "emulator/FramePacer.h"
 #include "emulator/LedLayout.h"
 #include "emulator/ui/EmulatorPanel.h"
+#include "messages/Message.h"
 
 namespace ornivel {
+
+// What a window was opened to show: the board's type, its lines, its width in dots and the
+// message.
+struct EmulatorShows {
+    int type = 0;
+    int lines = 1;
+    int width = 0;
+    Message message;
+    friend bool operator==(const EmulatorShows&, const EmulatorShows&) = default;
+};
 
 class EmulatorWindow : public QWidget {
     Q_OBJECT
@@ -34,7 +47,26 @@ Q_SIGNALS:
     void Ticked(int frames, bool drawn);
 
 protected:
-    EmulatorWindow(QWidget* owner, int frameMilliseconds, const QString& comboName);
+    EmulatorWindow(QWidget* owner, int frameMilliseconds, const QString& comboName,
+                   EmulatorShows shows);
+
+    // The open window of class W of owner that shows the same, brought forward (restored when
+    // minimised, raised and made active); null when there is none.
+    template <class W>
+    static W* BringForwardSame(QWidget* owner, const EmulatorShows& shows) {
+        if (!owner)
+            return nullptr;
+        for (W* window : owner->findChildren<W*>(Qt::FindDirectChildrenOnly)) {
+            if (window->isVisible() && window->shows_ == shows) {
+                window->BringForward();
+                return window;
+            }
+        }
+        return nullptr;
+    }
+    // Moves the sized window beside its owner's window (PlaceBeside), on the owner's screen;
+    // without an owner, to the top-left corner of the screen's available area.
+    void PlaceBesideOwner();
 
     // The given clock, or the system clock when it is empty.
     static Clock OrSystemClock(Clock clock);
@@ -63,10 +95,12 @@ protected:
     FramePacer pacer_;
 
 private:
+    void BringForward();
     void ZoomChanged(int index);
     // Whether a picture can be seen: shown and not minimised.
     bool Showing() const;
 
+    const EmulatorShows shows_;
     QTimer frameTimer_;
     int zoom_ = 0;
     bool pictureStale_ = false;    // a picture was drawn while the window could not be seen

@@ -42,6 +42,9 @@ DocumentWindow& DocumentStore::MakeWindow(const QString& tabName) {
     windows_.removeAll(nullptr);
     auto* window = new DocumentWindow(tabName);
     host_.HostDocumentWindow(*window);
+    window->SetPaletteWidth(paletteWidth_);
+    QObject::connect(window, &DocumentWindow::PaletteResized, window,
+                     [this](int width) { paletteWidth_ = width; });
     windows_.append(window);
     return *window;
 }

@@ -69,6 +69,11 @@ public:
     // there is no stored workspace (then the start-up skips the update check too).
     bool RestoreWorkspace(const QString& folder);
 
+    // The palette width the operator last chose by dragging a window's splitter (or the one
+    // given here, from the settings); every window made after it opens with it. 0: none.
+    int PaletteWidth() const { return paletteWidth_; }
+    void SetPaletteWidth(int width) { paletteWidth_ = width; }
+
     // The dialogs the commands show, configured but not shown.
     static std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent);
     static std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent);
@@ -85,6 +90,7 @@ private:
     DocumentHost& host_;
     QWidget* dialogParent_;
     QList<QPointer<DocumentWindow>> windows_;
+    int paletteWidth_ = 0;
 };
 
 } // namespace ornivel

@@ -2,11 +2,16 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include "messages/EffectVocabulary.h"
 #include "messages/ui/MessageEdit.h"
@@ -18,6 +23,31 @@ constexpr int kCodeRole = Qt::UserRole;
 constexpr int kPaletteWidth8 = 174;
 constexpr int kPaletteWidth16 = 160;
 constexpr int kSplitterWidth = 6;
+constexpr int kPaletteMinimumWidth = 100;
+
+// An entry's whole caption as its tooltip while the palette shows only part of it.
+class CutCaptionTip : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString caption = index.data(Qt::DisplayRole).toString();
+        const int margin =
+            view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, view) + 1;
+        const int textWidth = option.fontMetrics.horizontalAdvance(caption);
+        const QRect text(option.rect.left() + margin, option.rect.top(), textWidth,
+                         option.rect.height());
+        if (textWidth + 2 * margin > option.rect.width() ||
+            !view->viewport()->rect().contains(text))
+            QToolTip::showText(event->globalPos(), caption, view->viewport(), option.rect);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+};
 
 QTreeWidget* MakePalette(PaletteKind kind, QWidget* parent) {
     auto* tree = new QTreeWidget(parent);
@@ -32,7 +62,8 @@ QTreeWidget* MakePalette(PaletteKind kind, QWidget* parent) {
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree->setAllColumnsShowFocus(true);
     tree->setIndentation(19);
-    tree->setMinimumSize(100, 100);
+    tree->setMinimumSize(kPaletteMinimumWidth, 100);
+    tree->setItemDelegate(new CutCaptionTip(tree));
     tree->setMouseTracking(true);
     tree->viewport()->setAttribute(Qt::WA_Hover);
     tree->setAccessibleDescription(QStringLiteral(
@@ -76,7 +107,11 @@ DocumentWindow::DocumentWindow(const QString& tabName, QWidget* parent)
     layout->addWidget(splitter_);
     resize(510, 227);
     layout->activate();
-    splitter_->setSizes({splitter_->width() - kPaletteWidth8 - kSplitterWidth, kPaletteWidth8, 0});
+    LayOutSplitter(kPaletteWidth8);
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+        chosenWidth_ = PaletteWidth();
+        emit PaletteResized(chosenWidth_);
+    });
 
     connect(treeViewEff_, &QTreeWidget::itemDoubleClicked, this, &DocumentWindow::InsertEffect8);
     connect(treeViewEff16_, &QTreeWidget::itemDoubleClicked, this, &DocumentWindow::InsertEffect16);
@@ -98,15 +133,31 @@ Qt::WindowFlags DocumentWindow::SubWindowFlags() {
 void DocumentWindow::ShowPalette16() {
     if (IsPalette16Shown())
         return;
-    const int total = splitter_->width();
     treeViewEff_->hide();
     treeViewEff16_->show();
     splitter_->refresh(); // moves the handle now, not on the next layout pass
-    splitter_->setSizes({total - kPaletteWidth16 - kSplitterWidth, 0, kPaletteWidth16});
+    LayOutSplitter(chosenWidth_ > 0 ? chosenWidth_ : kPaletteWidth16);
 }
 
 bool DocumentWindow::IsPalette16Shown() const {
     return !treeViewEff16_->isHidden();
+}
+
+int DocumentWindow::PaletteWidth() const {
+    return splitter_->sizes().at(IsPalette16Shown() ? 2 : 1);
+}
+
+void DocumentWindow::SetPaletteWidth(int width) {
+    if (width <= 0)
+        return;
+    chosenWidth_ = std::max(width, kPaletteMinimumWidth);
+    LayOutSplitter(chosenWidth_);
+}
+
+void DocumentWindow::LayOutSplitter(int width) {
+    const int text = splitter_->width() - width - kSplitterWidth;
+    splitter_->setSizes(IsPalette16Shown() ? QList<int>{text, 0, width}
+                                           : QList<int>{text, width, 0});
 }
 
 void DocumentWindow::InsertEffect8() {

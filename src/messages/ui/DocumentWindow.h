@@ -1,10 +1,11 @@
 #pragma once
 // DocumentWindow: the document window in which the operator writes one message for a board: the
 // rich-text area Editor with the effect palette of the board's height beside it, behind the
-// splitter Splitter. It belongs to one ribbon tab (TabName) and may be bound to a file
-// (FileName). Closing it destroys it without a question. The main window hosts it in its
-// document area (QMdiArea::addSubWindow with SubWindowFlags()); when hosted, its caption,
-// place and visibility are those of its sub-window. UI thread.
+// splitter Splitter, which the operator may drag to widen the palette (an entry that is still
+// cut off shows its whole caption in its tooltip). It belongs to one ribbon tab (TabName) and
+// may be bound to a file (FileName). Closing it destroys it without a question. The main window
+// hosts it in its document area (QMdiArea::addSubWindow with SubWindowFlags()); when hosted, its
+// caption, place and visibility are those of its sub-window. UI thread.
 
 #include <QWidget>
 
@@ -36,6 +37,10 @@ public:
     // text. Done once; there is no way back. The main window calls it for a board 16 dots high.
     void ShowPalette16();
     bool IsPalette16Shown() const;
+    // The shown palette's width. SetPaletteWidth gives it another (no less than its minimum),
+    // kept for the 16-dot palette too when it is shown later; 0 or less changes nothing.
+    int PaletteWidth() const;
+    void SetPaletteWidth(int width);
 
     // Shows or hides the window (its sub-window when hosted), raising it when shown.
     void SetShown(bool shown);
@@ -59,10 +64,16 @@ public Q_SLOTS:
     void InsertEffect8();
     void InsertEffect16();
 
+signals:
+    // The operator dragged the splitter: the palette's new width.
+    void PaletteResized(int width);
+
 private:
     // Inserts the palette's current entry when its code is in the palette's accepted set.
     void InsertFromPalette(const QTreeWidget& tree, PaletteKind kind);
     QWidget* Frame() const; // the hosting sub-window, or the window itself
+    // Gives the shown palette width pixels and the text the rest.
+    void LayOutSplitter(int width);
 
     const QString tabName_;
     QString fileName_;
@@ -71,6 +82,7 @@ private:
     QTreeWidget* treeViewEff_;
     QTreeWidget* treeViewEff16_;
     QSplitter* splitter_;
+    int chosenWidth_ = 0; // the palette's width from SetPaletteWidth or a drag; 0 none
 };
 
 } // namespace ornivel
