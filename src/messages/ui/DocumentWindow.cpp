@@ -110,7 +110,7 @@ DocumentWindow::DocumentWindow(const QString& tabName, QWidget* parent)
     LayOutSplitter(kPaletteWidth8);
     connect(splitter_, &QSplitter::splitterMoved, this, [this] {
         chosenWidth_ = PaletteWidth();
-        emit PaletteResized(chosenWidth_);
+        Q_EMIT PaletteResized(chosenWidth_);
     });
 
     connect(treeViewEff_, &QTreeWidget::itemDoubleClicked, this, &DocumentWindow::InsertEffect8);

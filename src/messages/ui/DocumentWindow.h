@@ -64,7 +64,7 @@ public Q_SLOTS:
     void InsertEffect8();
     void InsertEffect16();
 
-signals:
+Q_SIGNALS:
     // The operator dragged the splitter: the palette's new width.
     void PaletteResized(int width);
 
