@@ -1,12 +1,12 @@
 #include "boardsim/FrameParser.h"
 
 #include "link/ByteStream.h"
+#include "link/Protocol.h"
 #include "link/ServiceFrames.h"
 #include "link/TextFrames.h"
 #include "messages/BoardText.h"
 #include "messages/CodePage.h"
 #include "messages/TaggedText.h"
-#include "link/Protocol.h"
 
 namespace ornivel {
 namespace {

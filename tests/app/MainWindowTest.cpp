@@ -712,7 +712,8 @@ TEST_F(MainWindowTest, ACommandsTipGoesWhenThePointerLeaves) {
         return static_cast<QToolButton*>(nullptr);
     };
     const auto tipBecomes = [&](const QString& tip) {
-        const bool shown = WaitUntil([&] { return Control<QLabel>("StatusTipPanel")->text() == tip; });
+        const bool shown =
+            WaitUntil([&] { return Control<QLabel>("StatusTipPanel")->text() == tip; });
         EXPECT_TRUE(shown) << "want [" << qPrintable(tip) << "], shows ["
                            << qPrintable(Control<QLabel>("StatusTipPanel")->text()) << "]";
         return shown;

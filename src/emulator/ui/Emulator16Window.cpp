@@ -30,7 +30,8 @@ Emulator16Window* Emulator16Window::Open(QWidget* owner, int width, const Messag
 }
 
 Emulator16Window::Emulator16Window(QWidget* owner, EmulatorShows shows)
-    : EmulatorWindow(owner, StringEmu16Engine::kFrameMilliseconds, QStringLiteral("ZoomCombo"), std::move(shows)) {
+    : EmulatorWindow(owner, StringEmu16Engine::kFrameMilliseconds, QStringLiteral("ZoomCombo"),
+                     std::move(shows)) {
     setWindowTitle(QStringLiteral("Эмулятор - 16 точек по вертикали"));
     connect(panel_.start, &QPushButton::clicked, this, &Emulator16Window::StartOrStop);
     connect(panel_.reset, &QPushButton::clicked, this, &Emulator16Window::Restart);
