@@ -24,12 +24,6 @@ const QString kAddSummary = QStringLiteral("add a board with the next number and
 const QString kSetSummary = QStringLiteral("change fields of a board");
 const QString kDeleteSummary = QStringLiteral("delete a board and its section");
 
-// A password given as "-" is read from the first line of standard input, so that it need not
-// stand on the command line, where other users can see it; an empty line there is refused.
-QString Password(const QString& what, const QString& text) {
-    return PasswordArgument(what, text);
-}
-
 // A board is stored only when it keeps every rule of a board record; the first one it breaks is
 // a usage error naming the field.
 void CheckBoard(const BoardFields& f) {
@@ -214,7 +208,8 @@ int RunAdd(const QStringList& args) {
     if (parser.isSet(btName))
         f.NameBlueTooth = parser.value(btName);
     if (parser.isSet(btPassword))
-        f.PassBlueTooth = Password(QStringLiteral("--bt-password"), parser.value(btPassword));
+        f.PassBlueTooth =
+            PasswordArgument(QStringLiteral("--bt-password"), parser.value(btPassword));
     if (parser.isSet(btVisible))
         f.IsVisibleb = Flag(QStringLiteral("--bt-visible"), parser.value(btVisible));
     CheckBoard(f);
@@ -252,7 +247,7 @@ Change Assignment(const QString& text) {
                 using T = std::remove_cvref_t<decltype(std::declval<F&>().*member)>;
                 T value{};
                 if constexpr (std::is_same_v<T, QString>) {
-                    value = member == &F::PassBlueTooth ? Password(key, v) : v;
+                    value = member == &F::PassBlueTooth ? PasswordArgument(key, v) : v;
                 } else if constexpr (std::is_same_v<T, bool>) {
                     value = Flag(key, v);
                 } else if constexpr (std::is_same_v<T, int>) {

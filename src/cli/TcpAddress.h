@@ -6,9 +6,11 @@
 
 #include <optional>
 
+#include "registry/BoardValidation.h"
+
 namespace ornivel {
 
-inline constexpr int kMaxTcpPort = 65535;
+inline constexpr int kMaxTcpPort = kMaxBoardTcpPort;
 
 struct TcpAddress {
     QString host;
