@@ -1,0 +1,32 @@
+#pragma once
+// What the journal knows of one board: the state its last request left it in and the last
+// message sent to it. Filled by the journal's queries; shown by the board table and
+// `ornivel-cli boards status`, published by a site gateway. A plain value: any thread.
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+#include "link/OutcomeClass.h"
+
+namespace ornivel {
+
+enum class BoardLinkState {
+    Never,   // no request has been recorded for the board
+    Online,  // the last request that tells (not cancelled) reached the board
+    Offline, // the last request that tells failed to reach it
+};
+
+struct BoardStatus {
+    int board = 0;
+    BoardLinkState state = BoardLinkState::Never;
+    QDateTime lastContact;                   // UTC: the last request that reached the board
+    std::optional<OutcomeClass> lastOutcome; // of the last request recorded, whatever it was
+    QString lastDetail;                      // that request's detail text
+    QDateTime lastRequestTime;               // UTC: when that request was made
+    QString lastMessageFirstLine;            // of the last message sent; empty: none sent yet
+    QDateTime lastMessageTime;               // UTC: when that message was sent
+};
+
+} // namespace ornivel
