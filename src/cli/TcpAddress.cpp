@@ -29,7 +29,7 @@ TcpAddress ParseTcpAddress(const QString& text) {
     if (!port.isNull()) {
         bool ok = false;
         const int n = port.toInt(&ok, 10);
-        if (!ok || n < 1 || n > kMaxTcpPort)
+        if (!ok || n < kMinTcpPort || n > kMaxTcpPort)
             throw UsageError(QStringLiteral("--tcp: the port must be a whole number from 1 to %1, "
                                             "not '%2'")
                                  .arg(kMaxTcpPort)

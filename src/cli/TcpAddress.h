@@ -6,11 +6,9 @@
 
 #include <optional>
 
-#include "registry/BoardValidation.h"
+#include "link/Protocol.h"
 
 namespace ornivel {
-
-inline constexpr int kMaxTcpPort = kMaxBoardTcpPort;
 
 struct TcpAddress {
     QString host;

@@ -6,12 +6,11 @@
 
 #include "link/LinkChannel.h"
 #include "link/LinkTransport.h"
+#include "link/Protocol.h"
 #include "profile/ProfileFile.h"
 
 namespace ornivel {
 namespace {
-
-constexpr int kMaxTcpPort = 65535;
 
 PortNotice Rejected(PortField field, const QString& text, const QString& expected) {
     return {false, QStringLiteral("Ошибка"),
@@ -77,10 +76,11 @@ std::variant<LinkSettings, PortNotice> ParsePortForm(const PortForm& form) {
     s.isUseComPort = form.isUseComPort;
     s.isUseRadio = form.isUseRadio;
     s.TCPIP = form.TCPIP.trimmed();
-    const std::optional<int> port = WholeNumber(form.TCPPort, 1, kMaxTcpPort);
+    const std::optional<int> port = WholeNumber(form.TCPPort, kMinTcpPort, kMaxTcpPort);
     if (!port)
-        return Rejected(PortField::TCPPort, form.TCPPort,
-                        QStringLiteral("не номер порта от 1 до %1").arg(kMaxTcpPort));
+        return Rejected(
+            PortField::TCPPort, form.TCPPort,
+            QStringLiteral("не номер порта от %1 до %2").arg(kMinTcpPort).arg(kMaxTcpPort));
     s.TCPPort = *port;
     return s;
 }

@@ -41,6 +41,10 @@ constexpr bool IsDisplayAddress(int address) {
     return address >= kMinAddress && address <= kMaxAddress;
 }
 
+// A board's TCP port, wherever one is given: the settings, a board record, the command line.
+inline constexpr int kMinTcpPort = 1;
+inline constexpr int kMaxTcpPort = 65535;
+
 // Longest name or password the Bluetooth frame carries, in characters (one byte each).
 inline constexpr int kBlueToothFieldChars = 29;
 

@@ -14,6 +14,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "link/Protocol.h"
+
 namespace ornivel {
 namespace {
 
@@ -57,7 +59,7 @@ bool TcpTransport::Open(const LinkEndpoint& endpoint) {
     const auto* at = std::get_if<TcpEndpoint>(&endpoint);
     if (!at)
         return Fail(QStringLiteral("not a TCP endpoint"), LinkFault::NotReached);
-    if (at->port < 1 || at->port > 65535)
+    if (at->port < kMinTcpPort || at->port > kMaxTcpPort)
         return Fail(QStringLiteral("TCP port %1 is out of range").arg(at->port),
                     LinkFault::NotReached);
     endpoint_ = *at;

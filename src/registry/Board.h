@@ -15,8 +15,6 @@
 
 namespace ornivel {
 
-inline constexpr int kMaxBlueToothText = 29; // characters of a Bluetooth name or password
-
 // The stored fields of a board, as plain values, named after their settings keys.
 struct BoardFields {
     QString Name;

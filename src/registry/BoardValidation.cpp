@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include "link/Protocol.h"
+
 namespace ornivel {
 namespace {
 
@@ -62,23 +64,25 @@ void CheckLine(const BoardFields& f, Problems& out) {
 }
 
 void CheckAddress(const BoardFields& f, Problems& out) {
-    if (f.TCPPort && (*f.TCPPort < 1 || *f.TCPPort > kMaxBoardTcpPort))
-        out.Add(
-            BoardFormField::TCPPort, "TCPPort",
-            QStringLiteral("TCPPort must be empty or a port from 1 to %1").arg(kMaxBoardTcpPort),
-            TcpPortDialogMessage(QString::number(*f.TCPPort)));
+    if (f.TCPPort && (*f.TCPPort < kMinTcpPort || *f.TCPPort > kMaxTcpPort))
+        out.Add(BoardFormField::TCPPort, "TCPPort",
+                QStringLiteral("TCPPort must be empty or a port from %1 to %2")
+                    .arg(kMinTcpPort)
+                    .arg(kMaxTcpPort),
+                TcpPortDialogMessage(QString::number(*f.TCPPort)));
 }
 
 void CheckBlueTooth(const BoardFields& f, Problems& out) {
-    const QString most = QStringLiteral(" holds at most %1 characters").arg(kMaxBlueToothText);
-    if (f.NameBlueTooth.size() > kMaxBlueToothText)
-        out.Add(
-            BoardFormField::NameBlueTooth, "NameBlueTooth", QStringLiteral("NameBlueTooth") + most,
-            QStringLiteral("Поле «Имя устройства»: не больше %1 знаков.").arg(kMaxBlueToothText));
-    if (f.PassBlueTooth.size() > kMaxBlueToothText)
+    const QString most = QStringLiteral(" holds at most %1 characters").arg(kBlueToothFieldChars);
+    if (f.NameBlueTooth.size() > kBlueToothFieldChars)
+        out.Add(BoardFormField::NameBlueTooth, "NameBlueTooth",
+                QStringLiteral("NameBlueTooth") + most,
+                QStringLiteral("Поле «Имя устройства»: не больше %1 знаков.")
+                    .arg(kBlueToothFieldChars));
+    if (f.PassBlueTooth.size() > kBlueToothFieldChars)
         out.Add(BoardFormField::PassBlueTooth, "PassBlueTooth",
                 QStringLiteral("PassBlueTooth") + most,
-                QStringLiteral("Поле «Пароль»: не больше %1 знаков.").arg(kMaxBlueToothText));
+                QStringLiteral("Поле «Пароль»: не больше %1 знаков.").arg(kBlueToothFieldChars));
 }
 
 } // namespace
@@ -99,10 +103,9 @@ void WarnOfStoredBoard(const QString& section, const BoardFields& fields) {
 }
 
 QString TcpPortDialogMessage(const QString& typed) {
-    return QStringLiteral("Поле «Порт»: «%1» — не номер порта от 1 до %2. "
+    return QStringLiteral("Поле «Порт»: «%1» — не номер порта от %2 до %3. "
                           "Оставьте поле пустым, чтобы взять общий порт.")
-        .arg(typed)
-        .arg(kMaxBoardTcpPort);
+        .arg(typed, QString::number(kMinTcpPort), QString::number(kMaxTcpPort));
 }
 
 } // namespace ornivel

@@ -31,8 +31,6 @@ enum class BoardFormField {
     PassBlueTooth
 };
 
-inline constexpr int kMaxBoardTcpPort = 65535;
-
 // One broken rule: the field at fault, its settings key, and what is wrong in two wordings: for
 // the command line and the log (English, naming the key) and for the dialog (Russian,
 // naming the dialog's field).

@@ -114,4 +114,11 @@ TEST(BoardRules, EveryBrokenRuleIsReported) {
               (std::vector<QString>{"IsUseModem", "IsUseRadio", "IsUseRadio", "PassBlueTooth"}));
 }
 
+// What the operator typed is quoted as typed, even when it looks like a placeholder itself.
+TEST(BoardRules, TcpPortMessageQuotesTheTextAsTyped) {
+    EXPECT_EQ(TcpPortDialogMessage(QStringLiteral("%2")),
+              QStringLiteral("Поле «Порт»: «%2» — не номер порта от 1 до 65535. "
+                             "Оставьте поле пустым, чтобы взять общий порт."));
+}
+
 } // namespace

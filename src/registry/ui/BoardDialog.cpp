@@ -16,6 +16,7 @@
 
 #include <utility>
 
+#include "link/Protocol.h"
 #include "link/ui/PortComboBox.h"
 #include "registry/Board.h"
 #include "registry/SerialPortList.h"
@@ -93,9 +94,9 @@ void BoardDialog::CreateControls(const SerialPortList& ports, const BoardFields&
     LinesEdit = new QLineEdit(QString::number(initial.CountString));
     BlueToothCheck = new QCheckBox(QStringLiteral("Использовать BlueTooth"));
     BlueToothNameEdit = new QLineEdit(initial.NameBlueTooth);
-    BlueToothNameEdit->setMaxLength(kMaxBlueToothText);
+    BlueToothNameEdit->setMaxLength(kBlueToothFieldChars);
     BlueToothPasswordEdit = new QLineEdit(initial.PassBlueTooth);
-    BlueToothPasswordEdit->setMaxLength(kMaxBlueToothText);
+    BlueToothPasswordEdit->setMaxLength(kBlueToothFieldChars);
     PasswordVisibleCheck = new QCheckBox(QStringLiteral("Показывать пароль"));
     PasswordVisibleCheck->setToolTip(
         QStringLiteral("Настройка модуля BlueTooth табло: виден ли пароль при подключении к "
