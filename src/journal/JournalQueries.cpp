@@ -86,30 +86,51 @@ std::vector<JournalRecord> ReadJournal(JournalDatabase& db, const JournalFilter&
 
 std::vector<BoardStatus> ReadBoardStatuses(JournalDatabase& db, std::span<const int> boards) {
     sqlite3* h = db.Handle();
-    SqliteStatement last(h, LatestOf("at_ms, outcome, detail", "").constData());
-    SqliteStatement told(h, LatestOf("reached", " AND reached IS NOT NULL").constData());
+    SqliteStatement last(
+        h, LatestOf("at_ms, outcome, detail, reached, request, message", "").constData());
+    SqliteStatement told(h, LatestOf("at_ms, reached", " AND reached IS NOT NULL").constData());
     SqliteStatement contact(h, LatestOf("at_ms", " AND reached = 1").constData());
     SqliteStatement sent(
         h, LatestOf("at_ms, message", " AND request = 'send' AND outcome = 'done'").constData());
+    const QString sendName = JournalRequestName(JournalRequest::Send);
+    const QString doneName = OutcomeClassName(OutcomeClass::Done);
     std::vector<BoardStatus> statuses;
     statuses.reserve(boards.size());
     for (const int board : boards) {
         BoardStatus s;
         s.board = board;
-        for (SqliteStatement* q : {&last, &told, &contact, &sent})
-            q->Bind(1, qint64{board});
+        // The newest entry often answers the other questions as well: each lookup it answers
+        // is left out.
+        last.Bind(1, qint64{board});
         if (last.Step()) {
             s.lastRequestTime = TimeOf(last.Integer(0));
             s.lastOutcome = OutcomeClassFromName(last.Text(1));
             s.lastDetail = last.Text(2);
-        }
-        if (told.Step())
-            s.state = told.Integer(0) == 1 ? BoardLinkState::Online : BoardLinkState::Offline;
-        if (contact.Step())
-            s.lastContact = TimeOf(contact.Integer(0));
-        if (sent.Step()) {
-            s.lastMessageTime = TimeOf(sent.Integer(0));
-            s.lastMessageFirstLine = FirstLine(sent.Text(1));
+            SqliteStatement* tells = &last;
+            if (last.IsNull(3)) {
+                told.Bind(1, qint64{board});
+                tells = told.Step() ? &told : nullptr;
+            }
+            if (tells) {
+                const bool reached = tells->Integer(tells == &last ? 3 : 1) == 1;
+                s.state = reached ? BoardLinkState::Online : BoardLinkState::Offline;
+                if (reached) {
+                    s.lastContact = TimeOf(tells->Integer(0));
+                } else {
+                    contact.Bind(1, qint64{board});
+                    if (contact.Step())
+                        s.lastContact = TimeOf(contact.Integer(0));
+                }
+            }
+            SqliteStatement* message = &last;
+            if (last.Text(4) != sendName || last.Text(1) != doneName) {
+                sent.Bind(1, qint64{board});
+                message = sent.Step() ? &sent : nullptr;
+            }
+            if (message) {
+                s.lastMessageTime = TimeOf(message->Integer(0));
+                s.lastMessageFirstLine = FirstLine(message->Text(message == &last ? 5 : 1));
+            }
         }
         for (SqliteStatement* q : {&last, &told, &contact, &sent})
             q->Reset();
