@@ -185,8 +185,11 @@ void JournalDatabase::Insert(std::span<const JournalEntry> entries) {
             s.Bind(5, e.boardName);
             s.Bind(6, e.link);
             s.Bind(7, JournalRequestName(e.request));
-            s.Bind(8, e.message);
-            s.Bind(9, MessageSha256(e.message));
+            // Only a send keeps its message: whatever another request carries (a Bluetooth
+            // password above all) stays out of the journal.
+            const QString message = e.request == JournalRequest::Send ? e.message : QString();
+            s.Bind(8, message);
+            s.Bind(9, MessageSha256(message));
             s.Bind(10, OutcomeClassName(e.outcome));
             if (const std::optional<bool> reached = ReachedBoard(e.outcome))
                 s.Bind(11, qint64{*reached ? 1 : 0});

@@ -40,8 +40,8 @@ struct JournalEntry {
     QString boardName;
     QString link; // how it was reached: "tcp:HOST:PORT", "serial:/dev/ttyUSB0", ...
     JournalRequest request = JournalRequest::Send;
-    // The message sent, as tagged text; empty for every request but a send. A Bluetooth request
-    // keeps nothing here: its password must never reach the journal.
+    // The message sent, as tagged text. Kept for a send only: the journal stores nothing here
+    // for any other request, so that a Bluetooth request's password never reaches it.
     QString message;
     OutcomeClass outcome = OutcomeClass::Done;
     QString detail; // the outcome in words, as the command line prints it

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 #include "journal/JournalDatabase.h"
@@ -29,6 +30,11 @@ struct CliRun {
 
 const QDateTime kDay(QDate(2026, 12, 14), QTime(0, 0), Qt::UTC);
 const QString kMessage = QStringLiteral("Open <V1>9-18\nСуббота");
+
+struct OutputCase {
+    QStringList args;
+    QString out;
+};
 
 class JournalCommandsTest : public ::testing::Test {
 protected:
@@ -67,6 +73,16 @@ protected:
         const auto run = test::RunProgram(QStringLiteral(ORNIVEL_CLI_PATH), args, setup);
         return {run.exitCode, run.Out(), run.Err()};
     }
+    // Each command ends well, printing just that and no warning.
+    void ExpectOutputs(std::span<const OutputCase> cases) const {
+        for (const OutputCase& c : cases) {
+            const CliRun run = Cli(c.args);
+            SCOPED_TRACE(c.args.join(u' ').toStdString());
+            EXPECT_EQ(run.code, 0) << run.err.toStdString();
+            EXPECT_EQ(run.out, c.out);
+            EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        }
+    }
 
     QTemporaryDir dir;
 };
@@ -83,11 +99,6 @@ const QString kLineUnreachable = QStringLiteral(
 const QString kLineTaken = QStringLiteral(
     "2026-12-14T09:00:00Z\t3\tBoard 3\tsend\tdone\t120\t40\t2\toperator\tornivel-cli\t"
     "tcp:10.0.0.3:5000\tp1\ttaken\tOpen <V1>9-18 …\n");
-
-struct OutputCase {
-    QStringList args;
-    QString out;
-};
 
 TEST_F(JournalCommandsTest, JournalPrintsWhatTheFiltersTakeNewestFirst) {
     WriteJournal();
@@ -123,13 +134,7 @@ TEST_F(JournalCommandsTest, JournalPrintsWhatTheFiltersTakeNewestFirst) {
              "\n"},
         {{"journal", "--board", "9", "--json"}, "[]\n"},
     };
-    for (const OutputCase& c : cases) {
-        const CliRun run = Cli(c.args);
-        SCOPED_TRACE(c.args.join(u' ').toStdString());
-        EXPECT_EQ(run.code, 0) << run.err.toStdString();
-        EXPECT_EQ(run.out, c.out);
-        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
-    }
+    ExpectOutputs(cases);
 }
 
 TEST_F(JournalCommandsTest, BoardsStatusTellsEachBoardsState) {
@@ -156,12 +161,7 @@ TEST_F(JournalCommandsTest, BoardsStatusTellsEachBoardsState) {
          R"("State":"never"}])"
          "\n"},
     };
-    for (const OutputCase& c : cases) {
-        const CliRun run = Cli(c.args);
-        SCOPED_TRACE(c.args.join(u' ').toStdString());
-        EXPECT_EQ(run.code, 0) << run.err.toStdString();
-        EXPECT_EQ(run.out, c.out);
-    }
+    ExpectOutputs(cases);
 }
 
 TEST_F(JournalCommandsTest, AProfileWithoutAJournalHasNothingToTellAndGetsNone) {
@@ -172,12 +172,7 @@ TEST_F(JournalCommandsTest, AProfileWithoutAJournalHasNothingToTellAndGetsNone) 
          "3\tКасса\tnever\t-\t-\t-\t-\n7\tВход\tnever\t-\t-\t-\t-\n9\tСклад\tnever\t-\t-\t-\t-\n"},
         {{"boards", "status", "--state", "online"}, ""},
     };
-    for (const OutputCase& c : cases) {
-        const CliRun run = Cli(c.args);
-        SCOPED_TRACE(c.args.join(u' ').toStdString());
-        EXPECT_EQ(run.code, 0) << run.err.toStdString();
-        EXPECT_EQ(run.out, c.out);
-    }
+    ExpectOutputs(cases);
     EXPECT_FALSE(QFile::exists(Journal())) << "a question made a journal";
 }
 

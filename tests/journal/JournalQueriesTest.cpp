@@ -16,6 +16,7 @@
 namespace ornivel {
 namespace {
 
+using test::RawSqlite;
 using test::SampleEntry;
 
 const QDateTime kDay(QDate(2026, 12, 14), QTime(0, 0), Qt::UTC);
@@ -31,8 +32,8 @@ protected:
 };
 
 TEST_F(JournalQueriesTest, AnEntryComesBackWithEveryField) {
-    JournalEntry e = SampleEntry(217, At(10), OutcomeClass::ReplyBrokeOff, JournalRequest::Read,
-                                 QStringLiteral("abc"), QStringLiteral("the reply stopped"));
+    JournalEntry e = SampleEntry(217, At(10), OutcomeClass::WriteFailed, JournalRequest::Send,
+                                 QStringLiteral("abc"), QStringLiteral("the link stalled"));
     e.elapsedMs = 1234;
     e.bytesSent = 17;
     e.bytesReceived = 5;
@@ -54,11 +55,11 @@ TEST_F(JournalQueriesTest, AnEntryComesBackWithEveryField) {
     EXPECT_EQ(r.entry.board, 217);
     EXPECT_EQ(r.entry.boardName, "Board 217");
     EXPECT_EQ(r.entry.link, "tcp:10.0.0.217:5000");
-    EXPECT_EQ(r.entry.request, JournalRequest::Read);
+    EXPECT_EQ(r.entry.request, JournalRequest::Send);
     EXPECT_EQ(r.entry.message, "abc");
     EXPECT_EQ(r.messageSha256, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(r.entry.outcome, OutcomeClass::ReplyBrokeOff);
-    EXPECT_EQ(r.entry.detail, "the reply stopped");
+    EXPECT_EQ(r.entry.outcome, OutcomeClass::WriteFailed);
+    EXPECT_EQ(r.entry.detail, "the link stalled");
     EXPECT_EQ(r.entry.elapsedMs, 1234);
     EXPECT_EQ(r.entry.bytesSent, 17);
     EXPECT_EQ(r.entry.bytesReceived, 5);
@@ -79,6 +80,22 @@ JournalFilter Filter(std::optional<int> board, const QDateTime& since = {},
     f.until = until;
     f.limit = limit;
     return f;
+}
+
+TEST_F(JournalQueriesTest, OnlyASendKeepsItsMessage) {
+    const QString secret = QStringLiteral("name=ZEVR_Str password=80597");
+    std::vector<JournalEntry> entries;
+    for (const auto& [request, name] : kJournalRequestNames)
+        entries.push_back(SampleEntry(1, At(1), OutcomeClass::Done, request, secret, name));
+    db.Insert(entries);
+    for (const JournalRecord& r : ReadJournal(db, {})) {
+        SCOPED_TRACE(r.entry.detail.toStdString());
+        const bool send = r.entry.request == JournalRequest::Send;
+        EXPECT_EQ(r.entry.message, send ? secret : QString());
+        EXPECT_EQ(r.messageSha256.isEmpty(), !send);
+    }
+    RawSqlite raw(db.Path());
+    EXPECT_EQ(raw.Integer("SELECT count(*) FROM requests WHERE message LIKE '%80597%'"), 1);
 }
 
 struct FilterCase {
