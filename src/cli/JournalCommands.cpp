@@ -196,7 +196,7 @@ void PrintCsv(QTextStream& out, const std::vector<JournalRecord>& records) {
     out << kFieldNames.join(u',') << "\r\n";
     for (const JournalRecord& r : records) {
         QStringList fields;
-        for (const QJsonValue& v : FieldValues(r))
+        for (const QJsonValue v : FieldValues(r))
             fields << CsvField(v.isString() ? v.toString() : QString::number(v.toInteger()));
         out << fields.join(u',') << "\r\n";
     }
