@@ -159,18 +159,25 @@ bool JournalWriter::WriteBatch(const std::vector<JournalEntry>& batch) {
                 try {
                     db_->MoveAsideDamaged(e);
                 } catch (const JournalError& moveFailed) {
-                    Warn(JournalWarning::Kind::CannotWrite, moveFailed.Reason());
+                    WriteFailed(moveFailed.Reason());
                 }
                 db_.reset();
                 continue;
             }
-            if (!writeFailing_)
-                Warn(JournalWarning::Kind::CannotWrite, e.Reason());
-            writeFailing_ = true;
+            WriteFailed(e.Reason());
+            return false;
+        } catch (const std::exception& e) { // nothing may end the writer's thread
+            WriteFailed(QString::fromLocal8Bit(e.what()));
             return false;
         }
     }
     return false;
+}
+
+void JournalWriter::WriteFailed(const QString& reason) {
+    if (!writeFailing_)
+        Warn(JournalWarning::Kind::CannotWrite, reason);
+    writeFailing_ = true;
 }
 
 void JournalWriter::RemoveOldEntries() {
@@ -184,9 +191,9 @@ void JournalWriter::RemoveOldEntries() {
     } catch (const JournalError& e) {
         // Old entries kept a while longer hurt nobody; the next batch tells whether the file
         // can still be written.
-        if (!writeFailing_)
-            Warn(JournalWarning::Kind::CannotWrite, e.Reason());
-        writeFailing_ = true;
+        WriteFailed(e.Reason());
+    } catch (const std::exception& e) {
+        WriteFailed(QString::fromLocal8Bit(e.what()));
     }
 }
 

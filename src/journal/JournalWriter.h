@@ -81,6 +81,7 @@ private:
     bool OpenDatabase();
     void RemoveOldEntries();
     void Warn(JournalWarning::Kind kind, const QString& reason, qint64 count = 0) const;
+    void WriteFailed(const QString& reason); // warns once a spell
 
     Options options_;
     std::unique_ptr<JournalDatabase> db_; // the writer's thread alone
