@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "cli/CommandLine.h"
+#include "cli/JournalCommands.h"
 #include "cli/ProfileOption.h"
 #include "cli/TcpAddress.h"
 #include "profile/IniDocument.h"
@@ -18,11 +19,12 @@
 namespace ornivel {
 namespace {
 
-const QString kBoardsSummary = QStringLiteral("the board list: list, add, set, delete");
+const QString kBoardsSummary = QStringLiteral("the board list: list, add, set, delete, status");
 const QString kListSummary = QStringLiteral("list the boards of the profile");
 const QString kAddSummary = QStringLiteral("add a board with the next number and print it");
 const QString kSetSummary = QStringLiteral("change fields of a board");
 const QString kDeleteSummary = QStringLiteral("delete a board and its section");
+const QString kStatusSummary = QStringLiteral("whether each board answered, from the journal");
 
 // A board is stored only when it keeps every rule of a board record; the first one it breaks is
 // a usage error naming the field.
@@ -325,17 +327,89 @@ int RunDelete(const QStringList& args) {
     return kExitOk;
 }
 
+int RunStatus(const QStringList& args) {
+    CommandLine parser(
+        kStatusSummary,
+        QStringLiteral("One board a line, in list order, tab-separated: number, name, state "
+                       "(online: the last request reached the board; offline: it did not; never: "
+                       "no request yet), last contact (UTC), last outcome, the first line of the "
+                       "last message the board took, and when (UTC); \"-\" stands for nothing."));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print a JSON array."));
+    const QCommandLineOption state(QStringLiteral("state"),
+                                   QStringLiteral("Only the boards in that state."),
+                                   QStringLiteral("online|offline|never"));
+    parser.addOptions({json, state});
+    if (!parser.Parse(args))
+        return kExitOk;
+    if (!parser.positionalArguments().isEmpty())
+        throw UsageError(
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    std::optional<BoardLinkState> only;
+    if (parser.isSet(state)) {
+        only = BoardLinkStateFromName(parser.value(state));
+        if (!only)
+            throw UsageError(QStringLiteral("--state takes online, offline or never, not '%1'")
+                                 .arg(parser.value(state)));
+    }
+    Session s(parser, ProfileUse::Read);
+    std::vector<int> numbers;
+    for (const auto& t : s.list.Boards())
+        numbers.push_back(t->Number());
+    const std::vector<BoardStatus> statuses = JournalStatuses(s.location, numbers, args.front());
+    const auto text = [](const QString& field) {
+        return field.isEmpty() ? QStringLiteral("-") : field;
+    };
+    const auto time = [](const QDateTime& at) {
+        return at.isValid() ? QJsonValue(JournalTimeText(at, true)) : QJsonValue(QJsonValue::Null);
+    };
+    QTextStream out(stdout);
+    QJsonArray boards;
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
+        const BoardStatus& b = statuses[i];
+        if (only && b.state != *only)
+            continue;
+        const QString name = s.list.Boards()[i]->Fields().Name;
+        const QString outcome = b.lastOutcome ? OutcomeClassName(*b.lastOutcome) : QString();
+        if (parser.isSet(json)) {
+            boards.append(QJsonObject{
+                {"Number", b.board},
+                {"Name", name},
+                {"State", BoardLinkStateName(b.state)},
+                {"LastContact", time(b.lastContact)},
+                {"LastOutcome", b.lastOutcome ? QJsonValue(outcome) : QJsonValue::Null},
+                {"LastDetail", b.lastOutcome ? QJsonValue(b.lastDetail) : QJsonValue::Null},
+                {"LastRequestTime", time(b.lastRequestTime)},
+                {"LastMessage", b.lastMessageTime.isValid() ? QJsonValue(b.lastMessageFirstLine)
+                                                            : QJsonValue::Null},
+                {"LastMessageTime", time(b.lastMessageTime)}});
+            continue;
+        }
+        out << QStringList{QString::number(b.board),
+                           text(name).replace(u'\t', u' '),
+                           BoardLinkStateName(b.state),
+                           text(JournalTimeText(b.lastContact, false)),
+                           text(outcome),
+                           text(b.lastMessageFirstLine).replace(u'\t', u' '),
+                           text(JournalTimeText(b.lastMessageTime, false))}
+                   .join(u'\t')
+            << '\n';
+    }
+    if (parser.isSet(json))
+        out << QJsonDocument(boards).toJson(QJsonDocument::Compact) << '\n';
+    return kExitOk;
+}
+
 int RunBoards(const QStringList& args) {
     CommandLine parser(kBoardsSummary, QStringLiteral("The commands: boards list, boards add, "
-                                                      "boards set, boards delete."));
+                                                      "boards set, boards delete, boards status."));
     parser.addPositionalArgument(QStringLiteral("COMMAND"),
-                                 QStringLiteral("list, add, set or delete."));
+                                 QStringLiteral("list, add, set, delete or status."));
     if (!parser.Parse(args))
         return kExitOk;
     if (!parser.positionalArguments().isEmpty())
         throw UsageError(QStringLiteral("unknown command 'boards %1'")
                              .arg(parser.positionalArguments().first()));
-    throw UsageError(QStringLiteral("expected list, add, set or delete"));
+    throw UsageError(QStringLiteral("expected list, add, set, delete or status"));
 }
 
 } // namespace
@@ -346,6 +420,7 @@ void RegisterBoardCommands(CommandTable& table) {
     table.push_back({QStringLiteral("boards add"), kAddSummary, RunAdd});
     table.push_back({QStringLiteral("boards set"), kSetSummary, RunSet});
     table.push_back({QStringLiteral("boards delete"), kDeleteSummary, RunDelete});
+    table.push_back({QStringLiteral("boards status"), kStatusSummary, RunStatus});
 }
 
 } // namespace ornivel

@@ -10,6 +10,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ConvertCommand.h"
 #include "cli/EmulateCommand.h"
+#include "cli/JournalCommands.h"
 #include "cli/LinkCommands.h"
 
 using namespace ornivel;
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
     RegisterBoardCommands(table);
     RegisterLinkCommands(table);
     RegisterConvertCommands(table);
+    RegisterJournalCommands(table);
 
     try {
         return Run(table, QCoreApplication::arguments().mid(1));

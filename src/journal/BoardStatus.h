@@ -6,8 +6,11 @@
 #include <QDateTime>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <utility>
 
+#include "journal/StableNames.h"
 #include "link/OutcomeClass.h"
 
 namespace ornivel {
@@ -17,6 +20,21 @@ enum class BoardLinkState {
     Online,  // the last request that tells (not cancelled) reached the board
     Offline, // the last request that tells failed to reach it
 };
+
+// The states' names, as `ornivel-cli boards status` prints and takes them.
+inline constexpr std::array<std::pair<BoardLinkState, const char*>, 3> kBoardLinkStateNames{{
+    {BoardLinkState::Online, "online"},
+    {BoardLinkState::Offline, "offline"},
+    {BoardLinkState::Never, "never"},
+}};
+
+inline QString BoardLinkStateName(BoardLinkState state) {
+    return StableNameOf(kBoardLinkStateNames, state);
+}
+
+inline std::optional<BoardLinkState> BoardLinkStateFromName(QStringView name) {
+    return StableValueOf<BoardLinkState>(kBoardLinkStateNames, name);
+}
 
 struct BoardStatus {
     int board = 0;

@@ -150,7 +150,7 @@ TEST_F(BoardCliTest, BadCommandLinesChangeNothing) {
     };
     const QString longText(30, u'x');
     const Case cases[] = {
-        {{"boards"}, 2, "expected list, add, set or delete"},
+        {{"boards"}, 2, "expected list, add, set, delete or status"},
         {{"boards", "list", "extra"}, 2, "unexpected argument 'extra'"},
         {{"boards", "add", "--tcp", "h", "--serial", "p"}, 2, "not both"},
         {{"boards", "add", "--tcp", "h", "--radio"}, 2, "needs a serial port"},
