@@ -186,9 +186,9 @@ int ServeTargets(const CommandLine& p, const TargetOptions& o, std::optional<Req
     plan.request = request;
     plan.settings = ReadLinkSettings(ProfileFile(targets.settingsPath).Load(), kLinkSection);
     plan.jobs = jobsGiven > 0 ? jobsGiven : plan.settings.TCPJobs;
-    plan.prepare = [&](BoardTarget& board, RequestInputs& inputs) {
+    plan.prepare = [&](BoardTurn& turn) {
         if (prepare)
-            prepare(targets.fromProfile, board, inputs);
+            prepare(targets.fromProfile, turn.board, turn.inputs);
         return true;
     };
     const bool json = p.isSet(o.json);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -18,7 +19,8 @@
 namespace ornivel {
 
 struct BoardResult {
-    QUuid passId; // the same for every board of one pass
+    QUuid passId;          // the same for every board of one pass
+    std::size_t index = 0; // the board's place in the pass, from 0
     int boardNumber = 0;
     QString boardName; // may be empty
     QString link;      // "127.0.0.5:47009", or the serial port's name

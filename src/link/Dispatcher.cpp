@@ -1,22 +1,23 @@
 #include "link/Dispatcher.h"
 
+#include <mutex>
+
 #include "link/MessageSink.h"
 #include "link/ServeBoard.h"
 
 namespace ornivel {
 
 Dispatcher::Dispatcher(LinkChannel& channel, PendingRequests& requests, DispatchHost& host,
-                       std::shared_ptr<UiHandOver> handOver)
+                       std::shared_ptr<UiHandOver> handOver, ChannelMaker makeChannel)
     : channel_(channel)
     , requests_(requests)
     , host_(host)
-    , handOver_(std::move(handOver)) {}
+    , handOver_(std::move(handOver))
+    , makeChannel_(std::move(makeChannel)) {}
 
 void Dispatcher::ProcessRequests() {
-    const std::optional<Request> first = requests_.First();
-    if (!first)
+    if (!requests_.First())
         return;
-    const Request request = *first;
     DispatchSnapshot snapshot;
     if (!handOver_->Run([&] { snapshot = host_.TakeSnapshot(); }))
         return;
@@ -25,39 +26,49 @@ void Dispatcher::ProcessRequests() {
     std::vector<DispatchProgress> served;
     {
         const std::unique_lock lock = channel_.Lock();
-        if (count == 0 || channel_.TransfersAborted())
-            return;
-        if (oneBoard) {
-            const BoardTarget& board = snapshot.targets.front();
-            const DispatchProgress before{request,      1,          1,
-                                          board.number, board.name, BoardOutcome::Serving};
-            handOver_->Run([&] { host_.ShowProgress(before); });
-        }
+        std::mutex startedMutex;
+        std::vector<DispatchProgress> started;
         PassPlan plan;
         plan.boards = snapshot.targets;
-        plan.request = request;
+        plan.request = requests_.First();
         plan.settings = channel_.Settings();
         plan.jobs = plan.settings.TCPJobs;
-        plan.prepare = [&](BoardTarget&, RequestInputs& inputs) {
+        plan.makeChannel = makeChannel_;
+        plan.prepare = [&](BoardTurn& turn) {
             // Taken as the board's turn comes: a request withdrawn meanwhile is not served.
-            if (!requests_.IsPending(request))
+            turn.request = requests_.First();
+            if (!turn.request)
                 return false;
             if (oneBoard)
-                requests_.Clear(request);
-            inputs.address = snapshot.address;
-            inputs.brightness = snapshot.brightness;
+                requests_.Clear(*turn.request);
+            turn.inputs.address = snapshot.address;
+            turn.inputs.brightness = snapshot.brightness;
             if (snapshot.editor)
-                inputs.message = &snapshot.editor->message;
+                turn.inputs.message = &snapshot.editor->message;
+            turn.keepReply = snapshot.editor.has_value();
+            const std::lock_guard guard(startedMutex);
+            started.push_back({*turn.request, int(turn.index) + 1, count, turn.board.number,
+                               turn.board.name, BoardOutcome::Serving});
             return true;
         };
         FleetPass pass(std::move(plan));
         pass.SetObserver(observer_);
+        const auto showNow = [&] {
+            // The finished first: a board is in the started list before it finishes.
+            const std::vector<BoardResult> finished = pass.TakeFinished();
+            std::vector<DispatchProgress> starting;
+            {
+                const std::lock_guard guard(startedMutex);
+                starting.swap(started);
+            }
+            Show(starting, finished, snapshot, served);
+        };
         pass.Run([&] {
             if (channel_.TransfersAborted())
                 pass.Stop();
-            Show(pass.TakeFinished(), request, snapshot, served);
+            showNow();
         });
-        Show(pass.TakeFinished(), request, snapshot, served);
+        showNow();
     }
     if (!oneBoard)
         requests_.ClearAll();
@@ -65,22 +76,25 @@ void Dispatcher::ProcessRequests() {
         handOver_->Run([&] { host_.ShowSummary(PassSummaryText(served)); });
 }
 
-void Dispatcher::Show(const std::vector<BoardResult>& finished, Request request,
-                      const DispatchSnapshot& snapshot, std::vector<DispatchProgress>& served) {
+void Dispatcher::Show(const std::vector<DispatchProgress>& started,
+                      const std::vector<BoardResult>& finished, const DispatchSnapshot& snapshot,
+                      std::vector<DispatchProgress>& served) {
     std::vector<DispatchProgress> shown;
     for (const BoardResult& r : finished) {
         // A board the pass never served has nothing to show.
-        if (r.boardOutcome == BoardOutcome::Serving)
+        if (r.boardOutcome == BoardOutcome::Serving || !r.request)
             continue;
-        shown.push_back({request, int(served.size() + shown.size()) + 1,
-                         int(snapshot.targets.size()), r.boardNumber, r.boardName, r.boardOutcome});
+        shown.push_back({*r.request, int(r.index) + 1, int(snapshot.targets.size()), r.boardNumber,
+                         r.boardName, r.boardOutcome});
     }
-    if (shown.empty())
+    if (started.empty() && shown.empty())
         return;
     handOver_->Run([&] {
+        for (const DispatchProgress& progress : started)
+            host_.ShowProgress(progress);
         std::size_t at = 0;
         for (const BoardResult& r : finished) {
-            if (r.boardOutcome == BoardOutcome::Serving)
+            if (r.boardOutcome == BoardOutcome::Serving || !r.request)
                 continue;
             DispatchProgress& progress = shown[at++];
             if (!r.readBack.IsEmpty()) {
@@ -91,7 +105,7 @@ void Dispatcher::Show(const std::vector<BoardResult>& finished, Request request,
                 else
                     progress.outcome = BoardOutcome::EditorClosed;
             }
-            if (request == Request::SendBlueTooth)
+            if (progress.request == Request::SendBlueTooth)
                 host_.ShowStatus(progress.outcome == BoardOutcome::Done ? kBlueToothSavedText
                                                                         : kBlueToothNotSavedText);
             host_.ShowProgress(progress);

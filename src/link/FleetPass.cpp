@@ -1,10 +1,10 @@
 #include "link/FleetPass.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <map>
-#include <thread>
 
 #include "link/LinkChannel.h"
 #include "link/LinkWorker.h"
@@ -61,12 +61,14 @@ std::vector<BoardResult> FleetPass::Run(const std::function<void()>& eachSlice) 
         std::min<int>(std::clamp(plan_.jobs, 1, kMaxTCPJobs), int(tcp.lanes.size()));
     const int serialWorkers = std::min<int>(kMaxSerialLanes, int(serial.lanes.size()));
     workersLeft_ = tcpWorkers + serialWorkers;
-    std::vector<std::thread> workers;
+    // Qt's threads: a serial port's notifiers need one.
+    std::vector<std::unique_ptr<QThread>> workers;
     workers.reserve(std::size_t(workersLeft_));
-    for (int i = 0; i < tcpWorkers; ++i)
-        workers.emplace_back([this, &tcp] { Work(tcp); });
-    for (int i = 0; i < serialWorkers; ++i)
-        workers.emplace_back([this, &serial] { Work(serial); });
+    for (int i = 0; i < tcpWorkers + serialWorkers; ++i) {
+        LaneQueue& queue = i < tcpWorkers ? tcp : serial;
+        workers.emplace_back(QThread::create([this, &queue] { Work(queue); }));
+        workers.back()->start();
+    }
 
     for (;;) {
         {
@@ -77,8 +79,8 @@ std::vector<BoardResult> FleetPass::Run(const std::function<void()>& eachSlice) 
         if (eachSlice)
             eachSlice();
     }
-    for (std::thread& worker : workers)
-        worker.join();
+    for (const std::unique_ptr<QThread>& worker : workers)
+        worker->wait();
     // What a stop left unstarted, in list order.
     for (std::size_t i = 0; i < plan_.boards.size(); ++i) {
         bool done = false;
@@ -136,6 +138,7 @@ BoardResult FleetPass::Blank(std::size_t index) const {
     const BoardTarget& board = plan_.boards[index];
     BoardResult result;
     result.passId = id_;
+    result.index = index;
     result.boardNumber = board.number;
     result.boardName = board.name;
     result.link = LinkText(board.link, plan_.settings);
@@ -149,31 +152,37 @@ void FleetPass::Serve(std::size_t index) {
     result.started = QDateTime::currentDateTimeUtc();
     QElapsedTimer clock;
     clock.start();
-    BoardTarget board = plan_.boards[index];
-    RequestInputs inputs;
-    if (plan_.prepare && !plan_.prepare(board, inputs)) {
+    BoardTurn turn;
+    turn.index = index;
+    turn.board = plan_.boards[index];
+    turn.request = plan_.request;
+    if (plan_.prepare && !plan_.prepare(turn)) {
         result.detail = WithdrawnText();
         Finish(index, std::move(result));
         return;
     }
-    LinkChannel channel(LinkWorker::kSection, plan_.settings,
-                        plan_.backends ? plan_.backends() : DefaultLinkBackends());
-    if (!Attach(&channel))
-        channel.AbortTransfers();
-    if (plan_.request == Request::GetData)
+    result.request = turn.request;
+    const std::unique_ptr<LinkChannel> channel =
+        plan_.makeChannel ? plan_.makeChannel(plan_.settings)
+                          : std::make_unique<LinkChannel>(LinkWorker::kSection, plan_.settings);
+    if (!Attach(channel.get()))
+        channel->AbortTransfers();
+    RequestInputs& inputs = turn.inputs;
+    if (turn.request == Request::GetData && turn.keepReply)
         inputs.readBack = &result.readBack;
-    const ServeResult served = plan_.request ? ServeBoard(channel, *plan_.request, board, inputs)
-                                             : CheckBoard(channel, board);
-    Detach(&channel);
+    const ServeResult served = turn.request
+                                   ? ServeBoard(*channel, *turn.request, turn.board, inputs)
+                                   : CheckBoard(*channel, turn.board);
+    Detach(channel.get());
     result.elapsedMs = clock.elapsed();
     result.boardOutcome = served.outcome;
     result.outcome = ClassOf(served);
     result.detail = FailureDetail(served);
-    if (!plan_.request && result.serial && result.outcome == OutcomeClass::Done)
+    if (!turn.request && result.serial && result.outcome == OutcomeClass::Done)
         result.detail = PortOnlyText();
     result.bytesSent = served.bytesSent;
     result.bytesReceived = served.bytesReceived;
-    if (plan_.request == Request::SendData && inputs.message) {
+    if (turn.request == Request::SendData && inputs.message) {
         result.message = *inputs.message;
     } else if (!result.readBack.IsEmpty()) {
         MessageBuilder built;

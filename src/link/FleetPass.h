@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -36,16 +37,26 @@ namespace ornivel {
 
 class LinkChannel;
 
+// One board as its turn comes: what prepare may fill in or change.
+struct BoardTurn {
+    std::size_t index = 0;          // the board's place in the plan, from 0
+    BoardTarget board;              // a copy of the plan's
+    std::optional<Request> request; // the plan's
+    RequestInputs inputs;
+    bool keepReply = true; // a read: the reply goes to the result (false: nothing is read)
+};
+
 struct PassPlan {
     std::vector<BoardTarget> boards;
     std::optional<Request> request; // none: a reachability check (CheckBoard)
     LinkSettings settings;          // the channel settings every board starts from
     int jobs = kDefaultTCPJobs;     // TCP boards at a time, 1 to kMaxTCPJobs
-    // Fills in one board's request (it may change the board's copy) as its turn comes, on the
-    // worker thread; several run at once. false: the board is not served ("cancelled").
-    std::function<bool(BoardTarget& board, RequestInputs& inputs)> prepare;
-    // The transports of each board's channel; empty: the real ones. Tests give doubles.
-    std::function<LinkBackends()> backends;
+    // Fills in one board's request as its turn comes, on the worker thread; several run at
+    // once. false: the board is not served ("cancelled").
+    std::function<bool(BoardTurn& turn)> prepare;
+    // Makes each board's channel from the settings; empty: a channel on the real transports.
+    // Tests give doubles.
+    std::function<std::unique_ptr<LinkChannel>(const LinkSettings& settings)> makeChannel;
 };
 
 class FleetPass {
