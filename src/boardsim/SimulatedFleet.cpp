@@ -209,10 +209,9 @@ void SimulatedFleet::Accept(int board) {
         ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e);
         Session& s = *session;
         sessions_[fd] = std::move(session);
-        const int open = ++open_;
-        int peak = peak_.load();
-        while (open > peak && !peak_.compare_exchange_weak(peak, open)) {
-        }
+        // Only this thread writes the peak.
+        if (++open_ > peak_.load())
+            peak_ = open_;
         // A board that never reads still notices the host hanging up, to free the connection.
         Watch(s, s.kind == Kind::NeverReading ? unsigned(EPOLLRDHUP)
                  : s.kind == Kind::Slow       ? 0u

@@ -74,9 +74,8 @@ public:
     quint16 Port() const { return port_; }
     QString AddressOf(int board) const;
 
-    // The most connections open at once so far, and now.
+    // The most connections open at once so far.
     int PeakConnections() const { return peak_.load(); }
-    int OpenConnections() const { return open_.load(); }
     // The frame lines board received, in order (the first kMaxLinesPerBoard).
     QStringList Received(int board) const;
 
@@ -102,7 +101,7 @@ private:
     std::map<int, int> listeners_; // socket by board
     std::vector<int> fillers_;     // the held connections that make dead boards dead
     std::map<int, std::unique_ptr<Session>> sessions_; // by socket
-    std::atomic<int> open_{0};
+    int open_ = 0; // connections open now (the fleet's thread)
     std::atomic<int> peak_{0};
     mutable std::mutex mutex_; // guards received_
     std::map<int, QStringList> received_;

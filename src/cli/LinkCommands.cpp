@@ -180,6 +180,8 @@ int ServeTargets(const CommandLine& p, const TargetOptions& o, std::optional<Req
     const int jobsGiven =
         p.isSet(o.jobs) ? NumberInRange(QStringLiteral("--jobs"), p.value(o.jobs), 1, kMaxTCPJobs)
                         : 0;
+    if (p.isSet(o.failedTo) && !o.boards.IsSet(p))
+        throw UsageError(QStringLiteral("--failed-to goes with --board, --all or --boards-from"));
     const Targets targets = ResolveTargets(p, o);
     PassPlan plan;
     plan.boards = targets.boards;

@@ -23,6 +23,10 @@ void Dispatcher::ProcessRequests() {
         return;
     const bool oneBoard = snapshot.selection.OneBoard().has_value();
     const int count = int(snapshot.targets.size());
+    // Withdrawn while the window was read: nothing to serve.
+    const std::optional<Request> first = requests_.First();
+    if (!first)
+        return;
     std::vector<DispatchProgress> served;
     {
         const std::unique_lock lock = channel_.Lock();
@@ -30,7 +34,7 @@ void Dispatcher::ProcessRequests() {
         std::vector<DispatchProgress> started;
         PassPlan plan;
         plan.boards = snapshot.targets;
-        plan.request = requests_.First();
+        plan.request = first;
         plan.settings = channel_.Settings();
         plan.jobs = plan.settings.TCPJobs;
         plan.makeChannel = makeChannel_;

@@ -249,6 +249,8 @@ TEST_F(FleetCliTest, BadInputIsAUsageErrorAndNothingIsSent) {
         {{"send", "--boards-from", good, "--text", "A"}, "there is no board 99 in"},
         {{"check", "--board", "1,99,98"}, "there is no board 99, 98 in"},
         {{"check", "--board", "1,,2"}, "--board '' is not a whole number"},
+        {{"check", "--tcp", "127.0.0.1", "--failed-to", dir.filePath("f.txt")},
+         "--failed-to goes with --board, --all or --boards-from"},
     };
     for (const auto& c : cases) {
         const CliRun r = Cli(c.args);

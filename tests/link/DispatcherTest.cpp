@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -566,4 +567,37 @@ TEST_F(DispatcherTest, ThePassHoldsTheChannelFromItsFirstBoardToItsLast) {
     Pass();
     EXPECT_EQ(freeDuringPass, std::vector<bool>(6, false)); // before and after each of 3 boards
     EXPECT_TRUE(channel->TryLock().owns_lock());
+}
+
+// The observer hears of each board once, as it finishes, with its outcome class and the pass it
+// belongs to.
+TEST_F(DispatcherTest, TheObserverHearsOfEachBoardOnce) {
+    script.unreachable = {"ttyB"};
+    std::mutex mutex;
+    std::map<int, BoardResult> heard;
+    dispatcher->SetObserver([&](const BoardResult& r) {
+        const std::lock_guard lock(mutex);
+        EXPECT_TRUE(heard.emplace(r.boardNumber, r).second) << r.boardNumber;
+    });
+    requests.Raise(SendData);
+    Pass();
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[7].outcome, OutcomeClass::Done);
+    EXPECT_EQ(heard[2].outcome, OutcomeClass::Unreachable);
+    EXPECT_EQ(heard[5].outcome, OutcomeClass::Done);
+    EXPECT_EQ(heard[7].passId, heard[2].passId);
+    EXPECT_EQ(heard[7].message, host->message);
+    EXPECT_EQ(heard[7].link, QStringLiteral("ttyA"));
+    EXPECT_EQ(RequestKindName(heard[5].request), QStringLiteral("send"));
+    EXPECT_GT(heard[5].bytesSent, 0);
+
+    // A request withdrawn while the window was read: nothing is served, nobody hears of it.
+    heard.clear();
+    requests.Raise(SendBlueTooth);
+    host->adjust = [&](DispatchSnapshot&) { requests.Clear(SendBlueTooth); };
+    host->outcomes.clear();
+    Pass();
+    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(log.Events().filter(QStringLiteral("10 40")).isEmpty());
+    EXPECT_TRUE(host->outcomes.empty());
 }

@@ -114,8 +114,8 @@ TEST_P(FaultTable, ABoardThatMisbehavesGetsItsOutcomeAndLeavesTheOthersAlone) {
     SimulatedFleet fleet(setup);
     ASSERT_TRUE(fleet.Start()) << fleet.ErrorString().toStdString();
 
-    const Message message =
-        row.bigMessage ? Message(16384, MessageChar::Plain(u'x')) : ParseTaggedText(QStringLiteral("A<V1>B"));
+    const Message message = row.bigMessage ? Message(16384, MessageChar::Plain(u'x'))
+                                           : ParseTaggedText(QStringLiteral("A<V1>B"));
     PassPlan plan;
     for (int i = 1; i <= setup.boards; ++i)
         plan.boards.push_back(TcpBoard(i, fleet.AddressOf(i)));
@@ -297,4 +297,29 @@ TEST(FleetPass, ACheckOfASerialBoardTellsOfItsPortOnly) {
     EXPECT_EQ(byBoard.at(2).outcome, OutcomeClass::Unreachable);
     EXPECT_TRUE(byBoard.at(2).detail.contains(u"cannot reach the board"))
         << byBoard.at(2).detail.toStdString();
+}
+
+// A board whose request is withdrawn as its turn comes is not served: cancelled, saying so, and
+// its result still comes.
+TEST(FleetPass, ABoardWhoseRequestIsWithdrawnIsCancelled) {
+    PassPlan plan;
+    plan.boards = {SerialBoard(1, QStringLiteral("ttyA")), SerialBoard(2, QStringLiteral("ttyA"))};
+    plan.request = Request::SendBright;
+    int opened = 0;
+    plan.makeChannel = [&opened](const LinkSettings& settings) {
+        auto serial = std::make_unique<test::ScriptedTransport>();
+        serial->onEvent = [&opened](const QString& event) { opened += event.startsWith(u"open"); };
+        return std::make_unique<LinkChannel>(1, settings, LinkBackends{std::move(serial), nullptr});
+    };
+    plan.prepare = [](BoardTurn& turn) { return turn.index == 0; };
+    FleetPass pass(std::move(plan));
+    int heard = 0;
+    pass.SetObserver([&heard](const BoardResult&) { ++heard; });
+    const std::map<int, BoardResult> byBoard = ByBoard(pass.Run(), 2);
+    EXPECT_EQ(heard, 2);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(byBoard.at(1).outcome, OutcomeClass::Done);
+    EXPECT_EQ(byBoard.at(2).outcome, OutcomeClass::Cancelled);
+    EXPECT_EQ(byBoard.at(2).detail, QStringLiteral("the request was withdrawn before this board"));
+    EXPECT_EQ(RequestKindName(byBoard.at(2).request), QStringLiteral("brightness"));
 }
