@@ -101,7 +101,7 @@ private:
     std::map<int, int> listeners_; // socket by board
     std::vector<int> fillers_;     // the held connections that make dead boards dead
     std::map<int, std::unique_ptr<Session>> sessions_; // by socket
-    int open_ = 0; // connections open now (the fleet's thread)
+    int open_ = 0;                                     // connections open now (the fleet's thread)
     std::atomic<int> peak_{0};
     mutable std::mutex mutex_; // guards received_
     std::map<int, QStringList> received_;
