@@ -140,9 +140,10 @@ bool SimulatedFleet::Bind(int board) {
     }
     // Fill the accept queue of one with a connection nobody accepts.
     const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    ::connect(filler, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    const bool started = ::connect(filler, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 ||
+                         errno == EINPROGRESS;
     pollfd p{filler, POLLOUT, 0};
-    if (::poll(&p, 1, 1000) != 1) {
+    if (!started || ::poll(&p, 1, 1000) != 1) {
         error_ = QStringLiteral("%1:%2: the dead board's queue did not fill")
                      .arg(AddressOf(board))
                      .arg(port_);
