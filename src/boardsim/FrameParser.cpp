@@ -101,6 +101,16 @@ QString CheckData(BoardFrame::Kind kind, const QByteArray& d) {
 
 } // namespace
 
+QByteArray TextReplyFrame(int address, const QByteArray& body) {
+    BufferSink reply;
+    PutFrameStart(reply);
+    reply.PutByteEsc(std::uint8_t(kTextFrameBase + address));
+    for (const char b : body)
+        reply.PutByteEsc(std::uint8_t(b));
+    PutFrameEnd(reply);
+    return reply.Bytes();
+}
+
 QString BoardFrame::Line() const {
     if (kind == Kind::Malformed) {
         if (wire.isEmpty())

@@ -36,6 +36,9 @@ struct BoardFrame {
     QString Meaning() const;
 };
 
+// The board's answer to a read request: a text frame of the body stored at that address.
+QByteArray TextReplyFrame(int address, const QByteArray& body);
+
 class FrameParser {
 public:
     // A frame whose data grows past this is reported and skipped.

@@ -12,8 +12,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "link/ByteStream.h"
-
 namespace ornivel {
 
 class SimulatedBoard::Session {
@@ -239,13 +237,7 @@ void SimulatedBoard::Answer(Session& session, int address) {
     if (misbehaviour_.mute)
         return;
     const int replyAddress = misbehaviour_.wrongAddress ? (address + 1) % kAddressCount : address;
-    BufferSink reply;
-    PutFrameStart(reply);
-    reply.PutByteEsc(std::uint8_t(kTextFrameBase + replyAddress));
-    for (const char b : stored_[address])
-        reply.PutByteEsc(std::uint8_t(b));
-    PutFrameEnd(reply);
-    QByteArray bytes = reply.Bytes();
+    QByteArray bytes = TextReplyFrame(replyAddress, stored_[address]);
     if (misbehaviour_.stopReplyAfter >= 0)
         bytes.truncate(misbehaviour_.stopReplyAfter);
     Q_EMIT Report(QStringLiteral("reply %1").arg(QString::fromLatin1(bytes.toHex(' ').toUpper())));

@@ -1,8 +1,10 @@
 #include "cli/LinkCommands.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -11,16 +13,20 @@
 #include "cli/BoardTargets.h"
 #include "cli/CommandLine.h"
 #include "cli/MessageInput.h"
+#include "cli/PassOutput.h"
 #include "cli/ProfileOption.h"
+#include "cli/StopSignals.h"
 #include "cli/TcpAddress.h"
 #include "link/ConnectBoard.h"
-#include "link/LinkChannel.h"
+#include "link/FleetPass.h"
+#include "link/LinkSettings.h"
 #include "link/Protocol.h"
 #include "link/ServeBoard.h"
 #include "link/ServiceFrames.h"
 #include "link/TextFrames.h"
 #include "messages/BoardText.h"
 #include "messages/TaggedText.h"
+#include "profile/ProfileFile.h"
 
 namespace ornivel {
 namespace {
@@ -34,6 +40,8 @@ const QString kReadSummary =
 const QString kTimeSummary = QStringLiteral("set a board's clock");
 const QString kBrightnessSummary = QStringLiteral("set a board's brightness");
 const QString kBlueToothSummary = QStringLiteral("set a board's Bluetooth name and password");
+const QString kCheckSummary =
+    QStringLiteral("check that boards can be reached, changing nothing on them");
 
 // Options every command that talks to a board takes.
 struct TargetOptions {
@@ -48,10 +56,24 @@ struct TargetOptions {
     QCommandLineOption radio{QStringLiteral("radio"),
                              QStringLiteral("A radio modem sits on the serial line.")};
     BoardTargetOptions boards;
+    QCommandLineOption jobs{QStringLiteral("jobs"),
+                            QStringLiteral("Serve up to N TCP boards at a time, 1 to %1 "
+                                           "(default: TCPJobs of Param1, else %2).")
+                                .arg(kMaxTCPJobs)
+                                .arg(kDefaultTCPJobs),
+                            QStringLiteral("N")};
+    QCommandLineOption json{QStringLiteral("json"),
+                            QStringLiteral("Print each board's result as one JSON object a "
+                                           "line.")};
+    QCommandLineOption failedTo{QStringLiteral("failed-to"),
+                                QStringLiteral("Write the numbers of the boards that failed to "
+                                               "FILE, as --boards-from reads them."),
+                                QStringLiteral("FILE")};
 
     void AddTo(CommandLine& p) const {
         p.addOptions({tcp, serial, radio});
         boards.AddTo(p);
+        p.addOptions({jobs, json, failedTo});
     }
 };
 
@@ -92,96 +114,121 @@ Message ReadMessageArgument(const CommandLine& p) {
     }
 }
 
-struct ResolvedTarget {
-    BoardTarget board;        // a board of the profile, or one made of --tcp or --serial
-    bool fromProfile = false; // --board or --all
-    QString settingsPath;     // the profile's settings file
+struct Targets {
+    std::vector<BoardTarget> boards; // boards of the profile, or one made of --tcp or --serial
+    bool fromProfile = false;        // --board, --all or --boards-from
+    QString settingsPath;            // the profile's settings file
 };
 
-// Where the command's boards are and which settings the channel starts from.
-std::vector<ResolvedTarget> ResolveTargets(const CommandLine& p, const TargetOptions& o) {
+// Where the command's boards are.
+Targets ResolveTargets(const CommandLine& p, const TargetOptions& o) {
     if (int(p.isSet(o.tcp)) + int(p.isSet(o.serial)) + int(o.boards.IsSet(p)) != 1)
         throw UsageError(
             QStringLiteral("name the board with --tcp or --serial, or take boards from "
-                           "the profile with --board or --all"));
+                           "the profile with --board, --all or --boards-from"));
     if (p.isSet(o.radio) && !p.isSet(o.serial))
         throw UsageError(QStringLiteral("--radio goes with --serial"));
-    ResolvedTarget r;
-    r.settingsPath = ProfileOf(p, ProfileUse::Read).SettingsFile();
+    Targets t;
+    t.settingsPath = ProfileOf(p, ProfileUse::Read).SettingsFile();
     if (o.boards.IsSet(p)) {
-        std::vector<ResolvedTarget> boards;
-        for (const BoardTarget& b : BoardTargetsOf(p, o.boards, r.settingsPath))
-            boards.push_back({b, true, r.settingsPath});
-        return boards;
+        t.boards = BoardTargetsOf(p, o.boards, t.settingsPath);
+        t.fromProfile = true;
+        return t;
     }
+    BoardTarget& board = t.boards.emplace_back();
     if (p.isSet(o.serial)) {
-        r.board.link.Mode = kModeSerial;
-        r.board.link.ComPort = p.value(o.serial);
-        r.board.link.IsUseRadio = p.isSet(o.radio);
-        return {r};
+        board.link.Mode = kModeSerial;
+        board.link.ComPort = p.value(o.serial);
+        board.link.IsUseRadio = p.isSet(o.radio);
+        return t;
     }
     const TcpAddress tcp = ParseTcpAddress(p.value(o.tcp));
-    r.board.link.TCPPort = tcp.port;
-    r.board.link.Mode = kModeTcp;
-    r.board.link.IPAdress = tcp.host;
-    return {r};
-}
-
-// Why a board was not served, for stderr; empty when it was.
-QString FailureText(const ServeResult& result) {
-    switch (result.outcome) {
-    case BoardOutcome::Serving:
-    case BoardOutcome::Done:
-        return {};
-    case BoardOutcome::NotReached:
-        return QStringLiteral("cannot reach the board: %1").arg(result.linkError);
-    case BoardOutcome::WriteFailed:
-        return QStringLiteral("the link failed: %1").arg(result.linkError);
-    case BoardOutcome::NoReply:
-        return QStringLiteral("no valid reply from the board");
-    case BoardOutcome::ReplyBrokeOff:
-        return QStringLiteral("the reply broke off; the part received is printed");
-    case BoardOutcome::ReplyTooLong:
-        return QStringLiteral("the reply is longer than %1 bytes; the part received is printed")
-            .arg(kMaxReplyBytes);
-    case BoardOutcome::NoEditor:
-    case BoardOutcome::EditorClosed:
-        break;
-    }
-    return QStringLiteral("nothing to send");
+    board.link.TCPPort = tcp.port;
+    board.link.Mode = kModeTcp;
+    board.link.IPAdress = tcp.host;
+    return t;
 }
 
 // How a command fills in a request for one board; the board may be changed (options given
-// replace what a board of the profile brings).
+// replace what a board of the profile brings). Runs on the pass's worker threads, several at
+// once: it only reads what the command has made ready.
 using Prepare = std::function<void(bool fromProfile, BoardTarget& board, RequestInputs& inputs)>;
-// After a board was served (whatever the outcome): prints what it brought back.
-using Report = std::function<void(const ResolvedTarget& target, const ServeResult& result)>;
+// After a board was served (whatever the outcome), one board at a time: prints what it brought
+// back.
+using Report = std::function<void(const BoardResult& result)>;
 
-// Serves the request to each target in turn, over a channel of its own, as the window's
-// dispatcher does. With several boards, one that fails is reported on stderr and the others are
-// still served; the command then fails at the end.
-void ForEachTarget(const CommandLine& p, const TargetOptions& o, Request request,
-                   const Prepare& prepare, const Report& report = {}) {
-    const std::vector<ResolvedTarget> targets = ResolveTargets(p, o);
-    int failed = 0;
-    for (const ResolvedTarget& r : targets) {
-        LinkChannel channel(kLinkSection, r.settingsPath);
-        BoardTarget board = r.board;
-        RequestInputs inputs;
-        prepare(r.fromProfile, board, inputs);
-        const ServeResult result = ServeBoard(channel, request, board, inputs);
-        if (report)
-            report(r, result);
-        const QString why = FailureText(result);
-        if (why.isEmpty())
-            continue;
-        if (targets.size() == 1)
-            throw Failure(why);
-        std::fprintf(stderr, "ornivel-cli: board %d: %s\n", r.board.number, qPrintable(why));
-        ++failed;
+void Print(std::FILE* stream, const QByteArray& line) {
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+// What a command says of the boards it served.
+struct PassWords {
+    QString command; // "send"
+    QString done;    // the summary's verb: "sent"
+};
+
+// Serves the request (none: a check) to every target through the fleet engine and prints each
+// board's result as it finishes: on stdout (stderr for a read, whose stdout carries the
+// messages), as text or JSON. With boards of the profile, a summary follows on stderr and the
+// failed boards go to --failed-to; a board given by --tcp or --serial prints nothing when done
+// (its JSON object still comes) and fails the command with its reason otherwise. SIGINT and
+// SIGTERM stop the pass: the boards not started are cancelled.
+int ServeTargets(const CommandLine& p, const TargetOptions& o, std::optional<Request> request,
+                 const PassWords& words, const Prepare& prepare, const Report& report = {}) {
+    const int jobsGiven =
+        p.isSet(o.jobs) ? NumberInRange(QStringLiteral("--jobs"), p.value(o.jobs), 1, kMaxTCPJobs)
+                        : 0;
+    if (p.isSet(o.failedTo) && !o.boards.IsSet(p))
+        throw UsageError(QStringLiteral("--failed-to goes with --board, --all or --boards-from"));
+    const Targets targets = ResolveTargets(p, o);
+    PassPlan plan;
+    plan.boards = targets.boards;
+    plan.request = request;
+    plan.settings = ReadLinkSettings(ProfileFile(targets.settingsPath).Load(), kLinkSection);
+    plan.jobs = jobsGiven > 0 ? jobsGiven : plan.settings.TCPJobs;
+    plan.prepare = [&](BoardTurn& turn) {
+        if (prepare)
+            prepare(targets.fromProfile, turn.board, turn.inputs);
+        return true;
+    };
+    const bool json = p.isSet(o.json);
+    std::FILE* lines = request == Request::GetData && !json ? stderr : stdout;
+    FleetPass pass(std::move(plan));
+    pass.SetObserver([&](const BoardResult& r) {
+        if (report && !json)
+            report(r);
+        if (json)
+            Print(stdout, ResultJson(r, targets.fromProfile, request == Request::GetData));
+        else if (targets.fromProfile)
+            Print(lines, ResultLine(r, true).toUtf8());
+    });
+    std::vector<BoardResult> results;
+    {
+        const StopSignals signals;
+        results = pass.Run([&] {
+            if (StopSignals::Raised())
+                pass.Stop();
+        });
     }
-    if (failed > 0)
-        throw Failure(QStringLiteral("%1 of %2 boards failed").arg(failed).arg(targets.size()));
+    const bool failed = std::any_of(results.begin(), results.end(), [](const BoardResult& r) {
+        return r.outcome != OutcomeClass::Done;
+    });
+    if (p.isSet(o.failedTo)) {
+        QSaveFile file(p.value(o.failedTo));
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(FailedList(words.command, results)) < 0 || !file.commit())
+            throw Failure(
+                QStringLiteral("cannot write %1: %2").arg(p.value(o.failedTo), file.errorString()));
+    }
+    if (!targets.fromProfile) {
+        if (failed)
+            throw Failure(results.front().detail);
+        return kExitOk;
+    }
+    Print(stderr, SummaryLine(words.done, results).toUtf8());
+    return failed ? kExitFailure : kExitOk;
 }
 
 int RunFrame(const QStringList& args) {
@@ -218,14 +265,14 @@ int RunSend(const QStringList& args) {
     const int type = BoardType(p);
     const Message message = ReadMessageArgument(p);
     WarnUnshowable(QStringLiteral("send"), message);
-    ForEachTarget(p, target, Request::SendData,
-                  [&](bool fromProfile, BoardTarget& board, RequestInputs& in) {
-                      if (!fromProfile || p.isSet(kTypeOption))
-                          board.type = type;
-                      in.address = address;
-                      in.message = &message;
-                  });
-    return kExitOk;
+    return ServeTargets(p, target, Request::SendData,
+                        {QStringLiteral("send"), QStringLiteral("sent")},
+                        [&](bool fromProfile, BoardTarget& board, RequestInputs& in) {
+                            if (!fromProfile || p.isSet(kTypeOption))
+                                board.type = type;
+                            in.address = address;
+                            in.message = &message;
+                        });
 }
 
 int RunRead(const QStringList& args) {
@@ -236,28 +283,24 @@ int RunRead(const QStringList& args) {
     if (!p.Parse(args))
         return kExitOk;
     const std::uint8_t address = Address(p);
-    MessageBuilder editor;
-    ForEachTarget(
-        p, target, Request::GetData,
-        [&](bool, BoardTarget&, RequestInputs& in) {
-            editor.Clear();
-            in.address = address;
-            in.readBack = &editor;
-        },
-        [&](const ResolvedTarget& r, const ServeResult& result) {
-            if (result.outcome != BoardOutcome::Done &&
-                result.outcome != BoardOutcome::ReplyBrokeOff &&
-                result.outcome != BoardOutcome::ReplyTooLong)
+    // With several boards, each board's message under a line naming the board.
+    const bool headings = p.isSet(target.boards.all) || p.isSet(target.boards.boardsFrom) ||
+                          p.value(target.boards.board).contains(u',');
+    return ServeTargets(
+        p, target, Request::GetData, {QStringLiteral("read"), QStringLiteral("read")},
+        [&](bool, BoardTarget&, RequestInputs& in) { in.address = address; },
+        [&](const BoardResult& r) {
+            if (r.boardOutcome != BoardOutcome::Done &&
+                r.boardOutcome != BoardOutcome::ReplyBrokeOff &&
+                r.boardOutcome != BoardOutcome::ReplyTooLong)
                 return;
             QTextStream out(stdout);
-            // With --all, each board's message under a line naming the board.
-            if (p.isSet(target.boards.all))
-                out << "board " << r.board.number << ":\n";
-            out << ToTaggedText(editor.Result());
-            if (p.isSet(target.boards.all))
+            if (headings)
+                out << "board " << r.boardNumber << ":\n";
+            out << ToTaggedText(r.message);
+            if (headings)
                 out << '\n';
         });
-    return kExitOk;
 }
 
 int RunTime(const QStringList& args) {
@@ -280,11 +323,12 @@ int RunTime(const QStringList& args) {
         throw UsageError(QStringLiteral("boards keep years from 2000 to 2099"));
     // Without --at, the clock is read as each board's turn comes.
     const bool fixed = p.isSet(at);
-    ForEachTarget(p, target, Request::SendTime, [&](bool, BoardTarget&, RequestInputs& in) {
-        if (fixed)
-            in.clock = [when] { return when; };
-    });
-    return kExitOk;
+    return ServeTargets(p, target, Request::SendTime,
+                        {QStringLiteral("time"), QStringLiteral("clock set on")},
+                        [&](bool, BoardTarget&, RequestInputs& in) {
+                            if (fixed)
+                                in.clock = [when] { return when; };
+                        });
 }
 
 int RunBrightness(const QStringList& args) {
@@ -300,9 +344,9 @@ int RunBrightness(const QStringList& args) {
         throw UsageError(QStringLiteral("give one brightness VALUE"));
     const int value = NumberInRange(QStringLiteral("the brightness"), p.positionalArguments()[0],
                                     kMinBrightness, kMaxBrightness);
-    ForEachTarget(p, target, Request::SendBright,
-                  [&](bool, BoardTarget&, RequestInputs& in) { in.brightness = value; });
-    return kExitOk;
+    return ServeTargets(p, target, Request::SendBright,
+                        {QStringLiteral("brightness"), QStringLiteral("brightness set on")},
+                        [&](bool, BoardTarget&, RequestInputs& in) { in.brightness = value; });
 }
 
 int RunBlueTooth(const QStringList& args) {
@@ -327,8 +371,9 @@ int RunBlueTooth(const QStringList& args) {
     const QString secret = p.isSet(password)
                                ? PasswordArgument(QStringLiteral("--password"), p.value(password))
                                : QString();
-    ForEachTarget(
+    return ServeTargets(
         p, target, Request::SendBlueTooth,
+        {QStringLiteral("bluetooth"), QStringLiteral("Bluetooth set on")},
         [&](bool fromProfile, BoardTarget& board, RequestInputs&) {
             // A board of the profile brings its own stored settings; the options given replace
             // them.
@@ -344,7 +389,16 @@ int RunBlueTooth(const QStringList& args) {
                     std::fprintf(stderr, "ornivel-cli bluetooth: the %s is cut to %d characters\n",
                                  what, kBlueToothFieldChars);
         });
-    return kExitOk;
+}
+
+int RunCheck(const QStringList& args) {
+    CommandLine p(kCheckSummary);
+    const TargetOptions target;
+    target.AddTo(p);
+    if (!p.Parse(args))
+        return kExitOk;
+    return ServeTargets(p, target, std::nullopt,
+                        {QStringLiteral("check"), QStringLiteral("reached")}, {});
 }
 
 } // namespace
@@ -356,6 +410,7 @@ void RegisterLinkCommands(CommandTable& table) {
     table.push_back({QStringLiteral("time"), kTimeSummary, RunTime});
     table.push_back({QStringLiteral("brightness"), kBrightnessSummary, RunBrightness});
     table.push_back({QStringLiteral("bluetooth"), kBlueToothSummary, RunBlueTooth});
+    table.push_back({QStringLiteral("check"), kCheckSummary, RunCheck});
 }
 
 } // namespace ornivel

@@ -1,16 +1,19 @@
 #include "link/Dispatcher.h"
 
+#include <mutex>
+
 #include "link/MessageSink.h"
 #include "link/ServeBoard.h"
 
 namespace ornivel {
 
 Dispatcher::Dispatcher(LinkChannel& channel, PendingRequests& requests, DispatchHost& host,
-                       std::shared_ptr<UiHandOver> handOver)
+                       std::shared_ptr<UiHandOver> handOver, ChannelMaker makeChannel)
     : channel_(channel)
     , requests_(requests)
     , host_(host)
-    , handOver_(std::move(handOver)) {}
+    , handOver_(std::move(handOver))
+    , makeChannel_(std::move(makeChannel)) {}
 
 void Dispatcher::ProcessRequests() {
     if (!requests_.First())
@@ -19,18 +22,57 @@ void Dispatcher::ProcessRequests() {
     if (!handOver_->Run([&] { snapshot = host_.TakeSnapshot(); }))
         return;
     const bool oneBoard = snapshot.selection.OneBoard().has_value();
+    const int count = int(snapshot.targets.size());
+    // Withdrawn while the window was read: nothing to serve.
+    const std::optional<Request> first = requests_.First();
+    if (!first)
+        return;
     std::vector<DispatchProgress> served;
     {
         const std::unique_lock lock = channel_.Lock();
-        for (int i = 0; i < int(snapshot.targets.size()); ++i) {
-            if (i > 0 && channel_.TransfersAborted())
-                break;
+        std::mutex startedMutex;
+        std::vector<DispatchProgress> started;
+        PassPlan plan;
+        plan.boards = snapshot.targets;
+        plan.request = first;
+        plan.settings = channel_.Settings();
+        plan.jobs = plan.settings.TCPJobs;
+        plan.makeChannel = makeChannel_;
+        plan.prepare = [&](BoardTurn& turn) {
             // Taken as the board's turn comes: a request withdrawn meanwhile is not served.
-            const std::optional<Request> request = requests_.First();
-            if (!request)
-                break;
-            served.push_back(ServeTarget(*request, i, snapshot));
-        }
+            turn.request = requests_.First();
+            if (!turn.request)
+                return false;
+            if (oneBoard)
+                requests_.Clear(*turn.request);
+            turn.inputs.address = snapshot.address;
+            turn.inputs.brightness = snapshot.brightness;
+            if (snapshot.editor)
+                turn.inputs.message = &snapshot.editor->message;
+            turn.keepReply = snapshot.editor.has_value();
+            const std::lock_guard guard(startedMutex);
+            started.push_back({*turn.request, int(turn.index) + 1, count, turn.board.number,
+                               turn.board.name, BoardOutcome::Serving});
+            return true;
+        };
+        FleetPass pass(std::move(plan));
+        pass.SetObserver(observer_);
+        const auto showNow = [&] {
+            // The finished first: a board is in the started list before it finishes.
+            const std::vector<BoardResult> finished = pass.TakeFinished();
+            std::vector<DispatchProgress> starting;
+            {
+                const std::lock_guard guard(startedMutex);
+                starting.swap(started);
+            }
+            Show(starting, finished, snapshot, served);
+        };
+        pass.Run([&] {
+            if (channel_.TransfersAborted())
+                pass.Stop();
+            showNow();
+        });
+        showNow();
     }
     if (!oneBoard)
         requests_.ClearAll();
@@ -38,41 +80,42 @@ void Dispatcher::ProcessRequests() {
         handOver_->Run([&] { host_.ShowSummary(PassSummaryText(served)); });
 }
 
-DispatchProgress Dispatcher::ServeTarget(Request request, int index,
-                                         const DispatchSnapshot& snapshot) {
-    const BoardTarget& board = snapshot.targets[std::size_t(index)];
-    DispatchProgress progress{request,      index + 1,  int(snapshot.targets.size()),
-                              board.number, board.name, BoardOutcome::Serving};
-    handOver_->Run([&] { host_.ShowProgress(progress); });
-    if (snapshot.selection.OneBoard())
-        requests_.Clear(request);
-
-    RecordedEdits readBack;
-    RequestInputs inputs;
-    inputs.address = snapshot.address;
-    inputs.brightness = snapshot.brightness;
-    if (snapshot.editor) {
-        inputs.message = &snapshot.editor->message;
-        inputs.readBack = &readBack;
+void Dispatcher::Show(const std::vector<DispatchProgress>& started,
+                      const std::vector<BoardResult>& finished, const DispatchSnapshot& snapshot,
+                      std::vector<DispatchProgress>& served) {
+    std::vector<DispatchProgress> shown;
+    for (const BoardResult& r : finished) {
+        // A board the pass never served has nothing to show.
+        if (r.boardOutcome == BoardOutcome::Serving || !r.request)
+            continue;
+        shown.push_back({*r.request, int(r.index) + 1, int(snapshot.targets.size()), r.boardNumber,
+                         r.boardName, r.boardOutcome});
     }
-    progress.outcome = ServeBoard(channel_, request, board, inputs).outcome;
-
-    if (!readBack.IsEmpty())
-        handOver_->Run([&] {
-            MessageSink* editor =
-                snapshot.editor->window ? host_.EditorSink(snapshot.editor->window) : nullptr;
-            if (editor)
-                readBack.ReplayInto(*editor);
-            else
-                progress.outcome = BoardOutcome::EditorClosed;
-        });
-    if (request == Request::SendBlueTooth)
-        handOver_->Run([&] {
-            host_.ShowStatus(progress.outcome == BoardOutcome::Done ? kBlueToothSavedText
-                                                                    : kBlueToothNotSavedText);
-        });
-    handOver_->Run([&] { host_.ShowProgress(progress); });
-    return progress;
+    if (started.empty() && shown.empty())
+        return;
+    handOver_->Run([&] {
+        for (const DispatchProgress& progress : started)
+            host_.ShowProgress(progress);
+        std::size_t at = 0;
+        for (const BoardResult& r : finished) {
+            if (r.boardOutcome == BoardOutcome::Serving || !r.request)
+                continue;
+            DispatchProgress& progress = shown[at++];
+            if (!r.readBack.IsEmpty()) {
+                MessageSink* editor =
+                    snapshot.editor->window ? host_.EditorSink(snapshot.editor->window) : nullptr;
+                if (editor)
+                    r.readBack.ReplayInto(*editor);
+                else
+                    progress.outcome = BoardOutcome::EditorClosed;
+            }
+            if (progress.request == Request::SendBlueTooth)
+                host_.ShowStatus(progress.outcome == BoardOutcome::Done ? kBlueToothSavedText
+                                                                        : kBlueToothNotSavedText);
+            host_.ShowProgress(progress);
+        }
+    });
+    served.insert(served.end(), shown.begin(), shown.end());
 }
 
 } // namespace ornivel

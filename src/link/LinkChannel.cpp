@@ -19,15 +19,21 @@ LinkFault FaultOf(const LinkTransport& transport, LinkFault otherwise) {
 } // namespace
 
 LinkChannel::LinkChannel(unsigned sectionNo, const QString& settingsPath, LinkBackends backends)
+    : LinkChannel(sectionNo,
+                  settingsPath.isEmpty()
+                      ? LinkSettings{}
+                      : ReadLinkSettings(ProfileFile(settingsPath).Load(), sectionNo),
+                  std::move(backends)) {}
+
+LinkChannel::LinkChannel(unsigned sectionNo, const LinkSettings& settings, LinkBackends backends)
     : sectionNo_(sectionNo)
+    , settings_(settings)
     , backends_(std::move(backends))
     , pause_([this](std::chrono::milliseconds ms) {
         const QDeadlineTimer end(ms);
         while (!stop_ && !end.hasExpired())
             std::this_thread::sleep_for(std::chrono::milliseconds(WaitSliceMs(end)));
     }) {
-    if (!settingsPath.isEmpty())
-        settings_ = ReadLinkSettings(ProfileFile(settingsPath).Load(), sectionNo);
     LinkBackends real;
     if (!backends_.serial || !backends_.tcp)
         real = DefaultLinkBackends();
@@ -59,6 +65,7 @@ bool LinkChannel::OpenPort() {
     errorFlag_ = false;
     lastError_.clear();
     lastFault_ = LinkFault::None;
+    bytesSent_ = bytesReceived_ = 0;
     pending_.clear();
     collecting_ = false;
     replyDeadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
@@ -137,6 +144,8 @@ void LinkChannel::Flush() {
         return;
     LinkTransport& transport = Current();
     const bool written = !errorFlag_ && transport.Write(pending_);
+    if (written)
+        bytesSent_ += pending_.size();
     pending_.clear();
     if (written || errorFlag_)
         return;
@@ -158,6 +167,7 @@ bool LinkChannel::GetByte(std::uint8_t& b) {
         return false;
     }
     lastByte_ = b;
+    ++bytesReceived_;
     return true;
 }
 

@@ -49,6 +49,9 @@ public:
     // or unreadable: the defaults). Missing backends are replaced by the real ones.
     LinkChannel(unsigned sectionNo, const QString& settingsPath,
                 LinkBackends backends = DefaultLinkBackends());
+    // Starts from settings already read (a pass over many boards reads the file once).
+    LinkChannel(unsigned sectionNo, const LinkSettings& settings,
+                LinkBackends backends = DefaultLinkBackends());
     ~LinkChannel() override;
     LinkChannel(const LinkChannel&) = delete;
     LinkChannel& operator=(const LinkChannel&) = delete;
@@ -90,6 +93,9 @@ public:
     // Which limit or event ended the last open, write or read that failed since the last
     // OpenPort (None: nothing failed).
     LinkFault LastFault() const { return lastFault_; }
+    // Bytes that left in writes that succeeded, and bytes read, since the last OpenPort.
+    std::int64_t BytesSent() const { return bytesSent_; }
+    std::int64_t BytesReceived() const { return bytesReceived_; }
 
     // The channel lock (see above). TryLock returns a lock that may not own the mutex.
     std::unique_lock<std::mutex> Lock() { return std::unique_lock(lock_); }
@@ -130,6 +136,8 @@ private:
     QDeadlineTimer replyDeadline_{QDeadlineTimer::Forever};
     std::uint8_t lastByte_ = 0;
     int radioByteCount_ = 0;
+    std::int64_t bytesSent_ = 0;
+    std::int64_t bytesReceived_ = 0;
     QString lastError_;
     LinkFault lastFault_ = LinkFault::None;
 };

@@ -90,10 +90,21 @@ std::span<const ProfileKey<LinkSettings>> LinkKeys() {
     return keys;
 }
 
+// Read with the others, never written by the port settings dialog.
+std::span<const ProfileKey<LinkSettings>> OperatorOnlyKeys() {
+    static const ProfileKey<LinkSettings> keys[] = {{"TCPJobs", &LinkSettings::TCPJobs}};
+    return keys;
+}
+
 } // namespace
 
 LinkSettings ReadLinkSettings(const IniDocument& doc, unsigned sectionNo) {
-    return ReadRecord(doc, LinkSectionName(sectionNo), LinkSettings{}, LinkKeys());
+    const QString section = LinkSectionName(sectionNo);
+    LinkSettings s = ReadRecord(doc, section, ReadRecord(doc, section, LinkSettings{}, LinkKeys()),
+                                OperatorOnlyKeys());
+    if (s.TCPJobs < 1 || s.TCPJobs > kMaxTCPJobs)
+        s.TCPJobs = kDefaultTCPJobs;
+    return s;
 }
 
 void WriteLinkSettings(ProfileFile& profile, unsigned sectionNo, const LinkSettings& s) {

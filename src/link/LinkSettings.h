@@ -15,6 +15,8 @@ class IniDocument;
 class ProfileFile;
 
 inline constexpr char kPortNotChosen[] = "Порт не выбран";
+inline constexpr int kDefaultTCPJobs = 64;
+inline constexpr int kMaxTCPJobs = 256;
 
 struct LinkSettings {
     QString ComPort = QString::fromUtf8(kPortNotChosen); // serial port name or device path
@@ -30,6 +32,9 @@ struct LinkSettings {
     int TCPReadTimeout = 2000;   // ms
     QString TCPIP = QStringLiteral("127.0.0.1");
     int TCPPort = 47009; // the common port of every board without its own
+    // How many TCP boards a pass over several boards serves at a time, 1 to kMaxTCPJobs; read
+    // from the file but never written by the port settings dialog (an operator's own key).
+    int TCPJobs = kDefaultTCPJobs;
     // The own TCP port of the board the channel is pointed at (ConnectBoard); none: TCPPort.
     // Never stored.
     std::optional<int> boardTCPPort;

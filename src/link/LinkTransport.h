@@ -52,7 +52,8 @@ using LinkEndpoint = std::variant<SerialEndpoint, TcpEndpoint>;
 // stop, or the connection itself.
 enum class LinkFault {
     None,
-    NotReached,     // the port or host refused or could not be found
+    NotReached,     // the host could not be found or routed to, or the port would not open
+    Refused,        // the host refused the TCP connection
     ConnectLimit,   // a TCP connection was not made within the connect limit
     WriteLimit,     // written bytes had not left (or been acknowledged) within their limit
     ReplyGap,       // no byte of a reply came within the reply gap

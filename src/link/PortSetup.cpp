@@ -92,9 +92,11 @@ PortNotice ApplyPortSettings(LinkChannel& channel,
     LinkSettings& s = channel.Settings();
     const int connectTimeout = s.TCPConnectTimeout;
     const int readTimeout = s.TCPReadTimeout;
+    const int jobs = s.TCPJobs;
     s = fromForm;
     s.TCPConnectTimeout = connectTimeout;
     s.TCPReadTimeout = readTimeout;
+    s.TCPJobs = jobs;
     try {
         WriteLinkSettings(profile, channel.SectionNo(), s);
     } catch (const ProfileWriteError& e) {

@@ -45,19 +45,84 @@ BoardOutcome Carry(LinkChannel& channel, Request request, const BoardTarget& boa
     return read.complete ? BoardOutcome::Done : BoardOutcome::ReplyBrokeOff;
 }
 
+// Opens the channel for the board; false, with the result filled in, when it cannot.
+bool Reached(LinkChannel& channel, const BoardTarget& board, ServeResult& result) {
+    if (ConnectBoard(channel, board.link))
+        return true;
+    result.outcome = BoardOutcome::NotReached;
+    result.linkError = channel.LastError();
+    result.fault = channel.LastFault();
+    channel.ClosePort();
+    return false;
+}
+
 } // namespace
+
+OutcomeClass ClassOf(const ServeResult& result) {
+    const bool stopped = result.fault == LinkFault::Stopped;
+    switch (result.outcome) {
+    case BoardOutcome::Serving:
+    case BoardOutcome::Done:
+    case BoardOutcome::EditorClosed:
+        return OutcomeClass::Done;
+    case BoardOutcome::NoEditor:
+        return OutcomeClass::Refused;
+    case BoardOutcome::NotReached:
+        switch (result.fault) {
+        case LinkFault::Stopped:
+            return OutcomeClass::Cancelled;
+        case LinkFault::Refused:
+            return OutcomeClass::Refused;
+        case LinkFault::ConnectLimit:
+            return OutcomeClass::ConnectTimeout;
+        default:
+            return OutcomeClass::Unreachable;
+        }
+    case BoardOutcome::WriteFailed:
+        return stopped ? OutcomeClass::Cancelled : OutcomeClass::WriteFailed;
+    case BoardOutcome::NoReply:
+        return stopped ? OutcomeClass::Cancelled : OutcomeClass::NoReply;
+    case BoardOutcome::ReplyBrokeOff:
+        return stopped ? OutcomeClass::Cancelled : OutcomeClass::ReplyBrokeOff;
+    case BoardOutcome::ReplyTooLong:
+        break;
+    }
+    return OutcomeClass::ReplyTooLong;
+}
+
+QString FailureDetail(const ServeResult& result) {
+    switch (result.outcome) {
+    case BoardOutcome::Serving:
+    case BoardOutcome::Done:
+        return {};
+    case BoardOutcome::NotReached:
+        return QStringLiteral("cannot reach the board: %1").arg(result.linkError);
+    case BoardOutcome::WriteFailed:
+        return QStringLiteral("the link failed: %1").arg(result.linkError);
+    case BoardOutcome::NoReply:
+        return result.fault == LinkFault::Stopped ? StoppedText()
+                                                  : QStringLiteral("no valid reply from the board");
+    case BoardOutcome::ReplyBrokeOff:
+        return result.fault == LinkFault::Stopped
+                   ? StoppedText()
+                   : QStringLiteral("the reply broke off; the part received is printed");
+    case BoardOutcome::ReplyTooLong:
+        return QStringLiteral("the reply is longer than %1 bytes; the part received is printed")
+            .arg(kMaxReplyBytes);
+    case BoardOutcome::NoEditor:
+    case BoardOutcome::EditorClosed:
+        break;
+    }
+    return QStringLiteral("nothing to send");
+}
 
 ServeResult ServeBoard(LinkChannel& channel, Request request, const BoardTarget& board,
                        const RequestInputs& inputs) {
     ServeResult result;
-    if (!ConnectBoard(channel, board.link)) {
-        result.outcome = BoardOutcome::NotReached;
-        result.linkError = channel.LastError();
-        result.fault = channel.LastFault();
-        channel.ClosePort();
+    if (!Reached(channel, board, result))
         return result;
-    }
     result.outcome = Carry(channel, request, board, inputs);
+    result.bytesReceived = channel.BytesReceived();
     const bool failedBeforeClose = channel.ErrorFlag();
     channel.ClosePort();
     // A failure of the link outweighs what was carried out; for a frame without a reply that
@@ -68,6 +133,16 @@ ServeResult ServeBoard(LinkChannel& channel, Request request, const BoardTarget&
         result.linkError = channel.LastError();
     }
     result.fault = channel.LastFault();
+    result.bytesSent = channel.BytesSent();
+    return result;
+}
+
+ServeResult CheckBoard(LinkChannel& channel, const BoardTarget& board) {
+    ServeResult result;
+    if (!Reached(channel, board, result))
+        return result;
+    channel.ClosePort();
+    result.outcome = BoardOutcome::Done;
     return result;
 }
 

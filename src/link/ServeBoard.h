@@ -13,6 +13,7 @@
 #include "link/BoardTarget.h"
 #include "link/LinkTransport.h"
 #include "link/MessageSink.h"
+#include "link/OutcomeClass.h"
 #include "link/PendingRequests.h"
 #include "link/Protocol.h"
 #include "messages/Message.h"
@@ -47,7 +48,15 @@ struct ServeResult {
     BoardOutcome outcome = BoardOutcome::Serving;
     QString linkError;                 // the channel's reason when opening or the link failed
     LinkFault fault = LinkFault::None; // which limit or event ended the transfer, if any did
+    std::int64_t bytesSent = 0;        // bytes that left the line
+    std::int64_t bytesReceived = 0;    // bytes of the reply read
 };
+
+// The outcome as its class: the link's fault tells a refused connection from a connect limit
+// and from a host or port not found, and a stop makes any failure "cancelled".
+OutcomeClass ClassOf(const ServeResult& result);
+// Why a board was not served, in a sentence for the operator; empty when it was.
+QString FailureDetail(const ServeResult& result);
 
 // How long a board gets to take a brightness or Bluetooth frame before the line closes.
 inline constexpr std::chrono::milliseconds kSettlePause{100};
@@ -57,5 +66,9 @@ inline constexpr std::chrono::milliseconds kSettlePause{100};
 // went. A send uses the board's Type.
 ServeResult ServeBoard(LinkChannel& channel, Request request, const BoardTarget& board,
                        const RequestInputs& inputs);
+
+// Whether the board can be reached, without changing it: a TCP connection made and closed with
+// nothing sent, or a serial port opened and closed (which tells nothing of the board itself).
+ServeResult CheckBoard(LinkChannel& channel, const BoardTarget& board);
 
 } // namespace ornivel

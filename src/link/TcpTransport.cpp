@@ -117,9 +117,10 @@ bool TcpTransport::Connect(const TcpEndpoint& at) {
             return true;
         }
         ::close(fd);
-        const LinkFault fault = error == ECANCELED   ? LinkFault::Stopped
-                                : error == ETIMEDOUT ? LinkFault::ConnectLimit
-                                                     : LinkFault::NotReached;
+        const LinkFault fault = error == ECANCELED      ? LinkFault::Stopped
+                                : error == ETIMEDOUT    ? LinkFault::ConnectLimit
+                                : error == ECONNREFUSED ? LinkFault::Refused
+                                                        : LinkFault::NotReached;
         Fail(QStringLiteral("cannot connect to %1: %2")
                  .arg(where, error == ECANCELED ? StoppedText() : ErrorText(error)),
              fault);

@@ -308,18 +308,24 @@ TEST_F(BoardLinkCliTest, BoardOptionUsesThatBoardsConnectionAndType) {
     }
 }
 
-TEST_F(BoardLinkCliTest, AllServesEveryBoardInListOrderAndGoesOnPastAFailure) {
+TEST_F(BoardLinkCliTest, AllServesEveryBoardAndGoesOnPastAFailure) {
     AddUnreachableBoard();
     const CliRun r = Cli({"send", "--all", "--text", "A\nB"});
     EXPECT_EQ(r.code, 1);
-    const QStringList errors = r.err.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(errors.size(), 2) << r.err.toStdString();
-    EXPECT_TRUE(errors[0].startsWith("ornivel-cli: board 8: cannot reach the board"))
-        << r.err.toStdString();
-    EXPECT_TRUE(errors[1].endsWith("1 of 4 boards failed")) << r.err.toStdString();
-    // Board 7 before board 5 on the TCP board; board 3 on the pseudo-terminal.
-    EXPECT_EQ(tcp.WaitForLine("text"), kTextScreenFrame);
-    EXPECT_EQ(tcp.WaitForLine("text"), kRunningFrame);
+    // One line per board as it finishes, whatever the order; the summary on stderr.
+    QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << r.out.toStdString();
+    lines.sort();
+    EXPECT_TRUE(lines[0].startsWith("board 3 «pty running»: done in ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("board 5 «tcp running»: done in ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("board 7 «tcp text»: done in ")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].startsWith("board 8 «Табло 1»: unreachable: cannot reach the board"))
+        << lines[3].toStdString();
+    EXPECT_EQ(r.err, "sent 3 of 4; failed 1 (unreachable 1)\n");
+    // Boards 7 and 5 on the TCP board, side by side; board 3 on the pseudo-terminal.
+    QStringList overTcp{tcp.WaitForLine("text"), tcp.WaitForLine("text")};
+    overTcp.sort();
+    EXPECT_EQ(overTcp, (QStringList{kTextScreenFrame, kRunningFrame}));
     EXPECT_EQ(pty.WaitForLine("text"), kRunningFrame);
 }
 
@@ -350,7 +356,13 @@ TEST_F(BoardLinkCliTest, ReadAllPrintsEachBoardsMessageUnderItsNumber) {
     ASSERT_EQ(Cli({"send", "--board", "7", "--text", "tcp"}).code, 0);
     const CliRun r = Cli({"read", "--all"});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "board 7:\ntcp\nboard 3:\npty\nboard 5:\ntcp\n");
+    // In the order the boards answer, each message whole under its board's line.
+    QStringList blocks = r.out.split(QStringLiteral("board "), Qt::SkipEmptyParts);
+    blocks.sort();
+    EXPECT_EQ(blocks, (QStringList{"3:\npty\n", "5:\ntcp\n", "7:\ntcp\n"})) << r.out.toStdString();
+    // The result lines go to stderr, as stdout carries the messages.
+    EXPECT_TRUE(r.err.contains("board 5 «tcp running»: done in ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith("read 3 of 3\n")) << r.err.toStdString();
 }
 
 TEST_F(BoardLinkCliTest, BadBoardChoicesAreReported) {
@@ -360,10 +372,15 @@ TEST_F(BoardLinkCliTest, BadBoardChoicesAreReported) {
         const char* message;
     };
     const Case cases[] = {
-        {{"send", "--board", "4", "--text", "A"}, 1, "there is no board 4 in"},
+        {{"send", "--board", "4", "--text", "A"}, 2, "there is no board 4 in"},
+        {{"send", "--board", "7,4,9,4", "--text", "A"}, 2, "there is no board 4, 9 in"},
+        {{"send", "--board", "7,x", "--text", "A"}, 2, "--board 'x' is not a whole number"},
         {{"send", "--board", "x", "--text", "A"}, 2, "--board 'x' is not a whole number"},
         {{"send", "--board", "7", "--all", "--text", "A"}, 2, "not both"},
-        {{"send", "--board", "7", "--tcp", "h", "--text", "A"}, 2, "--board or --all"},
+        {{"send", "--board", "7", "--tcp", "h", "--text", "A"},
+         2,
+         "--board, --all or --boards-from"},
+        {{"send", "--board", "7", "--boards-from", "-", "--text", "A"}, 2, "not both"},
         {{"time", "--board", "7", "--radio"}, 2, "--radio goes with --serial"},
         {{"time", "--all", "--profile", dir.filePath("empty")}, 1, "there are no boards in"},
     };

@@ -1,6 +1,8 @@
-// The dispatcher's rules, pass by pass: which boards a request goes to, in which order, what is
-// cleared when, what the window is told, and that a failed write spoils only its own request.
-// The boards are a scripted transport; the window is a host on the test's thread.
+// The dispatcher's rules, pass by pass: which boards a request goes to, what is cleared when,
+// what the window is told, and that a failed write spoils only its own request. The boards are
+// scripted transports, each board's channel its own; the window is a host on the test's thread.
+// Boards on different ports are served side by side, so what each board went through is logged
+// on its own and the logs of a pass are put in list order.
 
 #include "link/Dispatcher.h"
 
@@ -8,12 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "link/LinkChannel.h"
+#include "messages/TaggedText.h"
 #include "registry/BoardList.h"
 #include "registry/LinkTargets.h"
 #include "support/ScriptedTransport.h"
@@ -84,6 +90,8 @@ public:
         s.brightness = brightness;
         if (editorWindow)
             s.editor = ActiveEditor{editorWindow.get(), message};
+        if (adjust)
+            adjust(s);
         return s;
     }
     void ShowStatus(const QString& text) override { statuses.append(text); }
@@ -97,6 +105,7 @@ public:
                 editorWindow.reset();
         } else {
             outcomes.push_back(p.outcome);
+            finished.push_back(p.boardNumber);
         }
         progressTexts.append(DispatchProgressText(p));
     }
@@ -111,6 +120,7 @@ public:
     std::unique_ptr<QObject> editorWindow = std::make_unique<QObject>();
     bool closeEditorWhileServing = false;
     std::function<void(const DispatchProgress&)> onProgress;
+    std::function<void(DispatchSnapshot&)> adjust;
     MessageBuilder editor;
 
     int snapshots = 0;
@@ -118,6 +128,7 @@ public:
     QStringList summaries;
     std::vector<int> served;
     std::vector<BoardOutcome> outcomes;
+    std::vector<int> finished; // the boards of outcomes
     QStringList progressTexts;
 
 private:
@@ -155,13 +166,81 @@ protected:
         list->LoadBoards();
         host.emplace(*list);
         host->message = Plain(QStringLiteral("A\rB"));
-        auto s = LoggedTransport(log);
-        boards = s.get();
-        channel.emplace(1, QString(), LinkBackends{std::move(s), LoggedTransport(log)});
-        dispatcher.emplace(*channel, requests, *host, UiHandOver::Create(&context));
-        channel->SetPause([this](std::chrono::milliseconds ms) {
-            log.Event(QStringLiteral("pause %1").arg(ms.count()));
+        channel.emplace(1, QString(), LinkBackends{LoggedTransport(log), LoggedTransport(log)});
+        dispatcher.emplace(*channel, requests, *host, UiHandOver::Create(&context),
+                           [this](const LinkSettings& settings) { return BoardChannel(settings); });
+    }
+
+    // A board's own channel on scripted transports, logging to a log of its own.
+    std::unique_ptr<LinkChannel> BoardChannel(const LinkSettings& settings) {
+        const std::lock_guard lock(logsMutex);
+        EventLog& own = *boardLogs.emplace_back(std::make_unique<EventLog>());
+        auto serial = LoggedTransport(own);
+        serial->script = script;
+        serial->onEvent = [this, &own](const QString& event) {
+            own.Event(event);
+            if (onBoardEvent)
+                onBoardEvent(event);
+        };
+        auto tcp = LoggedTransport(own);
+        tcp->script = script;
+        auto made = std::make_unique<LinkChannel>(1, settings,
+                                                  LinkBackends{std::move(serial), std::move(tcp)});
+        made->SetPause([&own](std::chrono::milliseconds ms) {
+            own.Event(QStringLiteral("pause %1").arg(ms.count()));
         });
+        return made;
+    }
+
+    // One pass; the boards' logs then join the test's log in list order.
+    void Pass() {
+        dispatcher->ProcessRequests();
+        std::vector<std::unique_ptr<EventLog>> logs;
+        {
+            const std::lock_guard lock(logsMutex);
+            logs.swap(boardLogs);
+        }
+        std::stable_sort(logs.begin(), logs.end(), [this](const auto& a, const auto& b) {
+            return ListPlace(*a) < ListPlace(*b);
+        });
+        for (const auto& own : logs)
+            for (const QString& e : own->Events())
+                log.Event(e);
+    }
+
+    // Where the board a log is of stands in the list: by the port its first event names.
+    int ListPlace(const EventLog& own) const {
+        const QStringList ports{"ttyA", "ttyB", "ttyC"};
+        if (own.Events().isEmpty())
+            return int(ports.size());
+        for (int i = 0; i < ports.size(); ++i)
+            if (own.Events().front().endsWith(ports[i]))
+                return i;
+        return int(ports.size());
+    }
+
+    // The boards the window was told of, and their outcomes, in list order (boards on
+    // different ports finish in any order).
+    std::vector<int> ServedInListOrder() const { return InListOrder(host->served); }
+    std::vector<BoardOutcome> OutcomesInListOrder() const {
+        std::vector<std::pair<int, BoardOutcome>> byPlace;
+        for (std::size_t i = 0; i < host->outcomes.size(); ++i)
+            byPlace.emplace_back(PlaceOfBoard(host->finished[i]), host->outcomes[i]);
+        std::stable_sort(byPlace.begin(), byPlace.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<BoardOutcome> out;
+        for (const auto& [place, outcome] : byPlace)
+            out.push_back(outcome);
+        return out;
+    }
+    static int PlaceOfBoard(int number) {
+        const std::vector<int> order{7, 2, 5};
+        return int(std::find(order.begin(), order.end(), number) - order.begin());
+    }
+    static std::vector<int> InListOrder(std::vector<int> numbers) {
+        std::stable_sort(numbers.begin(), numbers.end(),
+                         [](int a, int b) { return PlaceOfBoard(a) < PlaceOfBoard(b); });
+        return numbers;
     }
 
     void Raise(const std::vector<Request>& raised) {
@@ -180,7 +259,10 @@ protected:
     std::optional<BoardList> list;
     std::optional<FakeHost> host;
     EventLog log;
-    ScriptedTransport* boards = nullptr; // every board is on a serial line
+    TransportScript script; // how every board behaves; each is on a serial line
+    std::function<void(const QString&)> onBoardEvent; // on the board's worker thread
+    std::mutex logsMutex;
+    std::vector<std::unique_ptr<EventLog>> boardLogs; // of the pass under way
     std::optional<LinkChannel> channel;
     PendingRequests requests;
     QObject context;
@@ -355,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(Dispatcher, PassCases, ::testing::ValuesIn(kPassCases),
 
 TEST_P(PassCases, ServesAsTheRulesSay) {
     const PassCase& c = GetParam();
-    boards->script = c.script;
+    script = c.script;
     host->selection = c.selection;
     if (!c.editor)
         host->editorWindow.reset();
@@ -363,7 +445,7 @@ TEST_P(PassCases, ServesAsTheRulesSay) {
     for (int pass = 0; pass < c.passes; ++pass) {
         if (pass > 0)
             log.Event(kPass);
-        dispatcher->ProcessRequests();
+        Pass();
     }
 
     const QStringList& got = log.Events();
@@ -375,43 +457,45 @@ TEST_P(PassCases, ServesAsTheRulesSay) {
         EXPECT_TRUE(match) << i << ": " << got[i].toStdString() << " vs " << want.toStdString();
     }
     EXPECT_EQ(Raised(), c.left);
-    EXPECT_EQ(host->served, c.served);
-    EXPECT_EQ(host->outcomes, c.outcomes);
+    EXPECT_EQ(ServedInListOrder(), c.served);
+    EXPECT_EQ(OutcomesInListOrder(), c.outcomes);
     EXPECT_EQ(host->statuses, c.statuses);
     EXPECT_EQ(host->snapshots == 0, c.raised.empty());
 }
 
-TEST_F(DispatcherTest, ReadsEveryBoardIntoTheEditorWhichKeepsTheLastAnswer) {
-    boards->script.replies = {
-        {"ttyA", QByteArray::fromHex("1021 41 10FE")},
-        {"ttyC", QByteArray::fromHex("1021 43 FFB1 10FE")}}; // board 2 is mute
+TEST_F(DispatcherTest, ReadsEveryBoardIntoTheEditorWhichKeepsTheLastAnswerWhole) {
+    script.replies = {{"ttyA", QByteArray::fromHex("1021 41 10FE")},
+                      {"ttyC", QByteArray::fromHex("1021 43 FFB1 10FE")}}; // board 2 is mute
     host->message = Plain(QStringLiteral("old"));
     host->editor.InsertText(QStringLiteral("old"));
     requests.Raise(GetData);
-    dispatcher->ProcessRequests();
-    EXPECT_EQ(host->outcomes, (std::vector{Done, NoReply, Done}));
-    Message expected = Plain(QStringLiteral("C"));
-    expected.push_back(MessageChar::Effect(0xB1));
-    EXPECT_EQ(host->editor.Result(), expected);
+    Pass();
+    EXPECT_EQ(OutcomesInListOrder(), (std::vector{Done, NoReply, Done}));
+    // The boards answer side by side: the editor holds the answer that came last, whole.
+    Message fromC = Plain(QStringLiteral("C"));
+    fromC.push_back(MessageChar::Effect(0xB1));
+    const Message& got = host->editor.Result();
+    EXPECT_TRUE(got == fromC || got == Plain(QStringLiteral("A")))
+        << ToTaggedText(got).toStdString();
     EXPECT_FALSE(requests.IsPending(GetData));
 }
 
 TEST_F(DispatcherTest, AReadBackForAnEditorClosedMeanwhileIsDroppedAndSaid) {
-    boards->script.replies = {{"ttyA", QByteArray::fromHex("1021 41 10FE")}};
+    script.replies = {{"ttyA", QByteArray::fromHex("1021 41 10FE")}};
     host->selection = BoardSelection::One(7);
     host->editor.InsertText(QStringLiteral("other"));
     host->closeEditorWhileServing = true;
     requests.Raise(GetData);
-    dispatcher->ProcessRequests();
+    Pass();
     EXPECT_EQ(host->outcomes, std::vector{EditorClosed});
     EXPECT_EQ(host->editor.Result(), Plain(QStringLiteral("other")));
 }
 
 TEST_F(DispatcherTest, ABrokenReplyLeavesThePartReceived) {
-    boards->script.replies = {{"ttyA", QByteArray::fromHex("1021 41 42")}};
+    script.replies = {{"ttyA", QByteArray::fromHex("1021 41 42")}};
     host->selection = BoardSelection::One(7);
     requests.Raise(GetData);
-    dispatcher->ProcessRequests();
+    Pass();
     EXPECT_EQ(host->outcomes, std::vector{ReplyBrokeOff});
     EXPECT_EQ(host->editor.Result(), Plain(QStringLiteral("AB")));
     EXPECT_EQ(host->progressTexts.last(),
@@ -419,15 +503,23 @@ TEST_F(DispatcherTest, ABrokenReplyLeavesThePartReceived) {
 }
 
 TEST_F(DispatcherTest, ProgressNamesTheBoardAndItsPlaceInTheRequest) {
-    boards->script.unreachable = {"ttyB"};
+    script.unreachable = {"ttyB"};
     requests.Raise(SendTime);
-    dispatcher->ProcessRequests();
-    EXPECT_EQ(host->progressTexts,
-              (QStringList{"Табло «Склад» (1 из 3): отправка времени…",
-                           "Табло «Склад» (1 из 3): отправка времени: готово",
-                           "Табло 2 (2 из 3): отправка времени…", "Табло 2 (2 из 3): нет связи",
-                           "Табло «Цех» (3 из 3): отправка времени…",
-                           "Табло «Цех» (3 из 3): отправка времени: готово"}));
+    Pass();
+    // Each board's place in list order; the boards themselves in the order they start and end.
+    const QStringList perBoard[] = {
+        {"Табло «Склад» (1 из 3): отправка времени…",
+         "Табло «Склад» (1 из 3): отправка времени: готово"},
+        {"Табло 2 (2 из 3): отправка времени…", "Табло 2 (2 из 3): нет связи"},
+        {"Табло «Цех» (3 из 3): отправка времени…",
+         "Табло «Цех» (3 из 3): отправка времени: готово"}};
+    ASSERT_EQ(host->progressTexts.size(), 6) << host->progressTexts.join(u'\n').toStdString();
+    for (const QStringList& board : perBoard) {
+        const qsizetype before = host->progressTexts.indexOf(board[0]);
+        const qsizetype after = host->progressTexts.indexOf(board[1]);
+        EXPECT_GE(before, 0) << board[0].toStdString();
+        EXPECT_GT(after, before) << board[1].toStdString();
+    }
     EXPECT_EQ(host->summaries, QStringList{"Время отправлено 2 из 3; нет связи: табло 2"});
 }
 
@@ -443,14 +535,18 @@ TEST_F(DispatcherTest, AWindowThatIsGoneIsNotAskedAnything) {
 }
 
 // Each board takes the first flag raised when its turn comes: a message raised while the first
-// board gets the time goes to the boards after it.
+// board gets the time goes to the boards after it (here all on one port, served in turn).
 TEST_F(DispatcherTest, EachBoardTakesTheFirstRequestRaisedWhenItsTurnComes) {
     requests.Raise(SendTime);
-    host->onProgress = [&](const DispatchProgress& p) {
-        if (p.boardNumber == 7 && p.outcome != Serving)
+    host->adjust = [](DispatchSnapshot& s) {
+        for (BoardTarget& t : s.targets)
+            t.link.ComPort = QStringLiteral("ttyA");
+    };
+    onBoardEvent = [&](const QString& event) {
+        if (event == kClose && !requests.IsPending(SendData))
             requests.Raise(SendData);
     };
-    dispatcher->ProcessRequests();
+    Pass();
     QStringList frames;
     for (const QString& e : log.Events())
         if (e.startsWith(u"write "))
@@ -468,7 +564,40 @@ TEST_F(DispatcherTest, ThePassHoldsTheChannelFromItsFirstBoardToItsLast) {
         other.join();
     };
     requests.Raise(SendBright);
-    dispatcher->ProcessRequests();
+    Pass();
     EXPECT_EQ(freeDuringPass, std::vector<bool>(6, false)); // before and after each of 3 boards
     EXPECT_TRUE(channel->TryLock().owns_lock());
+}
+
+// The observer hears of each board once, as it finishes, with its outcome class and the pass it
+// belongs to.
+TEST_F(DispatcherTest, TheObserverHearsOfEachBoardOnce) {
+    script.unreachable = {"ttyB"};
+    std::mutex mutex;
+    std::map<int, BoardResult> heard;
+    dispatcher->SetObserver([&](const BoardResult& r) {
+        const std::lock_guard lock(mutex);
+        EXPECT_TRUE(heard.emplace(r.boardNumber, r).second) << r.boardNumber;
+    });
+    requests.Raise(SendData);
+    Pass();
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[7].outcome, OutcomeClass::Done);
+    EXPECT_EQ(heard[2].outcome, OutcomeClass::Unreachable);
+    EXPECT_EQ(heard[5].outcome, OutcomeClass::Done);
+    EXPECT_EQ(heard[7].passId, heard[2].passId);
+    EXPECT_EQ(heard[7].message, host->message);
+    EXPECT_EQ(heard[7].link, QStringLiteral("ttyA"));
+    EXPECT_EQ(RequestKindName(heard[5].request), QStringLiteral("send"));
+    EXPECT_GT(heard[5].bytesSent, 0);
+
+    // A request withdrawn while the window was read: nothing is served, nobody hears of it.
+    heard.clear();
+    requests.Raise(SendBlueTooth);
+    host->adjust = [&](DispatchSnapshot&) { requests.Clear(SendBlueTooth); };
+    host->outcomes.clear();
+    Pass();
+    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(log.Events().filter(QStringLiteral("10 40")).isEmpty());
+    EXPECT_TRUE(host->outcomes.empty());
 }

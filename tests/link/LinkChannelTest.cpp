@@ -321,6 +321,22 @@ TEST(LinkSettings, ComeFromTheSectionWithDefaultsForMissingOrJunkKeys) {
               LinkSettings{});
 }
 
+// TCPJobs, the TCP boards a pass serves at a time: 1 to 256, anything else the default.
+TEST(LinkSettings, TcpJobsAreReadWithinTheirRange) {
+    const struct {
+        QByteArray stored;
+        int jobs;
+    } cases[] = {{"8", 8},    {"1", 1},   {"256", 256}, {"0", 64},
+                 {"257", 64}, {"-3", 64}, {"x", 64},    {"", 64}};
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ornivel.ini"));
+        ASSERT_TRUE(test::WriteFileBytes(path, "[Param1]\r\nTCPJobs=" + c.stored + "\r\n"));
+        EXPECT_EQ(ReadLinkSettings(ProfileFile(path).Load(), 1).TCPJobs, c.jobs)
+            << c.stored.toStdString();
+    }
+}
+
 TEST(LinkSettings, WrittenSectionReadsBackTheSame) {
     QTemporaryDir dir;
     ProfileFile profile(dir.filePath(QStringLiteral("ornivel.ini")));

@@ -355,10 +355,9 @@ TEST(LinkWorkerRoad, SendAndReadBackThroughTheWorker) {
 
 // Closing the window during a request to every board ends the transfer under way (here a long
 // message to a radio line, in its 2-second pause) within about a second, as a failure, and
-// serves no further board.
+// serves no further board (the second waits its turn on the same port).
 TEST(LinkWorkerRoad, AStopEndsTheTransferUnderWayWithinASecond) {
     BoardThread first(BoardThread::Mode::Pty);
-    BoardThread second(BoardThread::Mode::Pty);
     LinkWorker worker{QString()};
     Prepare(worker.Channel(), 0);
     PendingRequests requests;
@@ -366,7 +365,7 @@ TEST(LinkWorkerRoad, AStopEndsTheTransferUnderWayWithinASecond) {
     host.message = Message(600, MessageChar::Plain(u'x')); // a radio pause after 256 bytes
     host.snapshot.selection = BoardSelection::All();
     host.snapshot.targets = {Board(1, kModeSerial, first.PtyPath(), {}),
-                             Board(2, kModeSerial, second.PtyPath(), {})};
+                             Board(2, kModeSerial, first.PtyPath(), {})};
     host.snapshot.targets[0].link.IsUseRadio = true;
     Dispatcher dispatcher(worker.Channel(), requests, host, UiHandOver::Create(&host));
     const StopOnExit stop{worker};

@@ -126,12 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
                  PortField::T2, "y"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A channel on a settings file in a fresh folder, with TCP time-outs the form never carries.
+// A channel on a settings file in a fresh folder, with TCP time-outs and a number of TCP boards
+// at a time the form never carries.
 class PortApplyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         channel.Settings().TCPConnectTimeout = 700;
         channel.Settings().TCPReadTimeout = 900;
+        channel.Settings().TCPJobs = 12;
     }
     // Applies under the lock and checks the channel is left closed.
     PortNotice Apply(const LinkSettings& fromForm) {
@@ -144,11 +146,14 @@ protected:
     static LinkSettings Expected(LinkSettings fromForm) {
         fromForm.TCPConnectTimeout = 700;
         fromForm.TCPReadTimeout = 900;
+        fromForm.TCPJobs = 12;
         return fromForm;
     }
-    void ExpectSaved(const LinkSettings& want) {
+    // The thirteen keys of the dialog; TCPJobs, the operator's own, is never written.
+    void ExpectSaved(LinkSettings want) {
         const IniDocument doc = profile.Load();
         EXPECT_EQ(doc.Keys("Param1").size(), 13);
+        want.TCPJobs = kDefaultTCPJobs;
         EXPECT_EQ(ReadLinkSettings(doc, 1), want);
     }
 

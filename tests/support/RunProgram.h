@@ -54,6 +54,8 @@ public:
     StartedProgram& operator=(const StartedProgram&) = delete;
 
     bool Started() const { return started_; }
+    // The running program's process id (0 once it has ended), for a signal.
+    qint64 ProcessId() const { return process_.processId(); }
     // Whether it ends within `ms` (it is left running otherwise).
     bool EndsWithin(int ms) { return process_.waitForFinished(ms); }
 

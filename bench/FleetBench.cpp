@@ -1,0 +1,147 @@
+// Passes over a simulated fleet on loopback addresses, through the fleet engine, each run once,
+// its figures printed beside the goal: 1,000 boards of which 80 never complete a connect (limit
+// 3000 ms) and 20 refuse, with the bound a pass must keep; the 900 live boards alone; 10,000 live
+// boards with the peak resident memory of the pass. Not a Google Benchmark: the figures are the
+// wall time of one pass each. Run it as it is (bench_fleet); --jobs N changes the connections at
+// a time (default 64).
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "boardsim/SimulatedFleet.h"
+#include "link/FleetPass.h"
+#include "messages/BoardKinds.h"
+#include "messages/TaggedText.h"
+
+using namespace ornivel;
+
+namespace {
+
+// The peak resident memory since the last reset, in MiB.
+double PeakResidentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return -1;
+}
+
+void ResetPeakResident() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+struct PassFigures {
+    qint64 wallMs = 0;
+    int done = 0;
+    int connectTimeouts = 0;
+    int refused = 0;
+    int other = 0;
+    qint64 liveWorkMs = 0; // the time the boards done took, added up
+};
+
+PassFigures Pass(int boards, const std::map<int, SimulatedFleet::Kind>& kinds, int jobs,
+                 const Message& message) {
+    SimulatedFleet::Setup setup;
+    setup.boards = boards;
+    setup.kinds = kinds;
+    SimulatedFleet fleet(setup);
+    if (!fleet.Start()) {
+        std::fprintf(stderr, "bench_fleet: %s\n", qPrintable(fleet.ErrorString()));
+        std::exit(1);
+    }
+    PassPlan plan;
+    for (int i = 1; i <= boards; ++i) {
+        BoardTarget b;
+        b.number = i;
+        b.type = kTextScreen;
+        b.link.Mode = kModeTcp;
+        b.link.IPAdress = fleet.AddressOf(i);
+        plan.boards.push_back(b);
+    }
+    plan.request = Request::SendData;
+    plan.settings.isUseComPort = false;
+    plan.settings.TCPPort = fleet.Port();
+    plan.settings.TCPConnectTimeout = 3000;
+    plan.jobs = jobs;
+    plan.prepare = [&message](BoardTurn& turn) {
+        turn.inputs.message = &message;
+        return true;
+    };
+    FleetPass pass(std::move(plan));
+    QElapsedTimer clock;
+    clock.start();
+    const std::vector<BoardResult> results = pass.Run();
+    PassFigures f;
+    f.wallMs = clock.elapsed();
+    for (const BoardResult& r : results) {
+        switch (r.outcome) {
+        case OutcomeClass::Done:
+            ++f.done;
+            f.liveWorkMs += r.elapsedMs;
+            break;
+        case OutcomeClass::ConnectTimeout:
+            ++f.connectTimeouts;
+            break;
+        case OutcomeClass::Refused:
+            ++f.refused;
+            break;
+        default:
+            ++f.other;
+        }
+    }
+    return f;
+}
+
+void Print(const char* what, const PassFigures& f, const QString& goal) {
+    std::printf("%-34s %8.2f s   goal %s   (done %d, connect-timeout %d, refused %d, other %d)\n",
+                what, double(f.wallMs) / 1000.0, qPrintable(goal), f.done, f.connectTimeouts,
+                f.refused, f.other);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption jobsOption(QStringLiteral("jobs"),
+                                        QStringLiteral("Connections at a time (default 64)."),
+                                        QStringLiteral("N"), QStringLiteral("64"));
+    parser.addOption(jobsOption);
+    parser.addHelpOption();
+    parser.process(app);
+    const int jobs = std::clamp(parser.value(jobsOption).toInt(), 1, kMaxTCPJobs);
+    const Message message = ParseTaggedText(QStringLiteral("Склад <V1>открыт 9-18"));
+
+    std::map<int, SimulatedFleet::Kind> bad;
+    // Spread over the list, as dead boards are in a real one.
+    for (int i = 0; i < 100; ++i)
+        bad[1 + i * 10] = i < 80 ? SimulatedFleet::Kind::Dead : SimulatedFleet::Kind::Refusing;
+    std::printf("bench_fleet: %d connections at a time, connect limit 3000 ms, loopback\n", jobs);
+
+    const PassFigures mixed = Pass(1000, bad, jobs, message);
+    const double boundS =
+        std::ceil(80.0 / jobs) * 3.0 + double(mixed.liveWorkMs) / jobs / 1000.0 + 2.0;
+    Print("1,000 boards (80 dead, 20 refuse)", mixed,
+          QStringLiteral("<= 10 s; bound %1 s").arg(boundS, 0, 'f', 2));
+
+    Print("900 live boards", Pass(900, {}, jobs, message), QStringLiteral("<= 1 s"));
+
+    ResetPeakResident();
+    const PassFigures large = Pass(10000, {}, jobs, message);
+    Print("10,000 live boards", large, QStringLiteral("<= 5 s"));
+    std::printf("%-34s %8.1f MiB goal <= 100 MB (the whole process, simulated fleet included)\n",
+                "  peak resident memory", PeakResidentMiB());
+    return 0;
+}
