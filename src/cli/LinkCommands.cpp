@@ -17,6 +17,7 @@
 #include "cli/ProfileOption.h"
 #include "cli/StopSignals.h"
 #include "cli/TcpAddress.h"
+#include "journal/PassJournal.h"
 #include "link/ConnectBoard.h"
 #include "link/FleetPass.h"
 #include "link/LinkSettings.h"
@@ -195,8 +196,15 @@ int ServeTargets(const CommandLine& p, const TargetOptions& o, std::optional<Req
     };
     const bool json = p.isSet(o.json);
     std::FILE* lines = request == Request::GetData && !json ? stderr : stdout;
+    // Every board's result goes into the profile's journal too; a journal that fails only warns.
+    PassJournal journal(ProfileOf(p, ProfileUse::Read), QStringLiteral("ornivel-cli"),
+                        [&words](const JournalWarning& w) {
+                            std::fprintf(stderr, "ornivel-cli %s: warning: %s\n",
+                                         qPrintable(words.command), qPrintable(w.Text()));
+                        });
     FleetPass pass(std::move(plan));
     pass.SetObserver([&](const BoardResult& r) {
+        journal.Record(r);
         if (report && !json)
             report(r);
         if (json)
@@ -212,6 +220,7 @@ int ServeTargets(const CommandLine& p, const TargetOptions& o, std::optional<Req
                 pass.Stop();
         });
     }
+    journal.Close();
     const bool failed = std::any_of(results.begin(), results.end(), [](const BoardResult& r) {
         return r.outcome != OutcomeClass::Done;
     });

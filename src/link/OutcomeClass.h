@@ -14,7 +14,8 @@ namespace ornivel {
 
 enum class OutcomeClass {
     Done,           // every byte left and the board took it (a read-back came back whole)
-    Refused,        // the board's host refused the connection, or the request itself was refused
+    Refused,        // the board's host refused the connection (a site gateway's result also says
+                    // so of a command it refused before asking any board; that is never kept)
     ConnectTimeout, // the connection was not made within the connect limit
     Unreachable,    // the name did not resolve, no route, or the serial port would not open
     WriteFailed,    // the bytes did not all leave: the link stalled or was reset

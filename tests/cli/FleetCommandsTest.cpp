@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "boardsim/SimulatedFleet.h"
@@ -198,6 +201,52 @@ TEST_F(FleetCliTest, JsonGivesOneObjectPerBoard) {
     EXPECT_EQ(byBoard[4].value("outcome").toString(), "refused");
     EXPECT_TRUE(byBoard[4].value("detail").toString().contains("refused"));
     EXPECT_EQ(r.err, "read 3 of 6; failed 3 (connect-timeout 2, refused 1)\n");
+}
+
+// Every board of every pass is journalled once, with two passes of two programs at once, and
+// the journal then tells each board's state.
+TEST_F(FleetCliTest, TwoPassesAtOnceJournalEveryBoardOnce) {
+    const QStringList profile{"--profile", dir.path()};
+    ornivel::test::StartedProgram first(QStringLiteral(ORNIVEL_CLI_PATH),
+                                        QStringList{"send", "--all", "--text", "A"} + profile);
+    ornivel::test::StartedProgram second(QStringLiteral(ORNIVEL_CLI_PATH),
+                                         QStringList{"time", "--all"} + profile);
+    EXPECT_EQ(first.Finish().exitCode, 1);
+    EXPECT_EQ(second.Finish().exitCode, 1);
+
+    const CliRun journal = Cli({"journal", "--json"});
+    ASSERT_EQ(journal.code, 0) << journal.err.toStdString();
+    std::map<std::pair<QString, int>, QString> outcomes; // (request, board) -> outcome
+    std::set<QString> passes;
+    for (const QJsonValue v : QJsonDocument::fromJson(journal.out.toUtf8()).array()) {
+        const QJsonObject o = v.toObject();
+        const auto key = std::pair{o.value("request").toString(), o.value("board").toInt()};
+        EXPECT_FALSE(outcomes.contains(key)) << "twice: board " << key.second;
+        outcomes[key] = o.value("outcome").toString();
+        passes.insert(o.value("passId").toString());
+        EXPECT_EQ(o.value("program").toString(), "ornivel-cli");
+        EXPECT_EQ(o.value("message").toString(), key.first == "send" ? "A" : "");
+    }
+    EXPECT_EQ(outcomes.size(), 12u);
+    EXPECT_EQ(passes.size(), 2u);
+    const auto outcome = [&](const char* request, int board) {
+        return outcomes[std::pair{QString::fromLatin1(request), board}];
+    };
+    for (const char* request : {"send", "time"}) {
+        EXPECT_EQ(outcome(request, 1), "done");
+        EXPECT_EQ(outcome(request, 2), "connect-timeout");
+        EXPECT_EQ(outcome(request, 4), "refused");
+    }
+
+    const CliRun status = Cli({"boards", "status", "--json"});
+    ASSERT_EQ(status.code, 0) << status.err.toStdString();
+    std::map<int, QJsonObject> byBoard;
+    for (const QJsonValue v : QJsonDocument::fromJson(status.out.toUtf8()).array())
+        byBoard[v.toObject().value("Number").toInt()] = v.toObject();
+    EXPECT_EQ(byBoard[1].value("State").toString(), "online");
+    EXPECT_EQ(byBoard[1].value("LastMessage").toString(), "A");
+    EXPECT_EQ(byBoard[3].value("State").toString(), "offline");
+    EXPECT_EQ(byBoard[4].value("State").toString(), "offline");
 }
 
 // The failed boards go to a file that --boards-from reads back: a second pass serves them only.

@@ -1,0 +1,38 @@
+#pragma once
+// The journal's side of a pass: the entry one board's result makes, and a writer for a
+// profile's journal whose Observer a pass feeds. The window, the command line and a site
+// gateway record their passes through it. Observer: any thread, as the pass calls it.
+
+#include <QString>
+
+#include <memory>
+
+#include "journal/JournalEntry.h"
+#include "journal/JournalWriter.h"
+#include "link/BoardResult.h"
+#include "profile/ProfileLocation.h"
+
+namespace ornivel {
+
+// What the journal keeps of one board of a pass served by `program`; a send keeps its message as
+// tagged text, nothing else keeps one.
+JournalEntry JournalEntryOf(const BoardResult& result, const QString& program);
+
+class PassJournal {
+public:
+    // Opens (on the writer's thread) the journal of `profile`, making the profile's folder when
+    // it is missing; every failure reaches `warn`, none stops a pass.
+    PassJournal(const ProfileLocation& profile, QString program, JournalWarningSink warn);
+
+    // Records one board's result; never blocks. A board the window had nothing to send to or
+    // read for is not a request and is not kept.
+    void Record(const BoardResult& result);
+    // Writes what is queued (within about a second) and ends the writer.
+    void Close() { writer_->Close(); }
+
+private:
+    QString program_;
+    std::unique_ptr<JournalWriter> writer_;
+};
+
+} // namespace ornivel
