@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -116,15 +118,23 @@ struct Usage {
     long long paints = 0;
 };
 
+// Runs the event loop for that long, as the program does between events (QTest::qWait would
+// wake up every few milliseconds and be measured too).
+void Idle(double seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 Usage Measure(MessagePreview& preview, long xServer, double seconds) {
-    QTest::qWait(500); // settle
+    Idle(0.5); // settle
     const double cpu = CpuSeconds();
     const double xCpu = ProcessCpuSeconds(xServer);
     const long long steps = preview.Steps();
     const long long paints = preview.View()->Paints();
     QElapsedTimer wall;
     wall.start();
-    QTest::qWait(int(seconds * 1000));
+    Idle(seconds);
     const double span = double(wall.nsecsElapsed()) / 1e9;
     return {100 * (CpuSeconds() - cpu) / span, 100 * (ProcessCpuSeconds(xServer) - xCpu) / span,
             preview.Steps() - steps, preview.View()->Paints() - paints};
@@ -169,11 +179,21 @@ int main(int argc, char** argv) {
     QMdiSubWindow* sub = host(window);
     sub->move(0, 0);
     window->SetText(LongMessage(2000));
-    QTest::qWait(1000);
+    Idle(1);
     const double rssOff = RssMb();
     window->SetPreviewShown(true);
-    QTest::qWait(2000);
+    Idle(2);
     const double rssOn = RssMb();
+    // A strip of its own beside it, from nothing to playing: the widgets count too.
+    const double rssBare = RssMb();
+    auto* strip = new MessagePreview;
+    QMdiSubWindow* stripSub = area.addSubWindow(strip);
+    stripSub->setGeometry(0, 300, 520, 120);
+    stripSub->show();
+    strip->Play(ChoosePreview(kBoard, false), LongMessage(2000), 0);
+    Idle(2);
+    const double rssStrip = RssMb();
+    delete stripSub;
     std::printf("window %dx%d, LEDs %dx%d, %s\n", sub->width(), sub->height(),
                 window->Preview()->View()->width(), window->Preview()->View()->height(),
                 qPrintable(window->Preview()->Text()));
@@ -237,6 +257,8 @@ int main(int argc, char** argv) {
                 "repaints (goal 0)\n",
                 hidden.steps, paused.steps, behind.steps, hidden.paints, paused.paints,
                 behind.paints);
-    std::printf("  resident memory added by one preview: %.1f MB (goal <= 5 MB)\n", rssOn - rssOff);
+    std::printf("  resident memory added by one preview: %.1f MB turned on in a window, %.1f MB "
+                "for a whole strip of its own (goal <= 5 MB)\n",
+                rssOn - rssOff, rssStrip - rssBare);
     return 0;
 }

@@ -18,7 +18,7 @@ struct WindowPlacement {
     int PaletteWidth = 0;
     // The document windows' preview shown (key "Preview", 1 or 0) as the operator last turned
     // it; none when never, and then the key is not written.
-    std::optional<bool> Preview;
+    std::optional<bool> Preview = std::nullopt;
 };
 
 // The stored placement; a key that is missing or not a whole number keeps the value of current.

@@ -281,13 +281,16 @@ void MessagePreview::WatchAncestors() {
                     Qt::UniqueConnection);
         }
     }
-    if (now == watched_)
+    if (std::equal(now.begin(), now.end(), watched_.begin(), watched_.end()))
         return;
-    for (QObject* old : std::as_const(watched_))
-        old->removeEventFilter(this);
-    watched_ = now;
-    for (QObject* watched : std::as_const(watched_))
+    for (const QPointer<QObject>& old : std::as_const(watched_))
+        if (old)
+            old->removeEventFilter(this);
+    watched_.clear();
+    for (QObject* watched : std::as_const(now)) {
         watched->installEventFilter(this);
+        watched_.append(watched);
+    }
 }
 
 bool MessagePreview::eventFilter(QObject* watched, QEvent* event) {

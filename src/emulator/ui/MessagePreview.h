@@ -13,6 +13,7 @@
 // 25th tick while the frames run (a sub-window moved over them tells them nothing). UI thread
 // only.
 
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -119,7 +120,7 @@ private:
     long long steps_ = 0;
     long long ticks_ = 0;
     int plays_ = 0;
-    QList<QObject*> watched_;
+    QList<QPointer<QObject>> watched_; // the window, the sub-window, the document area
 };
 
 } // namespace ornivel
