@@ -48,6 +48,8 @@ MessagePreview::MessagePreview(QWidget* parent)
     toggle_->setAutoRaise(true);
     pause_->setObjectName(QStringLiteral("PreviewPause"));
     pause_->setAutoRaise(true);
+    pause_->setToolButtonStyle(
+        Qt::ToolButtonTextBesideIcon); // the icon alone is faint in the dark look
     text_->setObjectName(QStringLiteral("PreviewText"));
     text_->setTextInteractionFlags(Qt::NoTextInteraction);
     text_->setMinimumWidth(0);
@@ -147,6 +149,7 @@ void MessagePreview::ShowState() {
                               : QStringLiteral("Показать предпросмотр (F8)"));
     pause_->setIcon(style()->standardIcon(paused_ ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
     const QString pauseText = paused_ ? QStringLiteral("Продолжить") : QStringLiteral("Пауза");
+    pause_->setText(pauseText);
     pause_->setToolTip(pauseText);
     pause_->setAccessibleName(pauseText);
     pause_->setVisible(shown && player_);
