@@ -8,19 +8,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <functional>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
+#include "ProcessUsage.h"
 #include "emulator/ui/Emulator16Window.h"
 #include "emulator/ui/Emulator8Window.h"
 #include "emulator/ui/EmulatorPanel.h"
@@ -30,65 +25,6 @@
 using namespace ornivel;
 
 namespace {
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) {
-        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// Resident memory of this process in MB.
-double RssMb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-// The X server of $DISPLAY: an Xvfb, Xorg or Xwayland process naming that display.
-long XServerPid() {
-    const QByteArray display = qgetenv("DISPLAY");
-    const QByteArray number = display.mid(display.indexOf(':')).split('.').first();
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isPid = false;
-        const long pid = entry.toLong(&isPid);
-        if (!isPid)
-            continue;
-        QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!cmd.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> args = cmd.readAll().split('\0');
-        const QByteArray program = args.value(0).split('/').last();
-        if (program != "Xvfb" && program != "Xorg" && program != "Xwayland")
-            continue;
-        if (args.contains(number))
-            return pid;
-    }
-    return 0;
-}
-
-// CPU seconds the process has used (user and system), from /proc/PID/stat.
-double ProcessCpuSeconds(long pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid == 0 || !f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray stat = f.readAll();
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    // Fields after the name: state is 3, utime 14, stime 15 (1-based over the whole line).
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) /
-           double(sysconf(_SC_CLK_TCK));
-}
-
-double Percentile(std::vector<double> sorted, double p) {
-    std::sort(sorted.begin(), sorted.end());
-    return sorted[std::size_t(std::lround(p * double(sorted.size() - 1)))];
-}
 
 struct Config {
     int rows;

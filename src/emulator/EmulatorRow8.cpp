@@ -35,6 +35,11 @@ void EmulatorRow8::Advance() {
     }
 }
 
+void EmulatorRow8::StartAt(int position, int line) {
+    msgPos_ = position;
+    lineCounter_ = line;
+}
+
 void EmulatorRow8::Reset() {
     workImage_.Clear();
     frameOne_.Clear();

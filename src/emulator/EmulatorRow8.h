@@ -50,6 +50,9 @@ public:
 
     // Runs the row until it stands at a wait point.
     void Advance();
+    // Before the first Advance(): the row looks for its line from byte `position` of the
+    // message, the start of line `line`, as it would after the lines before it.
+    void StartAt(int position, int line);
     // "Сброс": clears the three images and restores the line defaults; the row goes on from its
     // place in the message. Call between two Advance() calls.
     void Reset();

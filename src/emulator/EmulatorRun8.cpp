@@ -26,6 +26,27 @@ void EmulatorRun8::Reset() {
         row->Reset();
 }
 
+void EmulatorRun8::StartAtLine(int line) {
+    const QByteArray& msg = shared_.message;
+    int pos = 0;
+    int at = 0;
+    while (at < line && pos < msg.size()) {
+        const auto b = std::uint8_t(msg[pos]);
+        if (b == kWireEffectEscape) {
+            pos += 2;
+        } else if (b == '\r') {
+            pos += 2;
+            ++at;
+        } else {
+            ++pos;
+        }
+    }
+    if (at < line || pos >= msg.size())
+        return;
+    for (auto& row : rows_)
+        row->StartAt(pos, line);
+}
+
 bool EmulatorRun8::Frame() {
     if (running_) {
         for (auto& row : rows_)

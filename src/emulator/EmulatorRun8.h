@@ -44,6 +44,11 @@ public:
     bool IsRunning() const { return running_; }
     // "Сброс": every row clears its images and restores its line defaults.
     void Reset();
+    // Before the first Frame(): the rows start at line `line` of the message (0 the first, as
+    // the rows deal them: CR LF ends a line, an effect's code is never a line end) instead of
+    // the first, as though the pages before it had been shown. A line past the last starts at
+    // the first.
+    void StartAtLine(int line);
 
     // One pass of the frame loop: lets the rows run to their wait points, then, when every row
     // waits, raises LinesGo if every row is Ready, gives the speed and pause ticks and puts new

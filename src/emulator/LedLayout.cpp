@@ -98,4 +98,18 @@ std::vector<float> LedCentres16(int pw, int ph, int widthDots, int cellPixels) {
     return xy;
 }
 
+std::vector<float> LedCentres(LedBoard board, int pw, int ph, int columns, int dotRows, int cell) {
+    if (board == LedBoard::Rows8)
+        return LedCentres8(pw, ph, columns, std::max(1, dotRows / RowImage::kRows));
+    return LedCentres16(pw, ph, columns, cell);
+}
+
+LedScale FitStrip(int columns, int rows, QSize available) {
+    const int byWidth = available.width() / std::max(columns, 1);
+    const int byHeight = available.height() / std::max(rows, 1);
+    const int cell = std::clamp(std::min(byWidth, byHeight), 1, 2 * kMaxZoom);
+    const int point = std::max(1, cell * 3 / 4);
+    return {std::clamp(point, 1, kMaxZoom), cell, point};
+}
+
 } // namespace ornivel

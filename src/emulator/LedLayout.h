@@ -52,5 +52,13 @@ LedScale FitScale(LedBoard board, int zoom, int columns, int rows, QSize availab
 std::vector<float> LedCentres8(int pw, int ph, int widthDots, int rowCount);
 // cell: the pitch of the 16-row grid in pixels (zoom + 2 unless lowered to fit the screen).
 std::vector<float> LedCentres16(int pw, int ph, int widthDots, int cell);
+// The centres for either board: columns x dotRows LEDs (dotRows a multiple of 8 for Rows8) at
+// that scale's cell.
+std::vector<float> LedCentres(LedBoard board, int pw, int ph, int columns, int dotRows, int cell);
+
+// The scale of a strip as wide as `available` allows: the largest whole-pixel cell (at most
+// 2 x kMaxZoom) at which columns x rows LEDs fit in it, at least 1; the LEDs three quarters of
+// their cell (at least 1 pixel).
+LedScale FitStrip(int columns, int rows, QSize available);
 
 } // namespace ornivel

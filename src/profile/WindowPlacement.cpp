@@ -7,6 +7,7 @@ namespace {
 
 const QString kWindowsSection = QStringLiteral("Windows");
 const QString kPaletteWidthKey = QStringLiteral("PaletteWidth");
+const QString kPreviewKey = QStringLiteral("Preview");
 
 using WindowKey = ProfileKey<WindowPlacement, std::variant<int WindowPlacement::*>>;
 
@@ -26,6 +27,8 @@ std::span<const WindowKey> WindowKeys() {
 WindowPlacement ReadWindowPlacement(const IniDocument& doc, const WindowPlacement& current) {
     WindowPlacement p = ReadRecord(doc, kWindowsSection, current, WindowKeys());
     p.PaletteWidth = ReadInteger(doc, kWindowsSection, kPaletteWidthKey, current.PaletteWidth);
+    const int preview = ReadInteger(doc, kWindowsSection, kPreviewKey, -1);
+    p.Preview = preview == -1 ? current.Preview : std::optional<bool>(preview != 0);
     return p;
 }
 
@@ -35,6 +38,8 @@ void SaveWindowPlacement(ProfileFile& profile, const WindowPlacement& placement)
         if (placement.PaletteWidth > 0)
             doc.SetValue(kWindowsSection, kPaletteWidthKey,
                          ProfileIntegerText(placement.PaletteWidth));
+        if (placement.Preview)
+            doc.SetValue(kWindowsSection, kPreviewKey, ProfileBoolText(*placement.Preview));
     });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Where the main window stands, and how wide the operator made the effects palette: the section
-// "Windows" of the settings file. Plain data.
+// Where the main window stands, how wide the operator made the effects palette and whether the
+// document windows show their preview: the section "Windows" of the settings file. Plain data.
+
+#include <optional>
 
 #include "profile/ProfileFile.h"
 
@@ -14,6 +16,9 @@ struct WindowPlacement {
     // The effects palette's width the operator chose by dragging its splitter; 0 when never,
     // and then the key "PaletteWidth" is not written.
     int PaletteWidth = 0;
+    // The document windows' preview shown (key "Preview", 1 or 0) as the operator last turned
+    // it; none when never, and then the key is not written.
+    std::optional<bool> Preview = std::nullopt;
 };
 
 // The stored placement; a key that is missing or not a whole number keeps the value of current.

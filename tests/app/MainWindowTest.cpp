@@ -57,6 +57,7 @@
 #include "app/ui/Ribbon.h"
 #include "app/ui/SignalCloser.h"
 #include "boardsim/SimulatedBoardThread.h"
+#include "emulator/ui/MessagePreview.h"
 #include "link/ServiceFrames.h"
 #include "link/TextFrames.h"
 #include "link/ui/PortComboBox.h"
@@ -764,6 +765,28 @@ TEST_F(MainWindowTest, ThePaletteWidthTheOperatorChoseIsKept) {
     EXPECT_TRUE(Settings().contains(QByteArray("\r\nPaletteWidth=") + QByteArray::number(chosen)));
     Control<Ribbon>("CommandRibbon")->SetActiveIndex(1);
     EXPECT_EQ(form->Documents().NewDocument().PaletteWidth(), chosen);
+}
+
+// A document of the all-boards tab previews the kind of the first board of the list, one of a
+// board's tab that board; the preview's toggle is kept, in this run and after a restart.
+TEST_F(MainWindowTest, ThePreviewPlaysTheTabsBoardAndItsToggleIsKept) {
+    AddBoard(QStringLiteral("Tall"), true, 1, QStringLiteral("96"));
+    AddBoard(QStringLiteral("Low"), true, 0, QStringLiteral("64"));
+    form->show();
+    DocumentWindow& all = form->Documents().NewDocument();
+    EXPECT_EQ(all.Preview()->Text(),
+              QStringLiteral("Все Табло, как первое табло списка: 96 × 16, бегущая строка"));
+    Control<Ribbon>("CommandRibbon")->SetActiveIndex(2);
+    DocumentWindow& low = form->Documents().NewDocument();
+    EXPECT_EQ(low.Preview()->Text(), QStringLiteral("64 × 8, бегущая строка"));
+    EXPECT_TRUE(low.IsPreviewShown());
+    low.Preview()->Toggle()->click();
+    EXPECT_FALSE(form->Documents().NewDocument().IsPreviewShown());
+    Restart();
+    form->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(Settings().contains("\r\nPreview=0"));
+    EXPECT_FALSE(form->Documents().NewDocument().IsPreviewShown());
 }
 
 // A palette entry that the palette's width cuts off shows its whole caption in its tooltip; one

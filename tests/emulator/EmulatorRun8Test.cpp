@@ -358,3 +358,35 @@ TEST(EmulatorRun8, TemperatureReadsAsTwentyFiveDegrees) {
     auto text = StartRun("<C0><d0>25°C", kTextScreen, 64);
     EXPECT_EQ(Distinct(PlayFrames(*field, 40)), Distinct(PlayFrames(*text, 40)));
 }
+
+// A run started at a later line shows the page that begins there first, then goes on to the
+// pages after it and wraps to the first, as a run from the start does. An effect whose code is
+// CR is no line end; a line past the message's last starts at the first page.
+TEST(EmulatorRun8, StartAtLineShowsThatPageFirst) {
+    struct Case {
+        const char* tagged;
+        int line;
+        std::vector<QString> pages; // after the blank board
+    };
+    const auto two = [](const char* upper, const char* lower) {
+        return (*upper ? Line(16, upper, 4) : BlankLine(16)) +
+               (*lower ? Line(16, lower, 4) : BlankLine(16));
+    };
+    const Case cases[] = {
+        {"<P0>A\nB\nC\nD\nE", 2, {two("C", "D"), two("E", ""), two("A", "B"), two("C", "D")}},
+        {"<P0>A\nB\nC\nD\nE", 4, {two("E", ""), two("A", "B"), two("C", "D")}},
+        {"<P0>A\nB\nC\nD\nE", 9, {two("A", "B"), two("C", "D"), two("E", "")}},
+        {"<P0>A<#0D>\nB\nC\nD", 2, {two("C", "D"), two("A", "B")}},
+        {"<P0>A\n\nC\nD", 2, {two("C", "D"), two("A", "")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tagged) + " from line " + std::to_string(c.line));
+        auto run = StartRun(c.tagged, kTextScreen, 16, 2);
+        run->StartAtLine(c.line);
+        const auto shown = Distinct(PlayFrames(*run, 400));
+        ASSERT_GT(shown.size(), c.pages.size());
+        EXPECT_EQ(shown[0], BlankLine(16) + BlankLine(16));
+        for (std::size_t i = 0; i < c.pages.size(); ++i)
+            EXPECT_EQ(shown[i + 1], c.pages[i]) << "page " << i;
+    }
+}

@@ -8,12 +8,15 @@
 #include <QMdiSubWindow>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <utility>
 
+#include "emulator/ui/MessagePreview.h"
 #include "messages/DocumentFile.h"
 #include "messages/RtfReader.h"
 #include "messages/TaggedText.h"
@@ -48,10 +51,15 @@ public:
             window.ShowPalette16();
     }
     void ShowStatusHint(const QString& text) override { hints.append(text); }
+    std::optional<BoardKind> FirstBoardKind(const BoardSelection& tab) const override {
+        const auto kind = kinds.find(tab.TabName());
+        return kind == kinds.end() ? std::nullopt : std::optional(kind->second);
+    }
 
     QMdiArea area;
     QString tab = QStringLiteral("AllTablo");
     QSet<QString> tabs16;
+    std::map<QString, BoardKind> kinds; // the first board of each tab
     DocumentWindow* active = nullptr;
     int paletteRequests = 0;
     QStringList hints;
@@ -109,6 +117,33 @@ TEST_F(DocumentStoreTest, AWindowOfASixteenDotBoardShowsItsPalette) {
     host.tab = QStringLiteral("ID2");
     EXPECT_TRUE(store.NewDocument().IsPalette16Shown());
     EXPECT_TRUE(store.OpenDocument(PathIn("none.rtf")).IsPalette16Shown());
+}
+
+// Each window previews the first board of its tab; one window's toggle shows or hides the
+// preview of every window, and windows made later follow the last choice.
+TEST_F(DocumentStoreTest, WindowsPreviewTheirTabsBoardAndFollowOneToggle) {
+    host.kinds[QStringLiteral("AllTablo")] = BoardKind{kHeight16, kRunningString, 1, 96};
+    host.kinds[QStringLiteral("ID1")] = BoardKind{kHeight8, kTextScreen, 2, 64};
+    DocumentWindow& all = store.NewDocument();
+    host.tab = QStringLiteral("ID1");
+    DocumentWindow& one = store.NewDocument();
+    host.tab = QStringLiteral("ID2");
+    DocumentWindow& none = store.NewDocument();
+    EXPECT_EQ(all.Preview()->Text(),
+              QStringLiteral("Все Табло, как первое табло списка: 96 × 16, бегущая строка"));
+    EXPECT_EQ(one.Preview()->Text(), QStringLiteral("64 × 8, текстовый экран, строк: 2"));
+    EXPECT_EQ(none.Preview()->Text(), QStringLiteral("Табло не найдено: предпросмотр не показан"));
+    EXPECT_FALSE(store.PreviewToggleChoice().has_value());
+
+    one.Preview()->Toggle()->click();
+    EXPECT_EQ(store.PreviewToggleChoice(), std::optional(false));
+    for (DocumentWindow* window : store.DocumentWindows())
+        EXPECT_FALSE(window->IsPreviewShown()) << window->Caption().toStdString();
+    EXPECT_FALSE(store.NewDocument().IsPreviewShown());
+
+    store.SetPreviewShown(true);
+    for (DocumentWindow* window : store.DocumentWindows())
+        EXPECT_TRUE(window->IsPreviewShown()) << window->Caption().toStdString();
 }
 
 TEST_F(DocumentStoreTest, SavingANewDocumentAsksOnceThenWritesSilently) {

@@ -135,6 +135,13 @@ public:
         if (board && board->Fields().Height == kHeight16)
             window.ShowPalette16();
     }
+    std::optional<BoardKind> FirstBoardKind(const BoardSelection& tab) const override {
+        const std::vector<Board*> boards = w_.Boards().TargetsOf(tab);
+        if (boards.empty())
+            return std::nullopt;
+        const BoardFields& f = boards.front()->Fields();
+        return BoardKind{f.Height, f.Type, f.CountString, f.Width};
+    }
     void ShowStatusHint(const QString& text) override { w_.progressLabel_->setText(text); }
 
 private:
@@ -740,6 +747,7 @@ void MainWindow::ApplyStoredGeometry() {
         const WindowPlacement p = ReadWindowPlacement(
             ProfileFile(setup_.settingsFile).Load(), {now.width(), now.height(), now.x(), now.y()});
         documents_->SetPaletteWidth(p.PaletteWidth);
+        documents_->SetPreviewShown(p.Preview);
         // The stored numbers are the client area's; the screens' areas must hold the frame too.
         const QRect frame = frameGeometry();
         const QMargins margins(now.left() - frame.left(), now.top() - frame.top(),
@@ -810,7 +818,8 @@ void MainWindow::FormClose() {
         steps.WriteGeometry = [&] {
             const QRect g = normalGeometry();
             SaveWindowPlacement(profile,
-                                {g.width(), g.height(), g.x(), g.y(), documents_->PaletteWidth()});
+                                {g.width(), g.height(), g.x(), g.y(), documents_->PaletteWidth(),
+                                 documents_->PreviewToggleChoice()});
         };
     }
     steps.StopPortWatcher = [this] { portTimer_.stop(); };

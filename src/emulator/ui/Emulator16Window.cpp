@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "emulator/BoardPlayer.h"
 #include "emulator/LedLayout.h"
 #include "emulator/ui/LedMatrixView.h"
 #include "messages/BoardKinds.h"
@@ -19,8 +20,7 @@ Emulator16Window* Emulator16Window::Open(QWidget* owner, int width, const Messag
         return nullptr;
     }
     window->engine_ =
-        std::make_unique<StringEmu16Engine>(window->fonts_, width, OrSystemClock(std::move(clock)));
-    window->engine_->Activate(message);
+        StartEngine16(window->fonts_, width, message, OrSystemClock(std::move(clock)));
     window->setWindowTitle(EmulatorCaption16(window->engine_->Width()));
     window->SizeWindow();
     window->ShowPicture();
@@ -52,9 +52,7 @@ void Emulator16Window::Restart() {
 void Emulator16Window::SizeWindow() {
     const int width = engine_->Width();
     const LedScale scale = FitToScreen(LedBoard::Rows16, width, StringEmu16Engine::kRows, false);
-    panel_.view->SetLayout(
-        [width, cell = scale.cell](int pw, int ph) { return LedCentres16(pw, ph, width, cell); },
-        scale.point);
+    LayOutLeds(*panel_.view, LedBoard::Rows16, width, StringEmu16Engine::kRows, scale);
 }
 
 bool Emulator16Window::RunFrame() {

@@ -2,10 +2,11 @@
 
 #include <QPushButton>
 
+#include "emulator/BoardPlayer.h"
 #include "emulator/LedLayout.h"
 #include "emulator/RowImage.h"
 #include "emulator/ui/LedMatrixView.h"
-#include "messages/BoardText.h"
+#include "messages/BoardKinds.h"
 
 namespace ornivel {
 
@@ -24,8 +25,7 @@ Emulator8Window* Emulator8Window::Open(QWidget* owner, int type, int countString
 
 Emulator8Window::Emulator8Window(QWidget* owner, EmulatorShows shows, Clock clock)
     : EmulatorWindow(owner, EmulatorRun8::kFrameMilliseconds, QStringLiteral("ZoomCombo"), shows) {
-    run_ = std::make_unique<EmulatorRun8>(LoadMessage(shows.message, shows.type), shows.width,
-                                          shows.type, shows.lines, std::move(clock));
+    run_ = StartRun8(shows.message, shows.type, shows.lines, shows.width, std::move(clock));
     setWindowTitle(EmulatorCaption8(shows.width, shows.type, run_->RowCount()));
     connect(panel_.start, &QPushButton::clicked, this, &Emulator8Window::StartOrStop);
     connect(panel_.reset, &QPushButton::clicked, this, &Emulator8Window::Restart);
@@ -48,8 +48,7 @@ void Emulator8Window::UpdateSize() {
     const int width = run_->Width();
     const int rows = run_->RowCount();
     const LedScale scale = FitToScreen(LedBoard::Rows8, width, RowImage::kRows * rows, true);
-    panel_.view->SetLayout(
-        [width, rows](int pw, int ph) { return LedCentres8(pw, ph, width, rows); }, scale.point);
+    LayOutLeds(*panel_.view, LedBoard::Rows8, width, RowImage::kRows * rows, scale);
 }
 
 bool Emulator8Window::RunFrame() {

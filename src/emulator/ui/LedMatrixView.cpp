@@ -371,6 +371,11 @@ QImage LedMatrixView::Grab() {
     return surface_->grab().toImage();
 }
 
+void LedMatrixView::CountPaint() {
+    ++paints_;
+    Q_EMIT Painted();
+}
+
 void LedMatrixView::SetLayout(Layout layout, int pointSize) {
     state_.layout = std::move(layout);
     state_.pointSize = pointSize;
@@ -384,6 +389,14 @@ void LedMatrixView::SetPicture(const std::vector<std::uint8_t>& lit) {
     state_.lit = lit;
     ++state_.pictureVersion;
     surface_->update();
+}
+
+void LayOutLeds(LedMatrixView& view, LedBoard board, int columns, int dotRows, LedScale scale) {
+    view.SetLayout(
+        [board, columns, dotRows, cell = scale.cell](int pw, int ph) {
+            return LedCentres(board, pw, ph, columns, dotRows, cell);
+        },
+        scale.point);
 }
 
 } // namespace ornivel

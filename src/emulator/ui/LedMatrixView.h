@@ -19,6 +19,8 @@
 #include <functional>
 #include <vector>
 
+#include "emulator/LedLayout.h"
+
 namespace ornivel {
 
 class LedMatrixView : public QWidget {
@@ -58,7 +60,11 @@ public:
         long long pictureVersion = 0; // raised by SetPicture when the picture changed
     };
     const State& CurrentState() const { return state_; }
-    void CountPaint() { ++paints_; }
+    void CountPaint();
+
+Q_SIGNALS:
+    // The LEDs were painted (a new picture, or a part of the panel that came into view).
+    void Painted();
 
 private:
     Renderer renderer_;
@@ -66,5 +72,9 @@ private:
     State state_;
     long long paints_ = 0;
 };
+
+// Lays the LEDs of a board out in the view: columns x dotRows at the scale's cell, each the
+// scale's point.
+void LayOutLeds(LedMatrixView& view, LedBoard board, int columns, int dotRows, LedScale scale);
 
 } // namespace ornivel

@@ -45,8 +45,20 @@ DocumentWindow& DocumentStore::MakeWindow(const QString& tabName) {
     window->SetPaletteWidth(paletteWidth_);
     QObject::connect(window, &DocumentWindow::PaletteResized, window,
                      [this](int width) { paletteWidth_ = width; });
+    window->SetPreviewShown(PreviewShown());
+    QObject::connect(window, &DocumentWindow::PreviewToggled, window,
+                     [this](bool shown) { SetPreviewShown(shown); });
+    window->SetBoardOfTab([this, tab = BoardSelection::FromTabName(tabName)] {
+        return tab ? host_.FirstBoardKind(*tab) : std::nullopt;
+    });
     windows_.append(window);
     return *window;
+}
+
+void DocumentStore::SetPreviewShown(std::optional<bool> shown) {
+    previewShown_ = shown;
+    for (DocumentWindow* window : DocumentWindows())
+        window->SetPreviewShown(PreviewShown());
 }
 
 bool DocumentStore::OfActiveSelection(const DocumentWindow& window) const {
@@ -118,8 +130,10 @@ void DocumentStore::ShowActiveTabDocuments() {
     for (DocumentWindow* window : DocumentWindows()) {
         const bool mine = OfActiveSelection(*window);
         window->SetShown(mine);
-        if (mine)
+        if (mine) {
             host_.ShowPaletteForBoard(*window);
+            window->FollowBoard();
+        }
     }
 }
 

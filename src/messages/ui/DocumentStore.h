@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "messages/ui/DocumentWindow.h"
 #include "registry/BoardSelection.h"
@@ -29,6 +30,9 @@ public:
     virtual void HostDocumentWindow(DocumentWindow& window) = 0;
     // Switches the window to the 16-dot palette when the one board selected is 16 dots high.
     virtual void ShowPaletteForBoard(DocumentWindow& window) = 0;
+    // The kind of the first board that a request for the tab's selection goes to (the tab's
+    // own board; the first of the list for every board), none when there is none.
+    virtual std::optional<BoardKind> FirstBoardKind(const BoardSelection& tab) const = 0;
     virtual void ShowStatusHint(const QString& text) = 0;
 
 protected:
@@ -69,6 +73,13 @@ public:
     // there is no stored workspace (then the start-up skips the update check too).
     bool RestoreWorkspace(const QString& folder);
 
+    // Whether the windows show their preview: the operator's last choice with any window's
+    // toggle (every window follows it), or the one given here, from the settings; shown when
+    // there was none. PreviewToggleChoice: the choice itself, none when never made.
+    bool PreviewShown() const { return previewShown_.value_or(true); }
+    std::optional<bool> PreviewToggleChoice() const { return previewShown_; }
+    void SetPreviewShown(std::optional<bool> shown);
+
     // The palette width the operator last chose by dragging a window's splitter (or the one
     // given here, from the settings); every window made after it opens with it. 0: none.
     int PaletteWidth() const { return paletteWidth_; }
@@ -91,6 +102,7 @@ private:
     QWidget* dialogParent_;
     QList<QPointer<DocumentWindow>> windows_;
     int paletteWidth_ = 0;
+    std::optional<bool> previewShown_;
 };
 
 } // namespace ornivel

@@ -1,6 +1,5 @@
 #include "messages/ui/DocumentWindow.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMdiArea>
@@ -8,13 +7,17 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "emulator/ui/MessagePreview.h"
 #include "messages/EffectVocabulary.h"
 #include "messages/ui/MessageEdit.h"
+#include "registry/BoardSelection.h"
 
 namespace ornivel {
 namespace {
@@ -102,9 +105,12 @@ DocumentWindow::DocumentWindow(const QString& tabName, QWidget* parent)
     splitter_->setStretchFactor(1, 0);
     splitter_->setStretchFactor(2, 0);
 
-    auto* layout = new QHBoxLayout(this);
+    preview_ = new MessagePreview(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter_);
+    layout->setSpacing(0);
+    layout->addWidget(splitter_, 1);
+    layout->addWidget(preview_);
     resize(510, 227);
     layout->activate();
     LayOutSplitter(kPaletteWidth8);
@@ -123,6 +129,67 @@ DocumentWindow::DocumentWindow(const QString& tabName, QWidget* parent)
             shortcut->setContext(Qt::WidgetShortcut);
             connect(shortcut, &QShortcut::activated, this, insert);
         }
+
+    previewDelay_.setSingleShot(true);
+    previewDelay_.setInterval(kPreviewDelayMs);
+    connect(&previewDelay_, &QTimer::timeout, this, &DocumentWindow::RestartPreview);
+    connect(editor_, &QTextEdit::textChanged, this, [this] {
+        previewStale_ = true;
+        if (IsPreviewShown())
+            previewDelay_.start();
+    });
+    connect(preview_, &MessagePreview::ShownToggled, this, [this](bool shown) {
+        if (shown)
+            RestartPreview();
+        Q_EMIT PreviewToggled(shown);
+    });
+    auto* toggle = new QShortcut(QKeySequence(Qt::Key_F8), this);
+    toggle->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(toggle, &QShortcut::activated, preview_->Toggle(), &QToolButton::click);
+    RestartPreview();
+}
+
+void DocumentWindow::SetBoardOfTab(BoardOfTab boardOfTab) {
+    boardOfTab_ = std::move(boardOfTab);
+    FollowBoard();
+}
+
+PreviewChoice DocumentWindow::ChooseBoard() const {
+    const std::optional<BoardSelection> tab = BoardSelection::FromTabName(tabName_);
+    return ChoosePreview(boardOfTab_ && tab ? boardOfTab_() : std::nullopt, tab && tab->IsAll());
+}
+
+void DocumentWindow::SetPreviewShown(bool shown) {
+    if (shown == IsPreviewShown())
+        return;
+    preview_->SetShown(shown);
+    if (shown)
+        RestartPreview();
+}
+
+bool DocumentWindow::IsPreviewShown() const {
+    return preview_->IsShown();
+}
+
+void DocumentWindow::RestartPreview() {
+    previewDelay_.stop();
+    if (!IsPreviewShown())
+        return;
+    playing_ = ChooseBoard();
+    previewStale_ = false;
+    preview_->Play(playing_, editor_->ToMessage(), editor_->textCursor().blockNumber());
+}
+
+void DocumentWindow::FollowBoard() {
+    if (previewStale_ || ChooseBoard() != playing_)
+        RestartPreview();
+}
+
+void DocumentWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The board's settings may have changed in a dialog that had the window's place.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FollowBoard();
 }
 
 Qt::WindowFlags DocumentWindow::SubWindowFlags() {
