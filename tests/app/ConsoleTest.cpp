@@ -47,6 +47,7 @@ protected:
             return answer;
         };
         setup.prompts.error = [this](const QString& text) { errors << text; };
+        setup.brightness = [this] { return brightness; };
         console.emplace(std::move(setup));
         console->Boards().LoadBoards();
     }
@@ -57,6 +58,7 @@ protected:
     std::optional<Console> console;
     int posts = 0;
     bool answer = true;
+    int brightness = 120;
     QStringList told;
     QStringList asked;
     QStringList errors;
@@ -110,13 +112,15 @@ TEST_F(ConsoleTest, ARequestIsRaisedOrRefusedAtOnceWithTheReason) {
     struct Rule {
         Request request;
         const char* noEditor; // what a request without an active document is told; null: raised
+        const char* several;  // what it asks before it goes to the three boards; null: nothing
     };
     const Rule rules[] = {
-        {Request::SendData, "Нет сообщения для отправки: создайте или откройте документ."},
-        {Request::GetData, "Некуда принять сообщение из табло: создайте или откройте документ."},
-        {Request::SendTime, nullptr},
-        {Request::SendBright, nullptr},
-        {Request::SendBlueTooth, nullptr},
+        {Request::SendData, "Нет сообщения для отправки: создайте или откройте документ.", nullptr},
+        {Request::GetData, "Некуда принять сообщение из табло: создайте или откройте документ.",
+         nullptr},
+        {Request::SendTime, nullptr, "Установить время на 3 табло?"},
+        {Request::SendBright, nullptr, "Установить яркость 120 на 3 табло?"},
+        {Request::SendBlueTooth, nullptr, "Отправить настройки BlueTooth на 3 табло?"},
     };
     const QString noBoard =
         QStringLiteral("Нет ни одного табло. Добавьте табло кнопкой «Добавить табло».");
@@ -129,6 +133,7 @@ TEST_F(ConsoleTest, ARequestIsRaisedOrRefusedAtOnceWithTheReason) {
                                                 << (editor ? " with" : " without") << " editor");
                 console->Requests().ClearAll();
                 told.clear();
+                asked.clear();
                 posts = 0;
                 console->SelectTab(QString::fromLatin1(tab));
                 const bool raised = console->Raise(rule.request, editor ? &message : nullptr);
@@ -140,8 +145,10 @@ TEST_F(ConsoleTest, ARequestIsRaisedOrRefusedAtOnceWithTheReason) {
                 EXPECT_EQ(told, refusal.isEmpty() ? QStringList() : QStringList{refusal});
                 EXPECT_EQ(Pending(rule.request), raised);
                 EXPECT_EQ(posts, raised ? 1 : 0) << "each raise posts one pass, a refusal none";
+                const bool asks = boards > 1 && rule.several && refusal.isEmpty();
+                EXPECT_EQ(asked,
+                          asks ? QStringList{QString::fromUtf8(rule.several)} : QStringList());
             }
-    EXPECT_TRUE(asked.isEmpty());
 }
 
 TEST_F(ConsoleTest, PendingRequestsKeepTheirPrecedenceAndARaiseTwiceIsOneRequest) {

@@ -272,7 +272,7 @@ TEST_F(MainWindowTest, DeleteAsksAndTakesTheBoardItsTabAndItsEditors) {
     AnswerMessageBox(QMessageBox::Yes, &question);
     form->DeleteBoard();
     QApplication::processEvents();
-    EXPECT_EQ(question, QStringLiteral("Вы действительно хотите удалить табло?"));
+    EXPECT_EQ(question, QStringLiteral("Удалить табло «Only» (№ 0)?")) << "names the board";
     EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabCount(), 1);
     EXPECT_TRUE(form->Documents().DocumentWindows().isEmpty());
     EXPECT_FALSE(Settings().contains("TBL0"));
@@ -529,6 +529,7 @@ QString EnglishWords(const QStringList& texts) {
                                   "Alt",
                                   "Return",
                                   "Enter",
+                                  "Esc",
                                   "ReadIntervalTimeout",
                                   "ReadTotalTimeoutConstant",
                                   "WriteTotalTimeoutConstant",
@@ -1035,11 +1036,11 @@ TEST_F(MainWindowTest, TabGoesThroughEachWindowInReadingOrder) {
             fileMenu = b;
     ASSERT_NE(fileMenu, nullptr);
     // The ribbon from left to right, row by row: the file menu and the tabs, then the groups.
-    EXPECT_EQ(
-        Described(TabChain(form.get(), fileMenu)),
-        (QStringList{"Файл", "QTabBar", "Создать", "Открыть", "Сохранить", "Вырезать", "Копировать",
-                     "Вставить", "Отправить в табло", "Получить из табло", "Отправить время",
-                     "BrightnessSlider", "AddressCombo", "Настройка табло", "Запустить", "x"}));
+    EXPECT_EQ(Described(TabChain(form.get(), fileMenu)),
+              (QStringList{"Файл", "QTabBar", "Создать", "Открыть", "Сохранить", "Вырезать",
+                           "Копировать", "Вставить", "Отправить в табло", "Получить из табло",
+                           "Отправить время", "BrightnessSlider", "AddressCombo", "Настройка табло",
+                           "Запустить", "x", "Список табло"}));
 
     // The dialogs from the top down, the buttons last; fields the board's kind switches off
     // are skipped.
