@@ -194,6 +194,101 @@ TEST_F(ConsoleTest, TheAddAndSetupCommandsRaiseOrWithdrawTheBlueToothRequest) {
     EXPECT_EQ(told.size(), 1) << "nothing to send it to is said as for every request";
 }
 
+TEST_F(ConsoleTest, TheTablesBoardsAreTheRequestsBoardsAndAPassTakesThemOnce) {
+    console->SelectTab(QStringLiteral("ID2"));
+    const Message message = ParseTaggedText(QStringLiteral("A"));
+    ASSERT_TRUE(console->RaiseFor(BoardSelection::Set({5, 7}), Request::SendData, &message));
+    EXPECT_EQ(posts, 1);
+    EXPECT_TRUE(asked.isEmpty()) << "a message to several boards asks nothing";
+    const BoardSelection pass = console->BeginPass();
+    EXPECT_EQ(pass, BoardSelection::Set({5, 7}));
+    EXPECT_EQ(Numbers(console->TargetsOf(pass)), (std::vector<int>{7, 5})) << "in list order";
+    console->PassEnds();
+    console->Requests().ClearAll();
+    // A request raised some other way (a test, the autosend of old) goes to the tab's boards.
+    console->Requests().Raise(Request::SendTime);
+    EXPECT_EQ(console->BeginPass(), BoardSelection::One(2));
+}
+
+TEST_F(ConsoleTest, APassOverSeveralBoardsRefusesTheNextUntilItEndsOrIsStopped) {
+    const Message message = ParseTaggedText(QStringLiteral("A"));
+    ASSERT_TRUE(console->Raise(Request::SendData, &message)); // every board
+    console->BeginPass();
+    ASSERT_TRUE(console->SeveralBoardsPassUnderWay());
+    struct Attempt {
+        std::optional<BoardSelection> boards; // nullopt: the ribbon tab's
+        Request request;
+    };
+    const Attempt attempts[] = {{std::nullopt, Request::SendData},
+                                {std::nullopt, Request::GetData},
+                                {BoardSelection::Set({2}), Request::SendTime},
+                                {BoardSelection::One(5), Request::SendBright}};
+    for (const Attempt& a : attempts) {
+        SCOPED_TRACE(int(a.request));
+        told.clear();
+        const bool raised = a.boards ? console->RaiseFor(*a.boards, a.request, &message)
+                                     : console->Raise(a.request, &message);
+        EXPECT_FALSE(raised);
+        EXPECT_EQ(told, QStringList{kPassUnderWayText}) << "said, never silently dropped";
+    }
+    EXPECT_EQ(console->Requests().First(), Request::SendData) << "the pass keeps its request";
+    EXPECT_EQ(posts, 1);
+
+    console->StopPass();
+    EXPECT_FALSE(console->Requests().First()) << "the pass ends after the board under way";
+    console->PassEnds();
+    EXPECT_TRUE(console->Raise(Request::GetData, &message));
+
+    // A pass over one board lets the next request wait for its own pass, as before.
+    console->Requests().ClearAll();
+    ASSERT_TRUE(console->RaiseFor(BoardSelection::One(5), Request::SendData, &message));
+    console->BeginPass();
+    console->Requests().Clear(Request::SendData); // served: cleared as its board's turn comes
+    EXPECT_TRUE(console->RaiseFor(BoardSelection::One(5), Request::GetData, &message));
+    // Another board's request while that one waits for its pass would take its boards: refused.
+    told.clear();
+    EXPECT_FALSE(console->RaiseFor(BoardSelection::One(7), Request::SendTime, &message));
+    EXPECT_EQ(told, QStringList{kPassUnderWayText});
+}
+
+TEST_F(ConsoleTest, AFleetWideChangeAsksNamingTheBoardsAndTheValue) {
+    brightness = 35;
+    answer = false;
+    const std::tuple<BoardSelection, Request, const char*> cases[] = {
+        {BoardSelection::Set({2, 5}), Request::SendBright, "Установить яркость 35 на 2 табло?"},
+        {BoardSelection::All(), Request::SendTime, "Установить время на 3 табло?"},
+        {BoardSelection::Set({2, 5, 7, 404}), Request::SendBlueTooth,
+         "Отправить настройки BlueTooth на 3 табло?"},
+        {BoardSelection::Set({5, 404}), Request::SendBright, nullptr}, // one board of the list
+        {BoardSelection::One(7), Request::SendTime, nullptr},
+    };
+    for (const auto& [boards, request, question] : cases) {
+        SCOPED_TRACE(int(request));
+        asked.clear();
+        posts = 0;
+        const bool raised = console->RaiseFor(boards, request, nullptr);
+        EXPECT_EQ(asked, question ? QStringList{QString::fromUtf8(question)} : QStringList());
+        EXPECT_EQ(raised, question == nullptr) << "a No raises nothing";
+        EXPECT_EQ(posts, raised ? 1 : 0);
+        console->Requests().ClearAll();
+    }
+    EXPECT_EQ(DeleteBoardQuestion(7, QStringLiteral(" Склад ")),
+              QStringLiteral("Удалить табло «Склад» (№ 7)?"));
+    EXPECT_EQ(DeleteBoardQuestion(2, QStringLiteral("  ")), QStringLiteral("Удалить табло 2?"));
+}
+
+TEST_F(ConsoleTest, TheStoredActivePageIsTheBoardsPlaceInTheList) {
+    EXPECT_EQ(console->StoredPageOf(BoardSelection::All()), 0);
+    EXPECT_EQ(console->StoredPageOf(BoardSelection::One(2)), 2);
+    EXPECT_EQ(console->StoredPageOf(BoardSelection::One(5)), 3);
+    EXPECT_EQ(console->StoredPageOf(BoardSelection::One(404)), 0);
+    EXPECT_EQ(console->BoardOfStoredPage(0), std::nullopt);
+    EXPECT_EQ(console->BoardOfStoredPage(1), 7);
+    EXPECT_EQ(console->BoardOfStoredPage(3), 5);
+    EXPECT_EQ(console->BoardOfStoredPage(4), std::nullopt);
+    EXPECT_TRUE(console->EveryBoardGetsATab());
+}
+
 TEST_F(ConsoleTest, ABoardIsCaptionedByItsNameOrItsNumber) {
     struct Case {
         const char* name;
