@@ -91,6 +91,17 @@ BoardSelection Console::BeginPass() {
     return *passUnderWay_;
 }
 
+void Console::PassEnds() {
+    passUnderWay_.reset();
+    ForgetWithdrawnRequest();
+}
+
+void Console::ForgetWithdrawnRequest() {
+    // Withdrawn before a pass took it: its boards hold nothing back any more.
+    if (!requests_.First())
+        raisedFor_.reset();
+}
+
 bool Console::SeveralBoardsPassUnderWay() const {
     return passUnderWay_ && !passUnderWay_->OneBoard();
 }
@@ -132,10 +143,12 @@ bool Console::RaiseFor(const BoardSelection& boards, Request request,
 }
 
 void Console::DecideBlueTooth(bool send) {
-    if (send)
+    if (send) {
         Raise(Request::SendBlueTooth, nullptr);
-    else
+    } else {
         requests_.Clear(Request::SendBlueTooth);
+        ForgetWithdrawnRequest();
+    }
 }
 
 void Console::Post(const BoardSelection& boards, Request request) {

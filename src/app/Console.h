@@ -115,8 +115,8 @@ public:
     // A pass takes its boards (the window's snapshot): those of the request raised last, or the
     // ribbon tab's when a request was raised some other way.
     BoardSelection BeginPass();
-    // The link worker is done with the pass.
-    void PassEnds() { passUnderWay_.reset(); }
+    // The link worker is done with a pass (one that found nothing to serve, too).
+    void PassEnds();
     // A pass over several boards is running.
     bool SeveralBoardsPassUnderWay() const;
     // Withdraws the requests not served yet: the pass ends once the board under way is served.
@@ -153,6 +153,8 @@ public:
     bool WorkspaceMaySave() const;
 
 private:
+    // Forgets the boards of a request raised and withdrawn before a pass took it.
+    void ForgetWithdrawnRequest();
     // Marks the request for these boards pending and queues a pass for it.
     void Post(const BoardSelection& boards, Request request);
 

@@ -249,6 +249,12 @@ TEST_F(ConsoleTest, APassOverSeveralBoardsRefusesTheNextUntilItEndsOrIsStopped) 
     told.clear();
     EXPECT_FALSE(console->RaiseFor(BoardSelection::One(7), Request::SendTime, &message));
     EXPECT_EQ(told, QStringList{kPassUnderWayText});
+    // Withdrawn before its pass, or ended with nothing served: it holds nothing back.
+    console->Requests().ClearAll();
+    console->PassEnds();
+    EXPECT_TRUE(console->RaiseFor(BoardSelection::One(7), Request::SendBlueTooth, &message));
+    console->DecideBlueTooth(false);
+    EXPECT_TRUE(console->RaiseFor(BoardSelection::One(2), Request::SendTime, &message));
 }
 
 TEST_F(ConsoleTest, AFleetWideChangeAsksNamingTheBoardsAndTheValue) {
