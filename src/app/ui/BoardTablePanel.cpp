@@ -109,7 +109,7 @@ void BoardTablePanel::BuildTable() {
     QHeaderView* header = table_->horizontalHeader();
     header->setHighlightSections(false);
     header->setStretchLastSection(true);
-    const int widths[] = {52, 140, 130, 120, 110, 130};
+    const int widths[] = {48, 130, 120, 120, 110, 130};
     for (int column = 0; column < int(std::size(widths)); ++column)
         header->resizeSection(column, widths[column]);
     connect(table_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {

@@ -631,7 +631,12 @@ void MainWindow::BuildBoardTable() {
 }
 
 void MainWindow::ShowBoardTable(bool shown) {
+    const bool opening = shown && boardDock_->isHidden();
     boardDock_->setVisible(shown);
+    // Wide enough for every column but the last, which takes what is left.
+    if (opening)
+        resizeDocks({boardDock_}, {qMax(boardPanel_->minimumSizeHint().width(), width() / 2)},
+                    Qt::Horizontal);
     boardTableAction_->setChecked(shown);
     if (shown)
         boardPanel_->Table()->setFocus(Qt::ShortcutFocusReason);
