@@ -119,6 +119,30 @@ bool WaitUntil(const std::function<bool()>& condition) {
     return condition();
 }
 
+// A port on this computer that nobody listens on: a connection to it is refused at once.
+quint16 ClosedPort() {
+    QTcpServer server;
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+    return server.serverPort();
+}
+
+// Boards 1 to names.size() on TCP at 127.0.0.1:port, as the add command writes them, and the
+// stored active page.
+QByteArray BoardsFile(const QStringList& names, quint16 port, int activePage = 0) {
+    IniDocument doc = IniDocument::Parse({});
+    for (int i = 0; i < names.size(); ++i) {
+        BoardFields f = BoardFields::AddDefaults();
+        f.Name = names[i];
+        f.Mode = 1;
+        f.IPAdress = QStringLiteral("127.0.0.1");
+        f.TCPPort = port;
+        WriteRecord(doc, BoardSection(i + 1), f, BoardKeys());
+    }
+    doc.SetValue(QLatin1String(kSettingSection), QStringLiteral("ActivePage"),
+                 QString::number(activePage));
+    return doc.Serialize();
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() { Start(); }
@@ -139,6 +163,15 @@ protected:
         setup.ports = &ports;
         dialogs->Lend(setup);
         form = std::make_unique<MainWindow>(setup);
+    }
+
+    // A new window on a settings file of these boards (BoardsFile); the old window is not
+    // closed, since its close would store its own active page over the file.
+    void StartWithBoards(const QStringList& names, quint16 port, int activePage = 0) {
+        form.reset();
+        ASSERT_TRUE(
+            test::WriteFileBytes(dir.filePath("ornivel.ini"), BoardsFile(names, port, activePage)));
+        Start();
     }
 
     // Closes the window (its close writes the settings and the workspace) and makes a new one.
@@ -348,6 +381,9 @@ TEST_F(MainWindowTest, ANewPortIsGivenToTheActiveBoard) {
     EXPECT_TRUE(Control<QLabel>("MessageLabel")->text().isEmpty());
     EXPECT_TRUE(Settings().contains("ComPort=ttyUSB1"));
     EXPECT_TRUE(Settings().contains("Mode=2"));
+    EXPECT_EQ(form->BoardTable().index(0, BoardTableModel::Link).data().toString(),
+              QStringLiteral("ttyUSB1"))
+        << "the board table follows";
 }
 
 TEST_F(MainWindowTest, SendAndReadBackReachTheBoardOfTheActiveTab) {
@@ -1232,41 +1268,11 @@ TEST(ProgramIcon, IsTheDesktopEntrysIconAtEverySize) {
 
 // ---- The board table ------------------------------------------------------------------------
 
-namespace {
-
-// A port on this computer that nobody listens on: a connection to it is refused at once.
-quint16 ClosedPort() {
-    QTcpServer server;
-    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
-    return server.serverPort();
-}
-
-// Boards 1 to names.size() on TCP at 127.0.0.1:port, as the add command writes them, and the
-// stored active page.
-QByteArray BoardsFile(const QStringList& names, quint16 port, int activePage = 0) {
-    IniDocument doc = IniDocument::Parse({});
-    for (int i = 0; i < names.size(); ++i) {
-        BoardFields f = BoardFields::AddDefaults();
-        f.Name = names[i];
-        f.Mode = 1;
-        f.IPAdress = QStringLiteral("127.0.0.1");
-        f.TCPPort = port;
-        WriteRecord(doc, BoardSection(i + 1), f, BoardKeys());
-    }
-    doc.SetValue(QLatin1String(kSettingSection), QStringLiteral("ActivePage"),
-                 QString::number(activePage));
-    return doc.Serialize();
-}
-
-} // namespace
-
 TEST_F(MainWindowTest, ALongListBuildsFewTabsAndTheTableReachesEveryBoard) {
     QStringList names;
     for (int i = 1; i <= Console::kTabsUpFront + 20; ++i)
         names << QStringLiteral("Табло-%1").arg(i);
-    form.reset(); // its close would store its own active page over the file
-    ASSERT_TRUE(test::WriteFileBytes(dir.filePath("ornivel.ini"), BoardsFile(names, 1, 31)));
-    Start();
+    StartWithBoards(names, 1, 31);
     Ribbon* ribbon = Control<Ribbon>("CommandRibbon");
     EXPECT_EQ(ribbon->TabCount(), 2) << "every board, and the stored active one";
     EXPECT_EQ(ribbon->ActiveName(), QStringLiteral("ID31"));
@@ -1297,12 +1303,8 @@ TEST_F(MainWindowTest, ALongListBuildsFewTabsAndTheTableReachesEveryBoard) {
 }
 
 TEST_F(MainWindowTest, TheBoardTableIsDrivenByTheKeyboard) {
-    form.reset(); // its close would store its own active page over the file
-    ASSERT_TRUE(test::WriteFileBytes(
-        dir.filePath("ornivel.ini"),
-        BoardsFile({QStringLiteral("Park"), QStringLiteral("Vokzal"), QStringLiteral("Shkola")},
-                   1)));
-    Start();
+    StartWithBoards({QStringLiteral("Park"), QStringLiteral("Vokzal"), QStringLiteral("Shkola")},
+                    1);
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -1345,12 +1347,8 @@ TEST_F(MainWindowTest, TheBoardTableIsDrivenByTheKeyboard) {
 }
 
 TEST_F(MainWindowTest, ATableCommandServesTheSelectedBoardsAndTheSummaryKeepsEveryFailure) {
-    form.reset(); // its close would store its own active page over the file
-    ASSERT_TRUE(test::WriteFileBytes(
-        dir.filePath("ornivel.ini"),
-        BoardsFile({QStringLiteral("Парк"), QStringLiteral("Вокзал"), QStringLiteral("Школа")},
-                   ClosedPort())));
-    Start();
+    StartWithBoards({QStringLiteral("Парк"), QStringLiteral("Вокзал"), QStringLiteral("Школа")},
+                    ClosedPort());
     form->show();
     QTableView* table = form->BoardPanel().Table();
     table->selectionModel()->select(table->model()->index(0, 0),
@@ -1389,10 +1387,7 @@ TEST_F(MainWindowTest, ATableCommandServesTheSelectedBoardsAndTheSummaryKeepsEve
 }
 
 TEST_F(MainWindowTest, BrightnessForEveryBoardAsksFirstAndANoSendsNothing) {
-    form.reset(); // its close would store its own active page over the file
-    ASSERT_TRUE(test::WriteFileBytes(dir.filePath("ornivel.ini"),
-                                     BoardsFile({QStringLiteral("A"), QStringLiteral("B")}, 1)));
-    Start();
+    StartWithBoards({QStringLiteral("A"), QStringLiteral("B")}, 1);
     ASSERT_EQ(Control<Ribbon>("CommandRibbon")->ActiveName(), QStringLiteral("AllTablo"));
     QString question;
     AnswerMessageBox(QMessageBox::No, &question);
@@ -1408,11 +1403,7 @@ TEST_F(MainWindowTest, BrightnessForEveryBoardAsksFirstAndANoSendsNothing) {
 }
 
 TEST_F(MainWindowTest, ADeletedBoardDropsFromTheTableAndItsSelection) {
-    form.reset(); // its close would store its own active page over the file
-    ASSERT_TRUE(test::WriteFileBytes(
-        dir.filePath("ornivel.ini"),
-        BoardsFile({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 1)));
-    Start();
+    StartWithBoards({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 1);
     QTableView* table = form->BoardPanel().Table();
     table->selectAll();
     ASSERT_EQ(form->BoardPanel().SelectedBoards(), (std::vector<int>{1, 2, 3}));

@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include "app/BoardTableModel.h"
@@ -21,6 +23,7 @@ namespace ornivel {
 namespace {
 
 constexpr int kRowHeight = 22;
+constexpr std::chrono::minutes kTimesRefresh{1};
 
 // A command button of the panel: text beside nothing, its whole name in the tooltip.
 QToolButton* CommandButton(const QString& text, const QString& tip, QWidget* parent) {
@@ -47,6 +50,11 @@ BoardTablePanel::BoardTablePanel(BoardTableModel& model, QWidget* parent)
     BuildTable();
     BuildCommands();
     BuildSummary();
+    // "5 мин назад" grows older while nothing else changes.
+    auto* minute = new QTimer(this);
+    minute->setInterval(kTimesRefresh);
+    connect(minute, &QTimer::timeout, &model, &BoardTableModel::RefreshTimes);
+    minute->start();
     connect(&model, &BoardTableModel::StatusNoteChanged, this, [this](const QString& note) {
         note_->setText(note.isEmpty() ? QString()
                                       : QStringLiteral("Состояние табло неизвестно: ") + note);

@@ -241,6 +241,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     ShowEmptyAreaHint();
     StartTimers();
 
+    connect(this, &MainWindow::LinkPassEnded, this, &MainWindow::PassEnded, Qt::QueuedConnection);
     dispatchAdapter_ = std::make_unique<DispatchAdapter>(*this);
     dispatcher_ = std::make_unique<Dispatcher>(Worker().Channel(), console_->Requests(),
                                                *dispatchAdapter_, UiHandOver::Create(this));
@@ -254,9 +255,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::ProcessRequests() {
     dispatcher_->ProcessRequests();
-    // On the link thread: the window hears of the end once it has seen every step of the pass.
-    QMetaObject::invokeMethod(
-        this, [this] { PassEnded(); }, Qt::QueuedConnection);
+    Q_EMIT LinkPassEnded(); // queued: after every step of the pass the window has been shown
 }
 
 void MainWindow::Guarded(const std::function<void()>& command) {
@@ -888,14 +887,20 @@ void MainWindow::UpdatePortTimer() {
 }
 
 void MainWindow::GivePortToTab() {
-    if (GivePortToSelectedBoard(Boards(), console_->Selection(), watcher_.NewPort))
-        watcher_.TakeMessageDown();
+    if (!GivePortToSelectedBoard(Boards(), console_->Selection(), watcher_.NewPort))
+        return;
+    watcher_.TakeMessageDown();
+    if (const Board* board = console_->SelectedBoard())
+        boardModel_->ChangeBoard(*board);
 }
 
 void MainWindow::ChooseBoardForPort() {
     const std::optional<int> number = setup_.portChooser->Choose(Boards());
-    if (number && GivePortToBoard(Boards(), *number, watcher_.NewPort))
-        watcher_.TakeMessageDown();
+    if (!number || !GivePortToBoard(Boards(), *number, watcher_.NewPort))
+        return;
+    watcher_.TakeMessageDown();
+    if (const Board* board = Boards().Find(*number))
+        boardModel_->ChangeBoard(*board);
 }
 
 // ---- Start-up and close ---------------------------------------------------------------------

@@ -96,6 +96,8 @@ Q_SIGNALS:
     void Ready();
     // The window has closed and its close steps have run; the program ends here.
     void Closed();
+    // On the link thread: a dispatcher pass has returned (the window hears of it queued).
+    void LinkPassEnded();
 
 protected:
     void ProcessRequests() override;
