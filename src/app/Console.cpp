@@ -27,6 +27,30 @@ QString RequestRefusal(Request request, int boards, bool hasDocument) {
     return {};
 }
 
+QString FleetChangeQuestion(Request request, int boards, int brightness) {
+    if (boards <= 1)
+        return {};
+    switch (request) {
+    case Request::SendTime:
+        return QStringLiteral("Установить время на %1 табло?").arg(boards);
+    case Request::SendBright:
+        return QStringLiteral("Установить яркость %1 на %2 табло?").arg(brightness).arg(boards);
+    case Request::SendBlueTooth:
+        return QStringLiteral("Отправить настройки BlueTooth на %1 табло?").arg(boards);
+    case Request::SendData:
+    case Request::GetData:
+        break;
+    }
+    return {};
+}
+
+QString DeleteBoardQuestion(int number, const QString& name) {
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty()
+               ? QStringLiteral("Удалить табло %1?").arg(number)
+               : QStringLiteral("Удалить табло «%1» (№ %2)?").arg(trimmed).arg(number);
+}
+
 Console::Console(ConsoleSetup setup)
     : setup_(std::move(setup))
     , boards_(ProfileFile(setup_.settingsFile), setup_.boardJoined) {}
@@ -36,7 +60,50 @@ void Console::SelectTab(const QString& tabName) {
 }
 
 std::vector<BoardTarget> Console::Targets() const {
-    return BoardTargetsOf(boards_, selection_);
+    return TargetsOf(selection_);
+}
+
+std::vector<BoardTarget> Console::TargetsOf(const BoardSelection& boards) const {
+    return BoardTargetsOf(boards_, boards);
+}
+
+int Console::StoredPageOf(const BoardSelection& tab) const {
+    const std::optional<int> number = tab.OneBoard();
+    if (!number)
+        return 0;
+    const auto& list = boards_.Boards();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]->Number() == *number)
+            return int(i) + 1;
+    return 0;
+}
+
+std::optional<int> Console::BoardOfStoredPage(int page) const {
+    const auto& list = boards_.Boards();
+    if (page <= 0 || page > int(list.size()))
+        return std::nullopt;
+    return list[std::size_t(page - 1)]->Number();
+}
+
+BoardSelection Console::BeginPass() {
+    passUnderWay_ = raisedFor_.value_or(selection_);
+    raisedFor_.reset();
+    return *passUnderWay_;
+}
+
+void Console::PassEnds() {
+    passUnderWay_.reset();
+    ForgetWithdrawnRequest();
+}
+
+void Console::ForgetWithdrawnRequest() {
+    // Withdrawn before a pass took it: its boards hold nothing back any more.
+    if (!requests_.First())
+        raisedFor_.reset();
+}
+
+bool Console::SeveralBoardsPassUnderWay() const {
+    return passUnderWay_ && !passUnderWay_->OneBoard();
 }
 
 QString Console::TabCaption(const Board& board) {
@@ -44,30 +111,48 @@ QString Console::TabCaption(const Board& board) {
 }
 
 bool Console::Raise(Request request, const Message* editorMessage) {
-    const QString refusal = RequestRefusal(request, int(boards_.TargetsOf(selection_).size()),
-                                           editorMessage != nullptr);
+    return RaiseFor(selection_, request, editorMessage);
+}
+
+bool Console::RaiseFor(const BoardSelection& boards, Request request,
+                       const Message* editorMessage) {
+    // One pass at a time over several boards: a second would be dropped when the first ends, or
+    // would go to the boards of the first.
+    if (SeveralBoardsPassUnderWay() || (raisedFor_ && requests_.First() && *raisedFor_ != boards)) {
+        setup_.prompts.tell(kPassUnderWayText);
+        return false;
+    }
+    const int count = int(boards_.TargetsOf(boards).size());
+    const QString refusal = RequestRefusal(request, count, editorMessage != nullptr);
     if (!refusal.isEmpty()) {
         setup_.prompts.tell(refusal);
         return false;
     }
+    // A change of the boards' own settings over a whole fleet cannot be taken back.
+    const QString fleet = FleetChangeQuestion(request, count, setup_.brightness());
+    if (!fleet.isEmpty() && !setup_.prompts.ask(fleet))
+        return false;
     // Characters the board cannot show would not reach it as written: the operator decides.
     if (request == Request::SendData) {
         const QString question = UnshowableQuestion(*editorMessage);
         if (!question.isEmpty() && !setup_.prompts.ask(question))
             return false;
     }
-    Post(request);
+    Post(boards, request);
     return true;
 }
 
 void Console::DecideBlueTooth(bool send) {
-    if (send)
+    if (send) {
         Raise(Request::SendBlueTooth, nullptr);
-    else
+    } else {
         requests_.Clear(Request::SendBlueTooth);
+        ForgetWithdrawnRequest();
+    }
 }
 
-void Console::Post(Request request) {
+void Console::Post(const BoardSelection& boards, Request request) {
+    raisedFor_ = boards;
     requests_.Raise(request);
     setup_.postPass();
 }
@@ -93,7 +178,7 @@ QString Console::BeginAutosend(const QString& path,
     // The file is the message: no question about it, the run has nobody to answer.
     switch (autosend_.Begin(openError.isEmpty(), int(boards_.TargetsOf(selection_).size()))) {
     case AutosendRun::Start::Send:
-        Post(Request::SendData);
+        Post(selection_, Request::SendData);
         return {};
     case AutosendRun::Start::NoFile:
         break;

@@ -26,6 +26,15 @@ namespace ornivel {
 // boards: how many boards the selection reaches; hasDocument: a document window of that
 // selection is active (the message to send, or the window a read-back fills).
 QString RequestRefusal(Request request, int boards, bool hasDocument);
+// The question a change of the boards' own settings (clock, brightness, Bluetooth) asks before it
+// goes to more than one board ("Установить яркость 120 на 300 табло?"); empty when it asks none.
+QString FleetChangeQuestion(Request request, int boards, int brightness);
+// The question before a board is deleted, naming it: "Удалить табло «Склад» (№ 7)?".
+QString DeleteBoardQuestion(int number, const QString& name);
+// What a command raised while a pass over several boards runs is told.
+inline const QString kPassUnderWayText =
+    QStringLiteral("Идёт обмен с несколькими табло: новая команда не принята. Дождитесь конца или "
+                   "остановите обмен кнопкой «Стоп» (Esc).");
 
 // How the console speaks to the operator: the window shows these as message boxes.
 struct ConsolePrompts {
@@ -38,6 +47,7 @@ struct ConsoleSetup {
     QString settingsFile;
     QString documentsFolder;
     BoardList::RegisterHook boardJoined; // builds the board's tab
+    std::function<int()> brightness;     // the value a brightness request sends now
     // Queues one dispatcher pass on the link worker; false once the worker stops.
     std::function<bool()> postPass;
     ConsolePrompts prompts;
@@ -65,8 +75,19 @@ public:
     const BoardSelection& Selection() const { return selection_; }
     // The one board selected, or null (every board, a set, or a number of no board).
     Board* SelectedBoard() const { return boards_.OneBoardOf(selection_); }
-    // Copies of the selected boards for a dispatcher pass, in list order.
+    // Copies of the selected boards, in list order.
     std::vector<BoardTarget> Targets() const;
+    // The index "ActivePage" stores for a tab: 0 every board, i the i-th board of the list; 0 for
+    // a board no longer in the list.
+    int StoredPageOf(const BoardSelection& tab) const;
+    // The board whose tab the stored "ActivePage" names; nullopt for the all-boards tab.
+    std::optional<int> BoardOfStoredPage(int page) const;
+
+    // Whether every board gets its tab when the list is loaded. A long list does not: its tabs
+    // are the all-boards tab, the stored active board's, the boards with documents and the
+    // boards opened since (from the board table), which reaches every other board.
+    static constexpr int kTabsUpFront = 40;
+    bool EveryBoardGetsATab() const { return int(boards_.Boards().size()) <= kTabsUpFront; }
 
     // A board's tab caption: its name as typed, or "Табло N" when it is blank.
     static QString TabCaption(const Board& board);
@@ -81,6 +102,25 @@ public:
     // cannot show is sent only when the operator says yes. Each raise queues a dispatcher pass.
     // editorMessage: the active document's message, null when none is active. True when raised.
     bool Raise(Request request, const Message* editorMessage);
+    // The same for these boards (the board table's selection) rather than the ribbon tab's.
+    // Clock, brightness and Bluetooth for more than one board are raised only when the operator
+    // says yes. While a pass over several boards runs, or a request for other boards waits for
+    // its pass, a raise is refused with kPassUnderWayText.
+    bool RaiseFor(const BoardSelection& boards, Request request, const Message* editorMessage);
+    // Copies of these boards, in list order.
+    std::vector<BoardTarget> TargetsOf(const BoardSelection& boards) const;
+
+    // ---- The pass under way -------------------------------------------------------------------
+
+    // A pass takes its boards (the window's snapshot): those of the request raised last, or the
+    // ribbon tab's when a request was raised some other way.
+    BoardSelection BeginPass();
+    // The link worker is done with a pass (one that found nothing to serve, too).
+    void PassEnds();
+    // A pass over several boards is running.
+    bool SeveralBoardsPassUnderWay() const;
+    // Withdraws the requests not served yet: the pass ends once the board under way is served.
+    void StopPass() { requests_.ClearAll(); }
     // The add and set-up commands' decision on the Bluetooth request: raised as Raise does, or
     // withdrawn when not yet served.
     void DecideBlueTooth(bool send);
@@ -113,13 +153,17 @@ public:
     bool WorkspaceMaySave() const;
 
 private:
-    // Marks the request pending and queues a pass for it.
-    void Post(Request request);
+    // Forgets the boards of a request raised and withdrawn before a pass took it.
+    void ForgetWithdrawnRequest();
+    // Marks the request for these boards pending and queues a pass for it.
+    void Post(const BoardSelection& boards, Request request);
 
     ConsoleSetup setup_;
     BoardList boards_;
     PendingRequests requests_;
     BoardSelection selection_ = BoardSelection::All();
+    std::optional<BoardSelection> raisedFor_;    // the boards of a request no pass has taken
+    std::optional<BoardSelection> passUnderWay_; // the boards of the pass running
     AutosendRun autosend_;
     bool workspaceRestored_ = false;
 };

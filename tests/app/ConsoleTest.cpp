@@ -47,6 +47,7 @@ protected:
             return answer;
         };
         setup.prompts.error = [this](const QString& text) { errors << text; };
+        setup.brightness = [this] { return brightness; };
         console.emplace(std::move(setup));
         console->Boards().LoadBoards();
     }
@@ -57,6 +58,7 @@ protected:
     std::optional<Console> console;
     int posts = 0;
     bool answer = true;
+    int brightness = 120;
     QStringList told;
     QStringList asked;
     QStringList errors;
@@ -110,13 +112,15 @@ TEST_F(ConsoleTest, ARequestIsRaisedOrRefusedAtOnceWithTheReason) {
     struct Rule {
         Request request;
         const char* noEditor; // what a request without an active document is told; null: raised
+        const char* several;  // what it asks before it goes to the three boards; null: nothing
     };
     const Rule rules[] = {
-        {Request::SendData, "Нет сообщения для отправки: создайте или откройте документ."},
-        {Request::GetData, "Некуда принять сообщение из табло: создайте или откройте документ."},
-        {Request::SendTime, nullptr},
-        {Request::SendBright, nullptr},
-        {Request::SendBlueTooth, nullptr},
+        {Request::SendData, "Нет сообщения для отправки: создайте или откройте документ.", nullptr},
+        {Request::GetData, "Некуда принять сообщение из табло: создайте или откройте документ.",
+         nullptr},
+        {Request::SendTime, nullptr, "Установить время на 3 табло?"},
+        {Request::SendBright, nullptr, "Установить яркость 120 на 3 табло?"},
+        {Request::SendBlueTooth, nullptr, "Отправить настройки BlueTooth на 3 табло?"},
     };
     const QString noBoard =
         QStringLiteral("Нет ни одного табло. Добавьте табло кнопкой «Добавить табло».");
@@ -129,6 +133,7 @@ TEST_F(ConsoleTest, ARequestIsRaisedOrRefusedAtOnceWithTheReason) {
                                                 << (editor ? " with" : " without") << " editor");
                 console->Requests().ClearAll();
                 told.clear();
+                asked.clear();
                 posts = 0;
                 console->SelectTab(QString::fromLatin1(tab));
                 const bool raised = console->Raise(rule.request, editor ? &message : nullptr);
@@ -140,8 +145,10 @@ TEST_F(ConsoleTest, ARequestIsRaisedOrRefusedAtOnceWithTheReason) {
                 EXPECT_EQ(told, refusal.isEmpty() ? QStringList() : QStringList{refusal});
                 EXPECT_EQ(Pending(rule.request), raised);
                 EXPECT_EQ(posts, raised ? 1 : 0) << "each raise posts one pass, a refusal none";
+                const bool asks = boards > 1 && rule.several && refusal.isEmpty();
+                EXPECT_EQ(asked,
+                          asks ? QStringList{QString::fromUtf8(rule.several)} : QStringList());
             }
-    EXPECT_TRUE(asked.isEmpty());
 }
 
 TEST_F(ConsoleTest, PendingRequestsKeepTheirPrecedenceAndARaiseTwiceIsOneRequest) {
@@ -185,6 +192,107 @@ TEST_F(ConsoleTest, TheAddAndSetupCommandsRaiseOrWithdrawTheBlueToothRequest) {
     console->DecideBlueTooth(true);
     EXPECT_FALSE(Pending(Request::SendBlueTooth));
     EXPECT_EQ(told.size(), 1) << "nothing to send it to is said as for every request";
+}
+
+TEST_F(ConsoleTest, TheTablesBoardsAreTheRequestsBoardsAndAPassTakesThemOnce) {
+    console->SelectTab(QStringLiteral("ID2"));
+    const Message message = ParseTaggedText(QStringLiteral("A"));
+    ASSERT_TRUE(console->RaiseFor(BoardSelection::Set({5, 7}), Request::SendData, &message));
+    EXPECT_EQ(posts, 1);
+    EXPECT_TRUE(asked.isEmpty()) << "a message to several boards asks nothing";
+    const BoardSelection pass = console->BeginPass();
+    EXPECT_EQ(pass, BoardSelection::Set({5, 7}));
+    EXPECT_EQ(Numbers(console->TargetsOf(pass)), (std::vector<int>{7, 5})) << "in list order";
+    console->PassEnds();
+    console->Requests().ClearAll();
+    // A request raised some other way (a test, the autosend of old) goes to the tab's boards.
+    console->Requests().Raise(Request::SendTime);
+    EXPECT_EQ(console->BeginPass(), BoardSelection::One(2));
+}
+
+TEST_F(ConsoleTest, APassOverSeveralBoardsRefusesTheNextUntilItEndsOrIsStopped) {
+    const Message message = ParseTaggedText(QStringLiteral("A"));
+    ASSERT_TRUE(console->Raise(Request::SendData, &message)); // every board
+    console->BeginPass();
+    ASSERT_TRUE(console->SeveralBoardsPassUnderWay());
+    struct Attempt {
+        std::optional<BoardSelection> boards; // nullopt: the ribbon tab's
+        Request request;
+    };
+    const Attempt attempts[] = {{std::nullopt, Request::SendData},
+                                {std::nullopt, Request::GetData},
+                                {BoardSelection::Set({2}), Request::SendTime},
+                                {BoardSelection::One(5), Request::SendBright}};
+    for (const Attempt& a : attempts) {
+        SCOPED_TRACE(int(a.request));
+        told.clear();
+        const bool raised = a.boards ? console->RaiseFor(*a.boards, a.request, &message)
+                                     : console->Raise(a.request, &message);
+        EXPECT_FALSE(raised);
+        EXPECT_EQ(told, QStringList{kPassUnderWayText}) << "said, never silently dropped";
+    }
+    EXPECT_EQ(console->Requests().First(), Request::SendData) << "the pass keeps its request";
+    EXPECT_EQ(posts, 1);
+
+    console->StopPass();
+    EXPECT_FALSE(console->Requests().First()) << "the pass ends after the board under way";
+    console->PassEnds();
+    EXPECT_TRUE(console->Raise(Request::GetData, &message));
+
+    // A pass over one board lets the next request wait for its own pass, as before.
+    console->Requests().ClearAll();
+    ASSERT_TRUE(console->RaiseFor(BoardSelection::One(5), Request::SendData, &message));
+    console->BeginPass();
+    console->Requests().Clear(Request::SendData); // served: cleared as its board's turn comes
+    EXPECT_TRUE(console->RaiseFor(BoardSelection::One(5), Request::GetData, &message));
+    // Another board's request while that one waits for its pass would take its boards: refused.
+    told.clear();
+    EXPECT_FALSE(console->RaiseFor(BoardSelection::One(7), Request::SendTime, &message));
+    EXPECT_EQ(told, QStringList{kPassUnderWayText});
+    // Withdrawn before its pass, or ended with nothing served: it holds nothing back.
+    console->Requests().ClearAll();
+    console->PassEnds();
+    EXPECT_TRUE(console->RaiseFor(BoardSelection::One(7), Request::SendBlueTooth, &message));
+    console->DecideBlueTooth(false);
+    EXPECT_TRUE(console->RaiseFor(BoardSelection::One(2), Request::SendTime, &message));
+}
+
+TEST_F(ConsoleTest, AFleetWideChangeAsksNamingTheBoardsAndTheValue) {
+    brightness = 35;
+    answer = false;
+    const std::tuple<BoardSelection, Request, const char*> cases[] = {
+        {BoardSelection::Set({2, 5}), Request::SendBright, "Установить яркость 35 на 2 табло?"},
+        {BoardSelection::All(), Request::SendTime, "Установить время на 3 табло?"},
+        {BoardSelection::Set({2, 5, 7, 404}), Request::SendBlueTooth,
+         "Отправить настройки BlueTooth на 3 табло?"},
+        {BoardSelection::Set({5, 404}), Request::SendBright, nullptr}, // one board of the list
+        {BoardSelection::One(7), Request::SendTime, nullptr},
+    };
+    for (const auto& [boards, request, question] : cases) {
+        SCOPED_TRACE(int(request));
+        asked.clear();
+        posts = 0;
+        const bool raised = console->RaiseFor(boards, request, nullptr);
+        EXPECT_EQ(asked, question ? QStringList{QString::fromUtf8(question)} : QStringList());
+        EXPECT_EQ(raised, question == nullptr) << "a No raises nothing";
+        EXPECT_EQ(posts, raised ? 1 : 0);
+        console->Requests().ClearAll();
+    }
+    EXPECT_EQ(DeleteBoardQuestion(7, QStringLiteral(" Склад ")),
+              QStringLiteral("Удалить табло «Склад» (№ 7)?"));
+    EXPECT_EQ(DeleteBoardQuestion(2, QStringLiteral("  ")), QStringLiteral("Удалить табло 2?"));
+}
+
+TEST_F(ConsoleTest, TheStoredActivePageIsTheBoardsPlaceInTheList) {
+    EXPECT_EQ(console->StoredPageOf(BoardSelection::All()), 0);
+    EXPECT_EQ(console->StoredPageOf(BoardSelection::One(2)), 2);
+    EXPECT_EQ(console->StoredPageOf(BoardSelection::One(5)), 3);
+    EXPECT_EQ(console->StoredPageOf(BoardSelection::One(404)), 0);
+    EXPECT_EQ(console->BoardOfStoredPage(0), std::nullopt);
+    EXPECT_EQ(console->BoardOfStoredPage(1), 7);
+    EXPECT_EQ(console->BoardOfStoredPage(3), 5);
+    EXPECT_EQ(console->BoardOfStoredPage(4), std::nullopt);
+    EXPECT_TRUE(console->EveryBoardGetsATab());
 }
 
 TEST_F(ConsoleTest, ABoardIsCaptionedByItsNameOrItsNumber) {

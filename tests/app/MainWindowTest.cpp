@@ -18,7 +18,9 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -27,6 +29,8 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTableView>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,9 +51,11 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "app/BoardTableModel.h"
 #include "app/RunOrder.h"
 #include "app/RussianTranslations.h"
 #include "app/ui/AboutDialog.h"
+#include "app/ui/BoardTablePanel.h"
 #include "app/ui/DemoBoard.h"
 #include "app/ui/Icons.h"
 #include "app/ui/MainWindowDialogs.h"
@@ -114,6 +120,30 @@ bool WaitUntil(const std::function<bool()>& condition) {
     return condition();
 }
 
+// A port on this computer that nobody listens on: a connection to it is refused at once.
+quint16 ClosedPort() {
+    QTcpServer server;
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+    return server.serverPort();
+}
+
+// Boards 1 to names.size() on TCP at 127.0.0.1:port, as the add command writes them, and the
+// stored active page.
+QByteArray BoardsFile(const QStringList& names, quint16 port, int activePage = 0) {
+    IniDocument doc = IniDocument::Parse({});
+    for (int i = 0; i < names.size(); ++i) {
+        BoardFields f = BoardFields::AddDefaults();
+        f.Name = names[i];
+        f.Mode = 1;
+        f.IPAdress = QStringLiteral("127.0.0.1");
+        f.TCPPort = port;
+        WriteRecord(doc, BoardSection(i + 1), f, BoardKeys());
+    }
+    doc.SetValue(QLatin1String(kSettingSection), QStringLiteral("ActivePage"),
+                 QString::number(activePage));
+    return doc.Serialize();
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() { Start(); }
@@ -134,6 +164,15 @@ protected:
         setup.ports = &ports;
         dialogs->Lend(setup);
         form = std::make_unique<MainWindow>(setup);
+    }
+
+    // A new window on a settings file of these boards (BoardsFile); the old window is not
+    // closed, since its close would store its own active page over the file.
+    void StartWithBoards(const QStringList& names, quint16 port, int activePage = 0) {
+        form.reset();
+        ASSERT_TRUE(
+            test::WriteFileBytes(dir.filePath("ornivel.ini"), BoardsFile(names, port, activePage)));
+        Start();
     }
 
     // Closes the window (its close writes the settings and the workspace) and makes a new one.
@@ -273,7 +312,7 @@ TEST_F(MainWindowTest, DeleteAsksAndTakesTheBoardItsTabAndItsEditors) {
     AnswerMessageBox(QMessageBox::Yes, &question);
     form->DeleteBoard();
     QApplication::processEvents();
-    EXPECT_EQ(question, QStringLiteral("Вы действительно хотите удалить табло?"));
+    EXPECT_EQ(question, QStringLiteral("Удалить табло «Only» (№ 0)?")) << "names the board";
     EXPECT_EQ(Control<Ribbon>("CommandRibbon")->TabCount(), 1);
     EXPECT_TRUE(form->Documents().DocumentWindows().isEmpty());
     EXPECT_FALSE(Settings().contains("TBL0"));
@@ -343,6 +382,9 @@ TEST_F(MainWindowTest, ANewPortIsGivenToTheActiveBoard) {
     EXPECT_TRUE(Control<QLabel>("MessageLabel")->text().isEmpty());
     EXPECT_TRUE(Settings().contains("ComPort=ttyUSB1"));
     EXPECT_TRUE(Settings().contains("Mode=2"));
+    EXPECT_EQ(form->BoardTable().index(0, BoardTableModel::Link).data().toString(),
+              QStringLiteral("ttyUSB1"))
+        << "the board table follows";
 }
 
 TEST_F(MainWindowTest, SendAndReadBackReachTheBoardOfTheActiveTab) {
@@ -530,6 +572,7 @@ QString EnglishWords(const QStringList& texts) {
                                   "Alt",
                                   "Return",
                                   "Enter",
+                                  "Esc",
                                   "ReadIntervalTimeout",
                                   "ReadTotalTimeoutConstant",
                                   "WriteTotalTimeoutConstant",
@@ -1058,11 +1101,11 @@ TEST_F(MainWindowTest, TabGoesThroughEachWindowInReadingOrder) {
             fileMenu = b;
     ASSERT_NE(fileMenu, nullptr);
     // The ribbon from left to right, row by row: the file menu and the tabs, then the groups.
-    EXPECT_EQ(
-        Described(TabChain(form.get(), fileMenu)),
-        (QStringList{"Файл", "QTabBar", "Создать", "Открыть", "Сохранить", "Вырезать", "Копировать",
-                     "Вставить", "Отправить в табло", "Получить из табло", "Отправить время",
-                     "BrightnessSlider", "AddressCombo", "Настройка табло", "Запустить", "x"}));
+    EXPECT_EQ(Described(TabChain(form.get(), fileMenu)),
+              (QStringList{"Файл", "QTabBar", "Создать", "Открыть", "Сохранить", "Вырезать",
+                           "Копировать", "Вставить", "Отправить в табло", "Получить из табло",
+                           "Отправить время", "BrightnessSlider", "AddressCombo", "Настройка табло",
+                           "Запустить", "x", "Список табло"}));
 
     // The dialogs from the top down, the buttons last; fields the board's kind switches off
     // are skipped.
@@ -1244,4 +1287,153 @@ TEST(ProgramIcon, IsTheDesktopEntrysIconAtEverySize) {
                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         EXPECT_EQ(shown, installed) << size;
     }
+}
+
+// ---- The board table ------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, ALongListBuildsFewTabsAndTheTableReachesEveryBoard) {
+    QStringList names;
+    for (int i = 1; i <= Console::kTabsUpFront + 20; ++i)
+        names << QStringLiteral("Табло-%1").arg(i);
+    StartWithBoards(names, 1, 31);
+    Ribbon* ribbon = Control<Ribbon>("CommandRibbon");
+    EXPECT_EQ(ribbon->TabCount(), 2) << "every board, and the stored active one";
+    EXPECT_EQ(ribbon->ActiveName(), QStringLiteral("ID31"));
+    EXPECT_EQ(form->BoardTable().rowCount(), names.size());
+
+    form->OpenBoardTab(45);
+    EXPECT_EQ(ribbon->TabCount(), 3);
+    EXPECT_EQ(ribbon->ActiveName(), QStringLiteral("ID45"));
+    EXPECT_EQ(form->Console().Selection(), BoardSelection::One(45));
+    form->Documents().NewDocument();
+    form->OpenBoardTab(45);
+    EXPECT_EQ(ribbon->TabCount(), 3) << "a tab built once";
+    ribbon->SetActiveIndex(0);
+
+    Restart();
+    form->show();
+    ribbon = Control<Ribbon>("CommandRibbon");
+    EXPECT_TRUE(Settings().contains("ActivePage=0"));
+    ASSERT_TRUE(WaitUntil([&] { return form->Documents().DocumentWindows().size() == 1; }));
+    EXPECT_EQ(ribbon->TabCount(), 2) << "the board with a document gets its tab back";
+    EXPECT_EQ(ribbon->TabName(1), QStringLiteral("ID45"));
+    ribbon->SetActiveIndex(1);
+    EXPECT_TRUE(form->Documents().DocumentWindows().front()->isVisible());
+
+    Restart(); // ID45 active: stored by its place in the list, not by its tab's
+    EXPECT_TRUE(Settings().contains("ActivePage=45"));
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->ActiveName(), QStringLiteral("ID45"));
+}
+
+TEST_F(MainWindowTest, TheBoardTableIsDrivenByTheKeyboard) {
+    StartWithBoards({QStringLiteral("Park"), QStringLiteral("Vokzal"), QStringLiteral("Shkola")},
+                    1);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* dock = Control<QWidget>("BoardTableDock");
+    EXPECT_EQ(dock->accessibleName(), QStringLiteral("Табло"));
+    EXPECT_FALSE(dock->isVisible());
+    QTest::keyClick(form.get(), Qt::Key_F8);
+    ASSERT_TRUE(dock->isVisible());
+    auto* table = Control<QTableView>("BoardTable");
+    EXPECT_TRUE(table->hasFocus());
+
+    QTest::keyClick(table, Qt::Key_Home);
+    QTest::keyClick(table, Qt::Key_Space);
+    QTest::keyClick(table, Qt::Key_Down, Qt::ControlModifier); // moves without selecting
+    QTest::keyClick(table, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_EQ(form->BoardPanel().SelectedBoards(), (std::vector<int>{1, 3}));
+
+    QString question;
+    AnswerMessageBox(QMessageBox::No, &question);
+    QTest::keyClick(table, Qt::Key_Delete);
+    EXPECT_EQ(question, QStringLiteral("Удалить табло «Shkola» (№ 3)?"));
+    EXPECT_EQ(form->Boards().Boards().size(), 3u);
+
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->ActiveName(), QStringLiteral("ID3"));
+    QApplication::setActiveWindow(form.get()); // back from the question
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    auto* search = Control<QLineEdit>("BoardSearch");
+    EXPECT_TRUE(search->hasFocus());
+    EXPECT_EQ(search->accessibleName(), QStringLiteral("Поиск табло"));
+    QTest::keyClicks(search, QStringLiteral("VOK"));
+    ASSERT_EQ(table->model()->rowCount(), 1);
+    QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_TRUE(table->hasFocus());
+    QTest::keyClick(table, Qt::Key_Enter);
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->ActiveName(), QStringLiteral("ID2"));
+}
+
+TEST_F(MainWindowTest, ATableCommandServesTheSelectedBoardsAndTheSummaryKeepsEveryFailure) {
+    StartWithBoards({QStringLiteral("Парк"), QStringLiteral("Вокзал"), QStringLiteral("Школа")},
+                    ClosedPort());
+    form->show();
+    QTableView* table = form->BoardPanel().Table();
+    table->selectionModel()->select(table->model()->index(0, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table->selectionModel()->select(table->model()->index(2, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    QString question;
+    AnswerMessageBox(QMessageBox::No, &question);
+    Control<QToolButton>("TableSendTime")->click();
+    EXPECT_EQ(question, QStringLiteral("Установить время на 2 табло?"));
+    EXPECT_FALSE(form->Console().Requests().First()) << "a No raises nothing";
+
+    AnswerMessageBox(QMessageBox::Yes);
+    Control<QToolButton>("TableSendTime")->click();
+    auto* summary = Control<QPlainTextEdit>("PassSummary");
+    ASSERT_TRUE(WaitUntil([&] { return !summary->toPlainText().isEmpty(); }));
+    EXPECT_EQ(summary->toPlainText(),
+              QStringLiteral("Время отправлено 0 из 2\nнет связи: Парк, Школа"))
+        << "every failed board, one way of failing a line, and only the boards selected";
+    EXPECT_TRUE(summary->isReadOnly());
+    EXPECT_EQ(Control<QLabel>("ProgressLabel")->toolTip(),
+              QStringLiteral("Время отправлено 0 из 2; нет связи: Парк, Школа"));
+    ASSERT_TRUE(WaitUntil([&] { return Control<QProgressBar>("PassBar")->isHidden(); }));
+
+    Control<QToolButton>("OnlyFailedButton")->click();
+    EXPECT_EQ(table->model()->rowCount(), 2);
+    Control<QToolButton>("OnlyFailedButton")->click();
+    EXPECT_EQ(table->model()->rowCount(), 3);
+
+    AnswerMessageBox(QMessageBox::Yes, &question);
+    question.clear();
+    Control<QToolButton>("RetryFailedButton")->click();
+    EXPECT_EQ(question, QStringLiteral("Установить время на 2 табло?"));
+    EXPECT_TRUE(WaitUntil([&] { return !form->Console().Requests().First(); }));
+}
+
+TEST_F(MainWindowTest, BrightnessForEveryBoardAsksFirstAndANoSendsNothing) {
+    StartWithBoards({QStringLiteral("A"), QStringLiteral("B")}, 1);
+    ASSERT_EQ(Control<Ribbon>("CommandRibbon")->ActiveName(), QStringLiteral("AllTablo"));
+    QString question;
+    AnswerMessageBox(QMessageBox::No, &question);
+    Control<QSlider>("BrightnessSlider")->setValue(100);
+    EXPECT_EQ(question, QStringLiteral("Установить яркость 100 на 2 табло?"));
+    EXPECT_FALSE(form->Console().Requests().IsPending(Request::SendBright));
+
+    Control<Ribbon>("CommandRibbon")->SetActiveIndex(1); // one board: sent without a question
+    Control<QSlider>("BrightnessSlider")->setValue(150);
+    EXPECT_TRUE(WaitUntil([&] {
+        return Control<QLabel>("ProgressLabel")->text() == QStringLiteral("Табло «A»: нет связи");
+    })) << Control<QLabel>("ProgressLabel")->text().toStdString();
+}
+
+TEST_F(MainWindowTest, ADeletedBoardDropsFromTheTableAndItsSelection) {
+    StartWithBoards({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 1);
+    QTableView* table = form->BoardPanel().Table();
+    table->selectAll();
+    ASSERT_EQ(form->BoardPanel().SelectedBoards(), (std::vector<int>{1, 2, 3}));
+    AnswerMessageBox(QMessageBox::Yes);
+    form->DeleteBoardNumbered(2);
+    EXPECT_EQ(form->BoardPanel().SelectedBoards(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(form->BoardTable().rowCount(), 2);
+    EXPECT_FALSE(Settings().contains("[TBL2]"));
+    EXPECT_EQ(Control<Ribbon>("CommandRibbon")->IndexOf(QStringLiteral("ID2")), -1);
 }

@@ -168,6 +168,19 @@ void PortList(QPainter& p) {
         p.drawEllipse(QPointF(6, y), 3, 3);
 }
 
+// A table of boards: a header row and three rows, each with a state mark.
+void BoardGrid(QPainter& p) {
+    p.setPen(QPen(kInk, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(3, 4, 26, 24));
+    p.drawLine(QPointF(3, 10), QPointF(29, 10));
+    p.drawLine(QPointF(11, 4), QPointF(11, 28));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    for (int y : {14, 19, 24})
+        p.drawEllipse(QPointF(7, y), 2, 2);
+}
+
 // Draws the icon on a 32 x 32 canvas.
 void Paint(QPainter& p, IconKind kind) {
     switch (kind) {
@@ -213,6 +226,8 @@ void Paint(QPainter& p, IconKind kind) {
         return Plug(p);
     case IconKind::PortChoose:
         return PortList(p);
+    case IconKind::BoardTable:
+        return BoardGrid(p);
     }
 }
 

@@ -25,6 +25,7 @@ enum class IconKind {
     CloseWindow,
     PortSet,
     PortChoose,
+    BoardTable,
 };
 
 QIcon CommandIcon(IconKind kind);

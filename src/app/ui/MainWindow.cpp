@@ -1,9 +1,11 @@
 #include "app/ui/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -18,6 +20,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTableView>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -25,8 +28,10 @@
 
 #include <cstdio>
 
+#include "app/BoardTableModel.h"
 #include "app/PlaceOnScreens.h"
 #include "app/ui/AboutDialog.h"
+#include "app/ui/BoardTablePanel.h"
 #include "app/ui/Icons.h"
 #include "app/ui/ProgressDialog.h"
 #include "emulator/EmulatorOpening.h"
@@ -83,8 +88,8 @@ public:
 
     DispatchSnapshot TakeSnapshot() override {
         DispatchSnapshot snap;
-        snap.selection = w_.console_->Selection();
-        snap.targets = w_.console_->Targets();
+        snap.selection = w_.console_->BeginPass();
+        snap.targets = w_.console_->TargetsOf(snap.selection);
         snap.address = std::uint8_t(kMinAddress + qMax(0, w_.addressCombo_->currentIndex()));
         snap.brightness = w_.brightnessSlider_->value();
         if (DocumentWindow* editor = w_.ActiveDocumentWindow())
@@ -96,13 +101,18 @@ public:
         w_.watcher_.RestartStatusAge();
     }
     void ShowProgress(const DispatchProgress& progress) override {
-        w_.progressLabel_->setText(DispatchProgressText(progress));
+        w_.ShowPassProgress(progress);
         // Later, not inside this step: the worker waits for the step, the close for the worker.
         if (progress.outcome != BoardOutcome::Serving &&
             w_.console_->AutosendBoardFinished(progress.outcome == BoardOutcome::Done))
             QTimer::singleShot(0, &w_, &QWidget::close);
     }
-    void ShowSummary(const QString& text) override { w_.progressLabel_->setText(text); }
+    void ShowSummary(const QString& text) override {
+        const QString summary = w_.passStopped_ ? QStringLiteral("Остановлено. ") + text : text;
+        w_.progressLabel_->setText(summary);
+        w_.progressLabel_->setToolTip(summary); // the whole list, when the line cuts it
+        w_.boardPanel_->ShowPassSummary(summary, w_.pass_.FailedBoards());
+    }
     MessageSink* EditorSink(QObject* editorWindow) override {
         auto* frm = qobject_cast<DocumentWindow*>(editorWindow);
         if (!frm)
@@ -205,7 +215,8 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     ConsoleSetup consoleSetup;
     consoleSetup.settingsFile = setup.settingsFile;
     consoleSetup.documentsFolder = setup.documentsFolder;
-    consoleSetup.boardJoined = [this](Board& board) { AddBoardTab(board); };
+    consoleSetup.boardJoined = [this](Board& board) { BoardJoined(board); };
+    consoleSetup.brightness = [this] { return brightnessSlider_->value(); };
     consoleSetup.postPass = [this] { return PostPass(); };
     consoleSetup.prompts.tell = [this](const QString& text) { updateAdapter_->ShowMessage(text); };
     consoleSetup.prompts.ask = [this](const QString& question) {
@@ -223,6 +234,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     BuildStatusBar();
     BuildApplicationMenu();
     BuildDocumentArea();
+    BuildBoardTable();
 
     documentAdapter_ = std::make_unique<DocumentAdapter>(*this);
     documents_ = std::make_unique<DocumentStore>(*documentAdapter_, this);
@@ -231,11 +243,12 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
                                                  setup.settingsFile);
 
     connect(commandRibbon_, &Ribbon::TabChanged, this, &MainWindow::TabChanged);
-    commandRibbon_->SetActiveIndex(LoadBoardTabs());
+    commandRibbon_->SetActiveIndex(commandRibbon_->IndexOf(LoadBoardTabs()));
     console_->SelectTab(commandRibbon_->ActiveName());
     ShowEmptyAreaHint();
     StartTimers();
 
+    connect(this, &MainWindow::LinkPassEnded, this, &MainWindow::PassEnded, Qt::QueuedConnection);
     dispatchAdapter_ = std::make_unique<DispatchAdapter>(*this);
     dispatcher_ = std::make_unique<Dispatcher>(Worker().Channel(), console_->Requests(),
                                                *dispatchAdapter_, UiHandOver::Create(this));
@@ -249,6 +262,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::ProcessRequests() {
     dispatcher_->ProcessRequests();
+    Q_EMIT LinkPassEnded(); // queued: after every step of the pass the window has been shown
 }
 
 void MainWindow::Guarded(const std::function<void()>& command) {
@@ -343,6 +357,19 @@ void MainWindow::MakeLinkActions() {
     portSettingsAction_ = new QAction(QStringLiteral("Подключение табло"), this);
     portSettingsAction_->setObjectName(QStringLiteral("PortSettingsAction"));
     portSettingsAction_->setToolTip(QStringLiteral("Порт и таймауты связи с табло"));
+    boardTableAction_ = MakeAction(
+        "BoardTableAction", QStringLiteral("Список табло"), IconKind::BoardTable,
+        QStringLiteral("Показать или скрыть таблицу всех табло"), {QKeySequence(Qt::Key_F8)});
+    boardTableAction_->setCheckable(true);
+    findBoardAction_ =
+        MakeAction("FindBoardAction", QStringLiteral("Найти табло"), IconKind::BoardTable,
+                   QStringLiteral("Поиск в таблице табло"), {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    addAction(findBoardAction_);
+    stopPassAction_ = MakeAction("StopPassAction", QStringLiteral("Стоп"), IconKind::CloseWindow,
+                                 QStringLiteral("Остановить обмен с табло после текущего"),
+                                 {QKeySequence(Qt::Key_Escape)});
+    stopPassAction_->setEnabled(false);
+    addAction(stopPassAction_);
 }
 
 void MainWindow::On(QAction* action, const std::function<void()>& handler) {
@@ -369,6 +396,12 @@ void MainWindow::ConnectActions() {
     On(sendTimeAction_, [this] { RaiseRequest(Request::SendTime); });
     On(givePortToTabAction_, [this] { GivePortToTab(); });
     On(chooseBoardForPortAction_, [this] { ChooseBoardForPort(); });
+    On(boardTableAction_, [this] { ShowBoardTable(boardTableAction_->isChecked()); });
+    On(findBoardAction_, [this] {
+        ShowBoardTable(true);
+        boardPanel_->FocusSearch();
+    });
+    On(stopPassAction_, [this] { StopPass(); });
     On(portSettingsAction_, [this] {
         setup_.portSettings->SetupPort(Worker().Channel(), ProfileFile(setup_.settingsFile));
     });
@@ -389,7 +422,8 @@ void MainWindow::BuildRibbon() {
                                {sendDataAction_, getDataAction_, sendTimeAction_});
     BuildBrightnessSlider();
     BuildBoardGroups();
-    groupWindow_ = MakeGroup("GroupWindow", QStringLiteral("Окно"), {closeDocumentAction_});
+    groupWindow_ =
+        MakeGroup("GroupWindow", QStringLiteral("Окно"), {closeDocumentAction_, boardTableAction_});
     commandRibbon_->AddTab(BoardSelection::All().TabName(), QStringLiteral("Все Табло"),
                            {groupFile_, groupClipboard_, groupTransfer_, groupWindow_});
 }
@@ -486,6 +520,19 @@ void MainWindow::BuildStatusBar() {
     auto* separator = new QFrame(this);
     separator->setFrameShape(QFrame::VLine);
     separator->setFrameShadow(QFrame::Sunken);
+    passBar_ = new QProgressBar(this);
+    passBar_->setObjectName(QStringLiteral("PassBar"));
+    passBar_->setAccessibleName(QStringLiteral("Ход обмена с табло"));
+    passBar_->setMinimumWidth(320);
+    passBar_->setTextVisible(true);
+    passBar_->hide();
+    stopButton_ = new QToolButton(this);
+    stopButton_->setObjectName(QStringLiteral("StopPassButton"));
+    stopButton_->setDefaultAction(stopPassAction_);
+    stopButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    stopButton_->hide();
+    statusBar()->addWidget(passBar_);
+    statusBar()->addWidget(stopButton_);
     statusBar()->addWidget(progressLabel_);
     statusBar()->addWidget(separator);
     statusBar()->addWidget(messageLabel_, 1);
@@ -552,6 +599,55 @@ void MainWindow::BuildDocumentArea() {
     documentArea_->installEventFilter(this);
 }
 
+void MainWindow::BuildBoardTable() {
+    boardModel_ = new BoardTableModel({}, this);
+    boardPanel_ = new BoardTablePanel(*boardModel_, this);
+    boardDock_ = new QDockWidget(QStringLiteral("Табло"), this);
+    boardDock_->setObjectName(QStringLiteral("BoardTableDock"));
+    boardDock_->setAccessibleName(QStringLiteral("Табло"));
+    boardDock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    boardDock_->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    boardDock_->setWidget(boardPanel_);
+    addDockWidget(Qt::RightDockWidgetArea, boardDock_);
+    boardDock_->hide();
+    // The panel's own title buttons speak Russian as well.
+    for (const auto& [name, text] :
+         {std::pair{"qt_dockwidget_closebutton", QStringLiteral("Закрыть")},
+          std::pair{"qt_dockwidget_floatbutton", QStringLiteral("Открепить")}}) {
+        if (auto* button = boardDock_->findChild<QAbstractButton*>(QLatin1String(name))) {
+            button->setAccessibleName(text);
+            button->setToolTip(text);
+        }
+    }
+    connect(boardDock_, &QDockWidget::visibilityChanged, this,
+            [this] { boardTableAction_->setChecked(boardDock_->isVisible()); });
+    connect(boardPanel_, &BoardTablePanel::CommandRequested, this,
+            [this](Request request, const std::vector<int>& boards) {
+                Guarded([&] { RaiseRequestFor(boards, request); });
+            });
+    connect(boardPanel_, &BoardTablePanel::RetryRequested, this,
+            [this](const std::vector<int>& boards) {
+                Guarded([&] { RaiseRequestFor(boards, pass_.Of()); });
+            });
+    connect(boardPanel_, &BoardTablePanel::OpenRequested, this, &MainWindow::OpenBoardTab);
+    connect(boardPanel_, &BoardTablePanel::DeleteRequested, this,
+            [this](int board) { Guarded([&] { DeleteBoardNumbered(board); }); });
+    connect(boardPanel_, &BoardTablePanel::Told, this,
+            [this](const QString& text) { updateAdapter_->ShowMessage(text); });
+}
+
+void MainWindow::ShowBoardTable(bool shown) {
+    const bool opening = shown && boardDock_->isHidden();
+    boardDock_->setVisible(shown);
+    // Wide enough for every column but the last, which takes what is left.
+    if (opening)
+        resizeDocks({boardDock_}, {qMax(boardPanel_->minimumSizeHint().width(), width() / 2)},
+                    Qt::Horizontal);
+    boardTableAction_->setChecked(shown);
+    if (shown)
+        boardPanel_->Table()->setFocus(Qt::ShortcutFocusReason);
+}
+
 void MainWindow::StartTimers() {
     portTimer_.setInterval(1000);
     connect(&portTimer_, &QTimer::timeout, this, &MainWindow::UpdatePortTimer);
@@ -568,23 +664,54 @@ void MainWindow::TabChanged() {
     documents_->ShowActiveTabDocuments();
 }
 
-void MainWindow::AddBoardTab(Board& board) {
-    Ribbon::NewTab tab{BoardSelection::One(board.Number()).TabName(),
-                       ornivel::Console::TabCaption(board),
-                       {groupFile_, groupClipboard_, groupTransfer_, groupConnection_,
-                        groupEmulator_, groupWindow_}};
-    if (loadingTabs_)
-        loadingTabs_->append(std::move(tab));
-    else
-        AddBoardTabs({tab});
+Ribbon::NewTab MainWindow::TabOf(const Board& board) const {
+    return {BoardSelection::One(board.Number()).TabName(),
+            ornivel::Console::TabCaption(board),
+            {groupFile_, groupClipboard_, groupTransfer_, groupConnection_, groupEmulator_,
+             groupWindow_}};
 }
 
-int MainWindow::LoadBoardTabs() {
-    loadingTabs_.emplace();
-    const auto done = qScopeGuard([this] { loadingTabs_.reset(); });
+void MainWindow::BoardJoined(Board& board) {
+    if (loadingBoards_)
+        return;
+    boardModel_->AddBoard(board);
+    AddBoardTabs({TabOf(board)});
+}
+
+QString MainWindow::LoadBoardTabs() {
+    loadingBoards_ = true;
+    const auto done = qScopeGuard([this] { loadingBoards_ = false; });
     const int activePage = Boards().LoadBoards();
-    AddBoardTabs(*loadingTabs_);
-    return activePage;
+    std::vector<const Board*> boards;
+    boards.reserve(Boards().Boards().size());
+    for (const auto& board : Boards().Boards())
+        boards.push_back(board.get());
+    boardModel_->SetBoards(boards);
+    const std::optional<int> active = console_->BoardOfStoredPage(activePage);
+    QList<Ribbon::NewTab> tabs;
+    if (console_->EveryBoardGetsATab()) {
+        for (const Board* board : boards)
+            tabs.append(TabOf(*board));
+    } else if (active) {
+        tabs.append(TabOf(*Boards().Find(*active)));
+    }
+    AddBoardTabs(tabs);
+    return (active ? BoardSelection::One(*active) : BoardSelection::All()).TabName();
+}
+
+int MainWindow::EnsureBoardTab(int number) {
+    const QString name = BoardSelection::One(number).TabName();
+    if (const int index = commandRibbon_->IndexOf(name); index >= 0)
+        return index;
+    const Board* board = Boards().Find(number);
+    if (!board)
+        return -1;
+    AddBoardTabs({TabOf(*board)});
+    return commandRibbon_->IndexOf(name);
+}
+
+void MainWindow::OpenBoardTab(int number) {
+    commandRibbon_->SetActiveIndex(EnsureBoardTab(number));
 }
 
 void MainWindow::AddBoardTabs(const QList<Ribbon::NewTab>& tabs) {
@@ -631,23 +758,31 @@ void MainWindow::SetupBoard() {
     const bool blueTooth = SetupBoardFromForm(*board, d.Fields());
     commandRibbon_->SetTabCaption(BoardSelection::One(board->Number()).TabName(),
                                   ornivel::Console::TabCaption(*board));
+    boardModel_->ChangeBoard(*board);
     console_->DecideBlueTooth(blueTooth);
 }
 
 void MainWindow::DeleteBoard() {
-    const std::optional<int> number = console_->Selection().OneBoard();
-    if (!number)
+    if (const Board* board = console_->SelectedBoard())
+        DeleteBoardNumbered(board->Number());
+}
+
+void MainWindow::DeleteBoardNumbered(int number) {
+    const Board* board = Boards().Find(number);
+    if (!board)
         return;
     QMessageBox question(QMessageBox::NoIcon, QStringLiteral("Удаление табло"),
-                         QStringLiteral("Вы действительно хотите удалить табло?"),
+                         DeleteBoardQuestion(number, board->Fields().Name),
                          QMessageBox::Yes | QMessageBox::No, this);
     if (question.exec() != QMessageBox::Yes)
         return;
+    const QString tab = BoardSelection::One(number).TabName();
     for (DocumentWindow* w : documents_->DocumentWindows())
-        if (documents_->OfActiveSelection(*w))
+        if (w->TabName() == tab)
             w->parentWidget()->close();
-    Boards().DeleteBoard(*number); // erases the section first; a refused write keeps the board
-    commandRibbon_->RemoveTab(BoardSelection::One(*number).TabName());
+    Boards().DeleteBoard(number); // erases the section first; a refused write keeps the board
+    commandRibbon_->RemoveTab(tab);
+    boardModel_->RemoveBoard(number);
     ShowBoardGroups();
     ShowEmptyAreaHint();
 }
@@ -686,6 +821,53 @@ void MainWindow::RaiseRequest(Request request) {
     console_->Raise(request, message ? &*message : nullptr);
 }
 
+void MainWindow::RaiseRequestFor(const std::vector<int>& boards, Request request) {
+    const DocumentWindow* editor = ActiveDocumentWindow();
+    const std::optional<Message> message =
+        editor ? std::optional<Message>(editor->Text()) : std::nullopt;
+    console_->RaiseFor(BoardSelection::Set(boards), request, message ? &*message : nullptr);
+}
+
+void MainWindow::ShowPassProgress(const DispatchProgress& progress) {
+    if (progress.count <= 1) {
+        progressLabel_->setText(DispatchProgressText(progress));
+        progressLabel_->setToolTip({});
+        return;
+    }
+    // A pass over several boards: a bar and the counts, not a line per board.
+    const auto now = PassProgress::Clock::now();
+    if (progress.index == 1 && progress.outcome == BoardOutcome::Serving)
+        passStopped_ = false;
+    pass_.Board(progress, now);
+    passBar_->setRange(0, pass_.Count());
+    passBar_->setValue(pass_.Done() + pass_.Failed());
+    const QString text = pass_.Text(now);
+    passBar_->setFormat(text);
+    passBar_->setAccessibleDescription(text);
+    passBar_->show();
+    stopButton_->show();
+    stopPassAction_->setEnabled(!passStopped_);
+    if (progress.outcome == BoardOutcome::Serving && !passStopped_)
+        progressLabel_->setText(DispatchProgressText(progress));
+}
+
+void MainWindow::PassEnded() {
+    console_->PassEnds();
+    pass_.End();
+    passBar_->hide();
+    stopButton_->hide();
+    stopPassAction_->setEnabled(false);
+}
+
+void MainWindow::StopPass() {
+    if (!pass_.Active())
+        return;
+    passStopped_ = true;
+    console_->StopPass();
+    stopPassAction_->setEnabled(false);
+    progressLabel_->setText(QStringLiteral("Остановка после текущего табло…"));
+}
+
 void MainWindow::ShowAbout() {
     AboutDialog* about = setup_.aboutForm;
     about->VersionLabel->setText(QStringLiteral("Версия: 1.") + QString::number(ProgramVersion));
@@ -712,14 +894,20 @@ void MainWindow::UpdatePortTimer() {
 }
 
 void MainWindow::GivePortToTab() {
-    if (GivePortToSelectedBoard(Boards(), console_->Selection(), watcher_.NewPort))
-        watcher_.TakeMessageDown();
+    if (!GivePortToSelectedBoard(Boards(), console_->Selection(), watcher_.NewPort))
+        return;
+    watcher_.TakeMessageDown();
+    if (const Board* board = console_->SelectedBoard())
+        boardModel_->ChangeBoard(*board);
 }
 
 void MainWindow::ChooseBoardForPort() {
     const std::optional<int> number = setup_.portChooser->Choose(Boards());
-    if (number && GivePortToBoard(Boards(), *number, watcher_.NewPort))
-        watcher_.TakeMessageDown();
+    if (!number || !GivePortToBoard(Boards(), *number, watcher_.NewPort))
+        return;
+    watcher_.TakeMessageDown();
+    if (const Board* board = Boards().Find(*number))
+        boardModel_->ChangeBoard(*board);
 }
 
 // ---- Start-up and close ---------------------------------------------------------------------
@@ -773,6 +961,11 @@ void MainWindow::RestoreWorkspace() {
     console_->SetWorkspaceRestored(lock.has_value());
     if (lock && documents_->RestoreWorkspace(setup_.documentsFolder))
         update_->StartUpdateCheck(UpdateCheckKind::Automatic);
+    // A board's documents open on its tab, which a long list builds only now.
+    for (const DocumentWindow* w : documents_->DocumentWindows())
+        if (const std::optional<BoardSelection> tab = BoardSelection::FromTabName(w->TabName()))
+            if (const std::optional<int> board = tab->OneBoard())
+                EnsureBoardTab(*board);
     if (!demoText_.isEmpty() && documents_->DocumentWindows().isEmpty())
         documents_->NewDocument().SetText(ParseTaggedText(demoText_));
     Q_EMIT Ready();
@@ -814,7 +1007,9 @@ void MainWindow::FormClose() {
     const bool keepProfile = !profile.IsSetAside();
     CloseSteps steps;
     if (keepProfile) {
-        steps.WriteActivePage = [&] { SaveActivePage(profile, commandRibbon_->ActiveIndex()); };
+        steps.WriteActivePage = [&] {
+            SaveActivePage(profile, console_->StoredPageOf(console_->Selection()));
+        };
         steps.WriteGeometry = [&] {
             const QRect g = normalGeometry();
             SaveWindowPlacement(profile,

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/Console.h"
+#include "app/PassProgress.h"
 #include "app/ui/LinkWorkerWindow.h"
 #include "app/ui/Ribbon.h"
 #include "messages/ui/DocumentStore.h"
@@ -18,6 +19,8 @@
 
 class QAction;
 class QComboBox;
+class QDockWidget;
+class QProgressBar;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -30,6 +33,8 @@ namespace ornivel {
 
 class SerialPortList;
 class AboutDialog;
+class BoardTableModel;
+class BoardTablePanel;
 class BoardDialog;
 class BoardChooserDialog;
 class Dispatcher;
@@ -67,7 +72,14 @@ public:
     void AddBoard();
     void SetupBoard();
     void DeleteBoard();
+    // Deletes that board once the operator says yes to a question naming it.
+    void DeleteBoardNumbered(int number);
+    // Makes the board's tab (when it has none yet) and makes it active.
+    void OpenBoardTab(int number);
     void UpdatePortTimer();
+
+    BoardTableModel& BoardTable() { return *boardModel_; }
+    BoardTablePanel& BoardPanel() { return *boardPanel_; }
 
     // The general error report: a message box with the error's text; the program goes on.
     void ReportError(const QString& text);
@@ -84,6 +96,8 @@ Q_SIGNALS:
     void Ready();
     // The window has closed and its close steps have run; the program ends here.
     void Closed();
+    // On the link thread: a dispatcher pass has returned (the window hears of it queued).
+    void LinkPassEnded();
 
 protected:
     void ProcessRequests() override;
@@ -120,21 +134,35 @@ private:
     void BuildStatusBar();
     void BuildApplicationMenu();
     void BuildDocumentArea();
+    // The board table, docked beside the document area, and the pass's bar and stop button.
+    void BuildBoardTable();
+    void ShowBoardTable(bool shown);
     void StartTimers();
     // Runs a command; an error it throws goes to the general error report.
     void Guarded(const std::function<void()>& command);
 
     void TabChanged();
-    void AddBoardTab(Board& board);
-    // Loads the board list; its tabs go in at once, and the board groups are shown once.
-    int LoadBoardTabs();
+    // A board has joined the list: its row, and its tab.
+    void BoardJoined(Board& board);
+    Ribbon::NewTab TabOf(const Board& board) const;
+    // Loads the board list into the table and builds the tabs the console says a list of that
+    // length gets (the board groups are shown once). Returns the name of the tab to make active.
+    QString LoadBoardTabs();
     void AddBoardTabs(const QList<Ribbon::NewTab>& tabs);
+    // The board's tab, built when it has none yet; its index, or -1 for a board not in the list.
+    int EnsureBoardTab(int number);
     void ShowBoardGroups();
     void ShowEmptyAreaHint();
 
     DocumentWindow* ActiveDocumentWindow() const;
-    // Raises a request through the console, with the active document's message.
+    // Raises a request through the console, with the active document's message: for the ribbon
+    // tab's boards, or for these boards of the table.
     void RaiseRequest(Request request);
+    void RaiseRequestFor(const std::vector<int>& boards, Request request);
+    // A board of a pass has been or is being served; the pass has ended.
+    void ShowPassProgress(const DispatchProgress& progress);
+    void PassEnded();
+    void StopPass();
     void ShowBrightness();
 
     void FormShow();
@@ -175,6 +203,13 @@ private:
     QLabel* emptyAreaLine_ = nullptr;
     QToolBar* portsBar_ = nullptr;
     QMenu* applicationMenu_ = nullptr;
+    BoardTableModel* boardModel_ = nullptr;
+    BoardTablePanel* boardPanel_ = nullptr;
+    QDockWidget* boardDock_ = nullptr;
+    QProgressBar* passBar_ = nullptr;
+    QToolButton* stopButton_ = nullptr;
+    PassProgress pass_;
+    bool passStopped_ = false;
 
     RibbonGroup* groupFile_ = nullptr;
     RibbonGroup* groupClipboard_ = nullptr;
@@ -203,13 +238,16 @@ private:
     QAction* givePortToTabAction_ = nullptr;      // "Установить"
     QAction* chooseBoardForPortAction_ = nullptr; // "Выбрать"
     QAction* portSettingsAction_ = nullptr; // "Подключение табло": the link's settings
+    QAction* boardTableAction_ = nullptr; // shows or hides the board table
+    QAction* findBoardAction_ = nullptr;  // Ctrl+F: the table's search
+    QAction* stopPassAction_ = nullptr;   // "Стоп" (Escape): ends a pass over several boards
     QAction* exitAction_ = nullptr;
 
     QTimer portTimer_;
     QTimer restoreTimer_;
 
     QString demoText_;
-    std::optional<QList<Ribbon::NewTab>> loadingTabs_; // the tabs LoadBoardTabs gathers
+    bool loadingBoards_ = false; // LoadBoardTabs builds the rows and tabs once the list is in
     bool shownOnce_ = false;
     bool closing_ = false;
 };

@@ -1,0 +1,95 @@
+#include "app/BoardTableFilter.h"
+
+#include <algorithm>
+
+#include "app/BoardTableModel.h"
+
+namespace ornivel {
+
+BoardTableFilter::BoardTableFilter(BoardTableModel& model, QObject* parent)
+    : QSortFilterProxyModel(parent)
+    , model_(model) {
+    setSourceModel(&model);
+    setSortRole(BoardTableModel::kSortRole);
+}
+
+void BoardTableFilter::SetSearchText(const QString& text) {
+    const QString folded = text.trimmed().toCaseFolded();
+    if (folded == search_)
+        return;
+    search_ = folded;
+    invalidateRowsFilter();
+}
+
+void BoardTableFilter::SetStateFilter(StateFilter filter) {
+    if (filter == state_)
+        return;
+    state_ = filter;
+    invalidateRowsFilter();
+}
+
+void BoardTableFilter::SetOnlyBoards(std::optional<std::vector<int>> numbers) {
+    if (numbers)
+        onlyBoards_.emplace(numbers->begin(), numbers->end());
+    else
+        onlyBoards_.reset();
+    invalidateRowsFilter();
+}
+
+std::vector<int> BoardTableFilter::NumbersOf(const QModelIndexList& rows) const {
+    std::vector<int> numbers;
+    std::unordered_set<int> seen;
+    for (const QModelIndex& row : rows) {
+        const QModelIndex source = mapToSource(row);
+        if (!source.isValid())
+            continue;
+        const int number = model_.NumberAt(source.row());
+        if (seen.insert(number).second)
+            numbers.push_back(number);
+    }
+    return numbers;
+}
+
+QModelIndex BoardTableFilter::RowOfBoard(int number) const {
+    const int row = model_.RowOf(number);
+    return row < 0 ? QModelIndex() : mapFromSource(model_.index(row, 0));
+}
+
+bool BoardTableFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    if (onlyBoards_ && !onlyBoards_->contains(model_.NumberAt(sourceRow)))
+        return false;
+    switch (state_) {
+    case StateFilter::Any:
+        break;
+    case StateFilter::Online:
+        if (model_.StateAt(sourceRow) != BoardLinkState::Online)
+            return false;
+        break;
+    case StateFilter::Offline:
+        if (model_.StateAt(sourceRow) != BoardLinkState::Offline)
+            return false;
+        break;
+    case StateFilter::Never:
+        if (model_.StateAt(sourceRow) != BoardLinkState::Never)
+            return false;
+        break;
+    case StateFilter::Failed: {
+        const std::optional<OutcomeClass>& outcome = model_.OutcomeAt(sourceRow);
+        if (!outcome || *outcome == OutcomeClass::Done || *outcome == OutcomeClass::Cancelled)
+            return false;
+        break;
+    }
+    }
+    return search_.isEmpty() || model_.SearchTextAt(sourceRow).contains(search_);
+}
+
+bool BoardTableFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const QVariant a = model_.SortKey(left.row(), left.column());
+    const QVariant b = model_.SortKey(right.row(), right.column());
+    const QPartialOrdering order = QVariant::compare(a, b);
+    if (order == QPartialOrdering::Equivalent) // equal keys keep the boards in number order
+        return model_.NumberAt(left.row()) < model_.NumberAt(right.row());
+    return order == QPartialOrdering::Less;
+}
+
+} // namespace ornivel

@@ -1,0 +1,75 @@
+#pragma once
+// The board table beside the document area: a search field, a state filter, the table of every
+// board (BoardTableModel through BoardTableFilter, no widget per row), the commands on the rows
+// selected, and the last pass's summary with its failed boards. It only shows and forwards: each
+// command is a signal the main window hands to the console. UI thread only.
+
+#include <QWidget>
+
+#include <vector>
+
+#include "app/BoardTableFilter.h"
+#include "link/PendingRequests.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTableView;
+class QToolButton;
+
+namespace ornivel {
+
+class BoardTableModel;
+
+class BoardTablePanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit BoardTablePanel(BoardTableModel& model, QWidget* parent = nullptr);
+
+    BoardTableFilter& Filter() { return filter_; }
+    QTableView* Table() const { return table_; }
+    // The numbers of the boards selected, in the table's order.
+    std::vector<int> SelectedBoards() const;
+    // Puts the caret into the search field, its text selected.
+    void FocusSearch();
+
+    // The last pass over several boards has ended: its summary, and the boards it failed on.
+    void ShowPassSummary(const QString& summary, const std::vector<int>& failedBoards);
+
+Q_SIGNALS:
+    // A command for the boards selected (never empty).
+    void CommandRequested(Request request, const std::vector<int>& boards);
+    // Enter or a double click on a row: the board's tab.
+    void OpenRequested(int board);
+    // Delete on one row.
+    void DeleteRequested(int board);
+    // The last pass's request again, for the boards it failed on.
+    void RetryRequested(const std::vector<int>& boards);
+    // A command needs one row or more and none is selected; the text says so.
+    void Told(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildFilters();
+    void BuildTable();
+    void BuildCommands();
+    void BuildSummary();
+    void Command(Request request);
+    int CurrentBoard() const;
+
+    BoardTableFilter filter_;
+    QLineEdit* search_ = nullptr;
+    QComboBox* stateFilter_ = nullptr;
+    QLabel* note_ = nullptr;
+    QTableView* table_ = nullptr;
+    QWidget* summaryBox_ = nullptr;
+    QPlainTextEdit* summary_ = nullptr;
+    QToolButton* onlyFailed_ = nullptr;
+    QToolButton* retry_ = nullptr;
+    std::vector<int> failedBoards_;
+};
+
+} // namespace ornivel
