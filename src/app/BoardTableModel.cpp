@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "journal/PassJournal.h"
 #include "registry/Board.h"
 #include "registry/BoardSelection.h"
 
@@ -199,6 +200,17 @@ void BoardTableModel::SetStatuses(const std::vector<BoardStatus>& statuses) {
 
 void BoardTableModel::UpdateStatus(const BoardStatus& status) {
     UpdateStatuses({status});
+}
+
+void BoardTableModel::ApplyResults(const std::vector<BoardResult>& results) {
+    std::vector<BoardStatus> statuses;
+    statuses.reserve(results.size());
+    for (const BoardResult& r : results)
+        if (const int row = RowOf(r.boardNumber); row >= 0) {
+            statuses.push_back(rows_[std::size_t(row)].status);
+            ApplyResult(statuses.back(), r);
+        }
+    UpdateStatuses(statuses);
 }
 
 void BoardTableModel::UpdateStatuses(const std::vector<BoardStatus>& statuses) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "journal/BoardStatus.h"
+#include "link/BoardResult.h"
 #include "link/OutcomeClass.h"
 
 namespace ornivel {
@@ -66,6 +67,9 @@ public:
     void UpdateStatus(const BoardStatus& status);
     // Several boards' outcomes as one change (the rows between the first and last touched).
     void UpdateStatuses(const std::vector<BoardStatus>& statuses);
+    // Boards of a pass as they finished, each added to the board's status (ApplyResult), as
+    // one change.
+    void ApplyResults(const std::vector<BoardResult>& results);
     // The statuses could not be read: every board shows "не проверялось", and `why` is kept for
     // the table to say once.
     void StatusesUnreadable(const QString& why);

@@ -197,7 +197,7 @@ int ServeTargets(const CommandLine& p, const TargetOptions& o, std::optional<Req
     const bool json = p.isSet(o.json);
     std::FILE* lines = request == Request::GetData && !json ? stderr : stdout;
     // Every board's result goes into the profile's journal too; a journal that fails only warns.
-    PassJournal journal(ProfileOf(p, ProfileUse::Read), QStringLiteral("ornivel-cli"),
+    PassJournal journal(targets.settingsPath, QStringLiteral("ornivel-cli"),
                         [&words](const JournalWarning& w) {
                             std::fprintf(stderr, "ornivel-cli %s: warning: %s\n",
                                          qPrintable(words.command), qPrintable(w.Text()));

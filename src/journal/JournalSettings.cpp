@@ -1,13 +1,18 @@
 #include "journal/JournalSettings.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "profile/ProfileFile.h"
 
 namespace ornivel {
 
 QString JournalPath(const ProfileLocation& profile) {
-    return QDir(profile.SettingsFolder()).filePath(QLatin1String(kJournalFileName));
+    return JournalPathBeside(profile.SettingsFile());
+}
+
+QString JournalPathBeside(const QString& settingsFile) {
+    return QFileInfo(settingsFile).dir().filePath(QLatin1String(kJournalFileName));
 }
 
 int JournalRetentionDays(const IniDocument& settings) {

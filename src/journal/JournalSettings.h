@@ -17,6 +17,8 @@ inline constexpr int kDefaultJournalRetentionDays = 400;
 inline constexpr int kLongestJournalRetentionDays = 36500;
 
 QString JournalPath(const ProfileLocation& profile);
+// The journal beside that settings file.
+QString JournalPathBeside(const QString& settingsFile);
 
 int JournalRetentionDays(const IniDocument& settings);
 

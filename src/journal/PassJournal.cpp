@@ -1,7 +1,9 @@
 #include "journal/PassJournal.h"
 
 #include <QDir>
+#include <QFileInfo>
 
+#include "journal/JournalQueries.h"
 #include "journal/JournalSettings.h"
 #include "messages/TaggedText.h"
 #include "profile/ProfileFile.h"
@@ -28,22 +30,40 @@ JournalEntry JournalEntryOf(const BoardResult& result, const QString& program) {
     return e;
 }
 
+void ApplyResult(BoardStatus& status, const BoardResult& result) {
+    const QDateTime at =
+        result.started.isValid() ? result.started : QDateTime::currentDateTimeUtc();
+    status.lastOutcome = result.outcome;
+    status.lastDetail = result.detail;
+    status.lastRequestTime = at;
+    if (const std::optional<bool> reached = ReachedBoard(result.outcome)) {
+        status.state = *reached ? BoardLinkState::Online : BoardLinkState::Offline;
+        if (*reached)
+            status.lastContact = at;
+    }
+    if (result.request == Request::SendData && result.outcome == OutcomeClass::Done) {
+        status.lastMessageFirstLine = FirstLine(ToTaggedText(result.message));
+        status.lastMessageTime = at;
+    }
+}
+
 namespace {
 
-JournalWriter::Options OptionsFor(const ProfileLocation& profile, JournalWarningSink warn) {
-    QDir().mkpath(profile.SettingsFolder()); // a folder that cannot be made: the writer warns
+JournalWriter::Options OptionsFor(const QString& settingsFile, JournalWarningSink warn) {
+    // A folder that cannot be made: the writer warns.
+    QDir().mkpath(QFileInfo(settingsFile).absolutePath());
     JournalWriter::Options o;
-    o.path = JournalPath(profile);
-    o.retentionDays = JournalRetentionDays(ProfileFile(profile.SettingsFile()).Load());
+    o.path = JournalPathBeside(settingsFile);
+    o.retentionDays = JournalRetentionDays(ProfileFile(settingsFile).Load());
     o.warn = std::move(warn);
     return o;
 }
 
 } // namespace
 
-PassJournal::PassJournal(const ProfileLocation& profile, QString program, JournalWarningSink warn)
+PassJournal::PassJournal(const QString& settingsFile, QString program, JournalWarningSink warn)
     : program_(std::move(program))
-    , writer_(std::make_unique<JournalWriter>(OptionsFor(profile, std::move(warn)))) {}
+    , writer_(std::make_unique<JournalWriter>(OptionsFor(settingsFile, std::move(warn)))) {}
 
 void PassJournal::Record(const BoardResult& result) {
     // The window had no message editor to send from or read into: nothing was asked of the

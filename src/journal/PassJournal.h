@@ -7,10 +7,10 @@
 
 #include <memory>
 
+#include "journal/BoardStatus.h"
 #include "journal/JournalEntry.h"
 #include "journal/JournalWriter.h"
 #include "link/BoardResult.h"
-#include "profile/ProfileLocation.h"
 
 namespace ornivel {
 
@@ -18,11 +18,16 @@ namespace ornivel {
 // tagged text, nothing else keeps one.
 JournalEntry JournalEntryOf(const BoardResult& result, const QString& program);
 
+// A board's status once this result is added, by the rule the journal's queries answer with:
+// the last request's outcome and time; online or offline by whether it reached the board (a
+// cancelled request changes neither); the last message the board took.
+void ApplyResult(BoardStatus& status, const BoardResult& result);
+
 class PassJournal {
 public:
-    // Opens (on the writer's thread) the journal of `profile`, making the profile's folder when
-    // it is missing; every failure reaches `warn`, none stops a pass.
-    PassJournal(const ProfileLocation& profile, QString program, JournalWarningSink warn);
+    // Opens (on the writer's thread) the journal beside the profile's settings file, making the
+    // profile's folder when it is missing; every failure reaches `warn`, none stops a pass.
+    PassJournal(const QString& settingsFile, QString program, JournalWarningSink warn);
 
     // Records one board's result; never blocks. A board the window had nothing to send to or
     // read for is not a request and is not kept.

@@ -27,6 +27,7 @@ void Dispatcher::ProcessRequests() {
     const std::optional<Request> first = requests_.First();
     if (!first)
         return;
+    stopAsked_ = false; // a stop asked before this pass was for an earlier one
     std::vector<DispatchProgress> served;
     {
         const std::unique_lock lock = channel_.Lock();
@@ -68,7 +69,7 @@ void Dispatcher::ProcessRequests() {
             Show(starting, finished, snapshot, served);
         };
         pass.Run([&] {
-            if (channel_.TransfersAborted())
+            if (channel_.TransfersAborted() || stopAsked_.exchange(false))
                 pass.Stop();
             showNow();
         });

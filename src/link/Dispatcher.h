@@ -18,6 +18,7 @@
 // abort of the channel's transfers) stops the pass: boards not started are left out, and the
 // pass ends within about a second.
 
+#include <atomic>
 #include <memory>
 
 #include "link/DispatchHost.h"
@@ -44,6 +45,9 @@ public:
 
     // One pass.
     void ProcessRequests();
+    // Any thread: the pass under way stops (FleetPass::Stop): the boards not started are
+    // cancelled and the transfers under way end within their stop slice.
+    void StopPass() { stopAsked_ = true; }
     // The results of each board, as it finishes, on the worker thread that served it (see
     // FleetPass::SetObserver); set before the worker starts.
     void SetObserver(FleetPass::Observer observer) { observer_ = std::move(observer); }
@@ -61,6 +65,7 @@ private:
     std::shared_ptr<UiHandOver> handOver_;
     ChannelMaker makeChannel_;
     FleetPass::Observer observer_;
+    std::atomic<bool> stopAsked_{false};
 };
 
 } // namespace ornivel

@@ -1334,7 +1334,7 @@ TEST_F(MainWindowTest, TheBoardTableIsDrivenByTheKeyboard) {
     auto* dock = Control<QWidget>("BoardTableDock");
     EXPECT_EQ(dock->accessibleName(), QStringLiteral("Табло"));
     EXPECT_FALSE(dock->isVisible());
-    QTest::keyClick(form.get(), Qt::Key_F8);
+    QTest::keyClick(form.get(), Qt::Key_F9);
     ASSERT_TRUE(dock->isVisible());
     auto* table = Control<QTableView>("BoardTable");
     EXPECT_TRUE(table->hasFocus());

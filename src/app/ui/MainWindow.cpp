@@ -6,7 +6,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QFrame>
+#include <QFuture>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 
@@ -37,6 +40,9 @@
 #include "emulator/EmulatorOpening.h"
 #include "emulator/ui/Emulator16Window.h"
 #include "emulator/ui/Emulator8Window.h"
+#include "journal/JournalDatabase.h"
+#include "journal/JournalQueries.h"
+#include "journal/JournalSettings.h"
 #include "link/DispatchHost.h"
 #include "link/Dispatcher.h"
 #include "link/LinkWorker.h"
@@ -252,6 +258,21 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     dispatchAdapter_ = std::make_unique<DispatchAdapter>(*this);
     dispatcher_ = std::make_unique<Dispatcher>(Worker().Channel(), console_->Requests(),
                                                *dispatchAdapter_, UiHandOver::Create(this));
+    // Every board's result goes into the journal and, handed over in batches, into the table.
+    journal_ = std::make_unique<PassJournal>(
+        setup.settingsFile, QStringLiteral("ornivel"), [this](const JournalWarning& w) {
+            QMetaObject::invokeMethod(
+                this, [this, text = w.WindowText()] { updateAdapter_->ShowMessage(text); },
+                Qt::QueuedConnection);
+        });
+    dispatcher_->SetObserver([this](const BoardResult& result) {
+        journal_->Record(result);
+        const std::lock_guard guard(finishedMutex_);
+        finishedBoards_.push_back(result);
+        if (!std::exchange(finishedPosted_, true))
+            QMetaObject::invokeMethod(this, &MainWindow::ShowFinishedBoards, Qt::QueuedConnection);
+    });
+    LoadBoardStatuses();
     StartLinkWorker();
 }
 
@@ -359,7 +380,7 @@ void MainWindow::MakeLinkActions() {
     portSettingsAction_->setToolTip(QStringLiteral("Порт и таймауты связи с табло"));
     boardTableAction_ = MakeAction(
         "BoardTableAction", QStringLiteral("Список табло"), IconKind::BoardTable,
-        QStringLiteral("Показать или скрыть таблицу всех табло"), {QKeySequence(Qt::Key_F8)});
+        QStringLiteral("Показать или скрыть таблицу всех табло"), {QKeySequence(Qt::Key_F9)});
     boardTableAction_->setCheckable(true);
     findBoardAction_ =
         MakeAction("FindBoardAction", QStringLiteral("Найти табло"), IconKind::BoardTable,
@@ -864,8 +885,43 @@ void MainWindow::StopPass() {
         return;
     passStopped_ = true;
     console_->StopPass();
+    dispatcher_->StopPass();
     stopPassAction_->setEnabled(false);
-    progressLabel_->setText(QStringLiteral("Остановка после текущего табло…"));
+    progressLabel_->setText(QStringLiteral("Остановка…"));
+}
+
+void MainWindow::ShowFinishedBoards() {
+    std::vector<BoardResult> finished;
+    {
+        const std::lock_guard guard(finishedMutex_);
+        finished.swap(finishedBoards_);
+        finishedPosted_ = false;
+    }
+    boardModel_->ApplyResults(finished);
+}
+
+void MainWindow::LoadBoardStatuses() {
+    std::vector<int> numbers;
+    for (const auto& board : Boards().Boards())
+        numbers.push_back(board->Number());
+    const QString path = JournalPathBeside(setup_.settingsFile);
+    // What the reading thread hands back: the statuses, or why there are none.
+    using Answer = std::pair<std::vector<BoardStatus>, QString>;
+    QtConcurrent::run([path, numbers]() -> Answer {
+        if (!QFileInfo::exists(path))
+            return {};
+        try {
+            JournalDatabase db(path, JournalDatabase::ForReading());
+            return {ReadBoardStatuses(db, numbers), {}};
+        } catch (const JournalError& e) {
+            return {{}, QStringLiteral("Журнал обмена не прочитан: %1").arg(e.Reason())};
+        }
+    }).then(this, [this](const Answer& answer) {
+        if (answer.second.isEmpty())
+            boardModel_->SetStatuses(answer.first);
+        else
+            boardModel_->StatusesUnreadable(answer.second);
+    });
 }
 
 void MainWindow::ShowAbout() {

@@ -8,12 +8,14 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "app/Console.h"
 #include "app/PassProgress.h"
 #include "app/ui/LinkWorkerWindow.h"
 #include "app/ui/Ribbon.h"
+#include "journal/PassJournal.h"
 #include "messages/ui/DocumentStore.h"
 #include "registry/PortWatcher.h"
 
@@ -163,6 +165,10 @@ private:
     void ShowPassProgress(const DispatchProgress& progress);
     void PassEnded();
     void StopPass();
+    // The boards of a pass finished since the last call, into the board table.
+    void ShowFinishedBoards();
+    // Each board's state from the journal, read off the UI thread, into the board table.
+    void LoadBoardStatuses();
     void ShowBrightness();
 
     void FormShow();
@@ -187,6 +193,12 @@ private:
     std::unique_ptr<UpdateController> update_;
     std::unique_ptr<DispatchAdapter> dispatchAdapter_;
     std::unique_ptr<Dispatcher> dispatcher_;
+    std::unique_ptr<PassJournal> journal_;
+    // Boards of a pass finished on the link's threads, not yet in the board table; one hand-over
+    // to the UI thread is under way while finishedPosted_.
+    std::mutex finishedMutex_;
+    std::vector<BoardResult> finishedBoards_;
+    bool finishedPosted_ = false;
 
     Ribbon* commandRibbon_ = nullptr;
     QMdiArea* documentArea_ = nullptr;
