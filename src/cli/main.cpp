@@ -10,7 +10,9 @@
 #include "cli/CommandLine.h"
 #include "cli/ConvertCommand.h"
 #include "cli/EmulateCommand.h"
+#include "cli/GatewayCommand.h"
 #include "cli/LinkCommands.h"
+#include "cli/RemoteCommand.h"
 
 using namespace ornivel;
 
@@ -96,6 +98,8 @@ int main(int argc, char** argv) {
     RegisterBoardCommands(table);
     RegisterLinkCommands(table);
     RegisterConvertCommands(table);
+    RegisterGatewayCommand(table);
+    RegisterRemoteCommands(table);
 
     try {
         return Run(table, QCoreApplication::arguments().mid(1));
