@@ -2,6 +2,7 @@
 // retained board list and states, refusals, duplicate ids, a persistent session, a load it
 // cannot take and a broker that goes away while a command is served.
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -183,8 +184,9 @@ TEST_P(GatewayVerbTest, ServesTheVerbAndPublishesItsResult) {
         << result->payload.toStdString();
     EXPECT_TRUE(r.value(QStringLiteral("ms")).isDouble());
     EXPECT_FALSE(result->retained);
-    if (*c.frame)
+    if (*c.frame) {
         EXPECT_FALSE(sims_.front()->WaitForLine(QString::fromUtf8(c.frame)).isEmpty());
+    }
     if (QByteArray(c.verb) == "read")
         EXPECT_TRUE(r.value(QStringLiteral("message")).isString());
     else
@@ -209,7 +211,6 @@ TEST_F(GatewayServiceTest, AnAllCommandAnswersForEveryBoardAndRetainsTheirStates
     // The board list, retained.
     const auto boards = desk->WaitFor(topics::Boards(kSite), Any, kResultLimit);
     ASSERT_TRUE(boards);
-    EXPECT_TRUE(boards->retained || true); // it may come live or retained; its content counts
     const QJsonArray list = QJsonDocument::fromJson(boards->payload).array();
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].toObject(), (QJsonObject{{"number", live}, {"name", "Касса"}, {"rows", 16},
@@ -314,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"0", "brightness", R"({"id":"v","value":"%s%n"})", "10 to 250", "v"},
         MalformedCase{"0", "brightness", R"({"id":"v","value":120.5})", "10 to 250", "v"},
         MalformedCase{"99", "check", R"({"id":"n"})", "no board 99", "n"},
-        MalformedCase{"../../etc", "send", R"({"id":"p","text":"x"})", "no board", "p"}));
+        MalformedCase{"..", "send", R"({"id":"p","text":"x"})", "no board ..", "p"}));
 
 TEST_F(GatewayServiceTest, ACommandDeliveredAgainIsCarriedOutOnce) {
     const int board = AddLiveBoard(QStringLiteral("Склад"));

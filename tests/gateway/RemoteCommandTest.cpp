@@ -112,11 +112,11 @@ protected:
 
     // Waits until `remote sites` shows the site in that state (bounded).
     bool SiteIs(const QString& site, const char* state, QStringList login = {},
-                std::chrono::seconds limit = 30s) {
+                const QByteArray& input = {}, std::chrono::seconds limit = 30s) {
         const auto until = std::chrono::steady_clock::now() + limit;
         const QString line = site + u'\t' + QString::fromLatin1(state) + u'\n';
         while (std::chrono::steady_clock::now() < until) {
-            if (Remote({QStringLiteral("sites")}, login).Out().contains(line))
+            if (Remote({QStringLiteral("sites")}, login, input).Out().contains(line))
                 return true;
             std::this_thread::sleep_for(200ms);
         }
@@ -159,7 +159,7 @@ TEST_F(RemoteCommandTest, PrintsLikeALocalPassWithItsExitCodes) {
          "board 0 «Склад»: done in"},
         {{"check", "--site", s, "--all", "--json", "--failed-to", failed},
          1,
-         R"((\{[^\n]*"outcome":"(done|refused)"[^\n]*\}\n){2})",
+         R"re((\{[^\n]*"outcome":"(done|refused)"[^\n]*\}\n){2})re",
          "reached 1 of 2; failed 1 (refused 1)\n"},
         {{"brightness", "--site", s, "--board", "0,7", "100"},
          1,
@@ -220,7 +220,7 @@ TEST_F(RemoteCommandTest, AKilledGatewayShowsOfflineThroughItsWill) {
     ASSERT_TRUE(SiteIs(kSite, "online"));
     gateway.Kill();
     // The broker publishes the will after one and a half keep-alive periods (5 s) of silence.
-    EXPECT_TRUE(SiteIs(kSite, "offline", {}, 30s));
+    EXPECT_TRUE(SiteIs(kSite, "offline", {}, {}, 30s));
 }
 
 TEST_F(RemoteCommandTest, APasswordFileAndTheReadmeAclKeepEachSiteToItsOwnTopics) {
@@ -238,10 +238,7 @@ TEST_F(RemoteCommandTest, APasswordFileAndTheReadmeAclKeepEachSiteToItsOwnTopics
     const QStringList desk{QStringLiteral("--user"), QStringLiteral("desk"),
                            QStringLiteral("--password-file"), QStringLiteral("-")};
     const auto deskRun = [&](QStringList args) { return Remote(args, desk, "desk-pw\n"); };
-    const auto until = std::chrono::steady_clock::now() + 30s;
-    while (!deskRun({QStringLiteral("sites")}).Out().contains(kSite + u"\tonline") &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(SiteIs(kSite, "online", desk, "desk-pw\n"));
     const ProgramRun sent = deskRun({QStringLiteral("send"), QStringLiteral("--site"), kSite,
                                      QStringLiteral("--board"), QStringLiteral("0"),
                                      QStringLiteral("--text"), QStringLiteral("ok")});

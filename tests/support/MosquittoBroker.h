@@ -108,14 +108,14 @@ private:
             conf += QStringLiteral("allow_anonymous false\npassword_file %1\n")
                         .arg(Path("passwords"));
             QFile::remove(Path("passwords"));
-            for (const User& u : setup_.users)
-                if (QProcess::execute(QStringLiteral("mosquitto_passwd"),
-                                      {QStringLiteral("-b"), Path("passwords"), u.name,
-                                       u.password}) != 0 &&
-                    QProcess::execute(QStringLiteral("mosquitto_passwd"),
-                                      {QStringLiteral("-c"), QStringLiteral("-b"),
-                                       Path("passwords"), u.name, u.password}) != 0)
+            for (const User& u : setup_.users) {
+                // The first user makes the file, the others are added to it.
+                QStringList args{QStringLiteral("-b"), Path("passwords"), u.name, u.password};
+                if (!QFile::exists(Path("passwords")))
+                    args.prepend(QStringLiteral("-c"));
+                if (QProcess::execute(QStringLiteral("mosquitto_passwd"), args) != 0)
                     return false;
+            }
         }
         if (!setup_.acl.isEmpty()) {
             if (!WriteFile(Path("acl"), setup_.acl))
