@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -35,6 +36,9 @@ public:
                                               : clientId;
         MqttConnection::Handlers h;
         h.connected = [this] { Note([this] { ++connections_; }); };
+        h.lost = [](const QString& why) {
+            std::fprintf(stderr, "broker probe: %s\n", qPrintable(why));
+        };
         h.message = [this](const MqttMessage& m) { Note([&] { messages_.push_back(m); }); };
         h.subscribed = [this](int mid) { Note([&] { subscribed_.push_back(mid); }); };
         connection_ = std::make_unique<MqttConnection>(b, session, h);
