@@ -2,7 +2,8 @@
 // simulated boards, measured from the desk's side. Prints, with each goal:
 //   - a fresh `remote status` over every site: how long until all boards' states are seen;
 //   - an `all` send to one site of 500 boards: how many results, and how long;
-//   - a gateway killed with SIGKILL: how long until its `offline` will is published;
+//   - a gateway killed with SIGKILL, and one frozen with SIGSTOP (a host gone silent, seen only
+//     through the keep-alive): how long until its `offline` will is published;
 //   - the broker restarted: how long until every gateway is back, and whether the commands
 //     published while it was away all got their results.
 // Not a Google Benchmark: these are wall-clock figures of whole programs. Run it as
@@ -16,6 +17,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -232,7 +234,29 @@ int main(int argc, char** argv) {
                      [](const QByteArray& p) { return p == "online"; }, 60s);
     }
 
-    // 4. The broker restarted; commands published while it is away.
+    // 4. A gateway frozen (SIGSTOP): its connection stays open but silent, as when its host
+    // loses power or its line, so only the keep-alive tells the broker.
+    {
+        const QString& site = names[1];
+        const auto offlineCount = [&desk, &site] {
+            int n = 0;
+            for (const MqttMessage& m : desk.On(topics::Gateway(site)))
+                n += m.payload == "offline" ? 1 : 0;
+            return n;
+        };
+        const int before = offlineCount();
+        const qint64 pid = gateways[1]->processId();
+        ::kill(pid_t(pid), SIGSTOP);
+        QElapsedTimer t;
+        t.start();
+        while (offlineCount() == before && t.elapsed() < 60'000)
+            QThread::msleep(20);
+        Line("frozen gateway shows offline", t.elapsed() / 1000.0, 1.5 * keepAlive + 2,
+             offlineCount() > before ? QString() : QStringLiteral("never seen"));
+        ::kill(pid_t(pid), SIGCONT);
+    }
+
+    // 5. The broker restarted; commands published while it is away.
     {
         const auto onlineCount = [&desk](const QString& site) {
             int n = 0;

@@ -32,6 +32,8 @@ constexpr auto kConnectLimit = 10s;
 constexpr auto kRetainedLimit = 10s;
 constexpr int kDefaultResultSeconds = 30;
 constexpr int kMaxResultSeconds = 3600;
+const QString kRemoteSummary =
+    QStringLiteral("reach the boards of other sites through an MQTT broker and their gateways");
 const QString kSitesSummary = QStringLiteral("list the sites whose gateways the broker knows");
 const QString kBoardsSummary = QStringLiteral("list the boards a site's gateway serves");
 const QString kStatusSummary = QStringLiteral("show the state of each board of a site");
@@ -436,6 +438,23 @@ int RunRemoteCommand(BoardVerb verb, const QString& summary, const QStringList& 
     return printer.Finish(p.value(failedTo)) ? kExitOk : kExitFailure;
 }
 
+int RunRemote(const QStringList& args) {
+    CommandLine p(kRemoteSummary,
+                  QStringLiteral("The commands: remote sites, remote boards, remote status, remote "
+                                 "send, remote read, remote time, remote brightness, remote "
+                                 "check."));
+    p.addPositionalArgument(QStringLiteral("COMMAND"),
+                            QStringLiteral("sites, boards, status, send, read, time, brightness "
+                                           "or check."));
+    if (!p.Parse(args))
+        return kExitOk;
+    if (!p.positionalArguments().isEmpty())
+        throw UsageError(
+            QStringLiteral("unknown command 'remote %1'").arg(p.positionalArguments().first()));
+    throw UsageError(
+        QStringLiteral("expected sites, boards, status, send, read, time, brightness or check"));
+}
+
 struct RemoteVerb {
     BoardVerb verb;
     const char* summary;
@@ -452,6 +471,7 @@ constexpr RemoteVerb kRemoteVerbs[] = {
 } // namespace
 
 void RegisterRemoteCommands(CommandTable& table) {
+    table.push_back({QStringLiteral("remote"), kRemoteSummary, RunRemote});
     table.push_back({QStringLiteral("remote sites"),
                      kSitesSummary, RunSites});
     table.push_back({QStringLiteral("remote boards"),

@@ -23,7 +23,7 @@ void PrintHelp(const CommandTable& table, FILE* to) {
     out << "Usage: ornivel-cli [--profile DIR] COMMAND [options]\n"
            "the LED board program's engine from the command line\n\nCommands:\n";
     for (const Command& c : table)
-        out << "  " << c.name.leftJustified(18) << c.summary << '\n';
+        out << "  " << c.name.leftJustified(20) << c.summary << '\n';
     out << "\nGlobal options, before or after the command:\n" << GlobalOptionsHelp();
 }
 
