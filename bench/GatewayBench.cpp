@@ -88,8 +88,7 @@ QString MakeProfile(const QString& dir, const std::vector<quint16>& ports) {
 }
 
 std::unique_ptr<QProcess> StartGateway(const QString& cli, const QString& broker,
-                                       const QString& site, const QString& profile,
-                                       int keepAlive) {
+                                       const QString& site, const QString& profile, int keepAlive) {
     auto p = std::make_unique<QProcess>();
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p->start(cli, {QStringLiteral("gateway"), QStringLiteral("--broker"), broker,
@@ -164,17 +163,18 @@ int main(int argc, char** argv) {
         const std::vector<quint16> own(ports.begin() + s * perSite,
                                        ports.begin() + (s + 1) * perSite);
         names.push_back(QStringLiteral("site-%1").arg(s));
-        gateways.push_back(StartGateway(
-            cli, url, names.back(),
-            MakeProfile(work.filePath(names.back()), own), keepAlive));
+        gateways.push_back(StartGateway(cli, url, names.back(),
+                                        MakeProfile(work.filePath(names.back()), own), keepAlive));
     }
     const QString bigSite = QStringLiteral("big");
     const std::vector<quint16> bigPorts(ports.end() - big, ports.end());
     auto bigGateway =
         StartGateway(cli, url, bigSite, MakeProfile(work.filePath(bigSite), bigPorts), keepAlive);
     for (const QString& site : names)
-        desk.WaitFor(topics::Gateway(site), [](const QByteArray& p) { return p == "online"; }, 60s);
-    desk.WaitFor(topics::Gateway(bigSite), [](const QByteArray& p) { return p == "online"; }, 60s);
+        desk.WaitFor(
+            topics::Gateway(site), [](const QByteArray& p) { return p == "online"; }, 60s);
+    desk.WaitFor(
+        topics::Gateway(bigSite), [](const QByteArray& p) { return p == "online"; }, 60s);
 
     // 1. A fresh desk reads every site's states.
     {
@@ -207,9 +207,8 @@ int main(int argc, char** argv) {
         QProcess p;
         p.start(cli, {QStringLiteral("remote"), QStringLiteral("send"), QStringLiteral("--broker"),
                       url, QStringLiteral("--site"), bigSite, QStringLiteral("--all"),
-                      QStringLiteral("--json"), QStringLiteral("--timeout"),
-                      QStringLiteral("120"), QStringLiteral("--text"),
-                      QStringLiteral("Открыто <V1>9-18")});
+                      QStringLiteral("--json"), QStringLiteral("--timeout"), QStringLiteral("120"),
+                      QStringLiteral("--text"), QStringLiteral("Открыто <V1>9-18")});
         p.waitForFinished(180'000);
         const QByteArray out = p.readAllStandardOutput();
         Line("`remote send --all` to the big site", t.elapsed() / 1000.0, 5.0,
@@ -223,15 +222,16 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         gateways.front()->kill();
         t.start();
-        const auto offline = desk.WaitFor(topics::Gateway(names.front()),
-                                          [](const QByteArray& p) { return p == "offline"; }, 60s);
+        const auto offline = desk.WaitFor(
+            topics::Gateway(names.front()), [](const QByteArray& p) { return p == "offline"; },
+            60s);
         gateways.front()->waitForFinished();
         Line("killed gateway shows offline", t.elapsed() / 1000.0, 1.5 * keepAlive + 2,
              offline ? QString() : QStringLiteral("never seen"));
-        gateways.front() = StartGateway(cli, url, names.front(),
-                                        work.filePath(names.front()), keepAlive);
-        desk.WaitFor(topics::Gateway(names.front()),
-                     [](const QByteArray& p) { return p == "online"; }, 60s);
+        gateways.front() =
+            StartGateway(cli, url, names.front(), work.filePath(names.front()), keepAlive);
+        desk.WaitFor(
+            topics::Gateway(names.front()), [](const QByteArray& p) { return p == "online"; }, 60s);
     }
 
     // 4. A gateway frozen (SIGSTOP): its connection stays open but silent, as when its host
@@ -286,12 +286,12 @@ int main(int argc, char** argv) {
         const double seconds = t.elapsed() / 1000.0;
         int results = 0;
         for (int s = 0; s < sites; ++s)
-            results += desk.WaitFor(topics::Result(names[s], QStringLiteral("0")),
-                                    [s](const QByteArray& p) {
-                                        return p.contains(
-                                            QStringLiteral("restart-%1").arg(s).toUtf8());
-                                    },
-                                    60s)
+            results += desk.WaitFor(
+                           topics::Result(names[s], QStringLiteral("0")),
+                           [s](const QByteArray& p) {
+                               return p.contains(QStringLiteral("restart-%1").arg(s).toUtf8());
+                           },
+                           60s)
                            ? 1
                            : 0;
         Line("broker restarted: every gateway back", seconds, 35.0,

@@ -16,8 +16,8 @@ QString ReadPasswordFile(const QString& path) {
         return PasswordArgument(QStringLiteral("--password-file"), path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("cannot read the password file %1: %2")
-                          .arg(path, file.errorString()));
+        throw Failure(
+            QStringLiteral("cannot read the password file %1: %2").arg(path, file.errorString()));
     const QByteArray bytes = file.read(kMaxPasswordFileBytes + 1);
     if (bytes.size() > kMaxPasswordFileBytes)
         throw Failure(QStringLiteral("the password file %1 is longer than %2 bytes")

@@ -2,9 +2,8 @@
 
 #include <csignal>
 #include <cstdio>
-#include <stdexcept>
-
 #include <pthread.h>
+#include <stdexcept>
 
 #include "cli/BrokerOptions.h"
 #include "cli/CommandLine.h"

@@ -96,7 +96,8 @@ struct RemoteBoard {
     QJsonObject fields;
 };
 
-std::map<int, RemoteBoard> SiteBoards(const std::vector<MqttMessage>& retained, const QString& site) {
+std::map<int, RemoteBoard> SiteBoards(const std::vector<MqttMessage>& retained,
+                                      const QString& site) {
     std::map<int, RemoteBoard> out;
     for (const MqttMessage& m : retained) {
         if (m.topic != topics::Boards(site))
@@ -165,7 +166,8 @@ int RunBoards(const QStringList& args) {
         QTextStream(stdout) << QStringList{QString::number(number), board.name,
                                            QString::number(f.value(QStringLiteral("type")).toInt()),
                                            QString::number(f.value(QStringLiteral("rows")).toInt()),
-                                           QString::number(f.value(QStringLiteral("width")).toInt())}
+                                           QString::number(
+                                               f.value(QStringLiteral("width")).toInt())}
                                    .join(u'\t')
                             << '\n';
     }
@@ -222,18 +224,18 @@ int RunStatus(const QStringList& args) {
 class ResultPrinter {
 public:
     ResultPrinter(BoardVerb verb, QString site, bool json, const std::map<int, RemoteBoard>& boards)
-        : verb_(verb),
-          site_(std::move(site)),
-          json_(json),
-          boards_(boards) {}
+        : verb_(verb)
+        , site_(std::move(site))
+        , json_(json)
+        , boards_(boards) {}
 
     void Print(int board, const QString& outcome, const QString& detail, qint64 ms,
                const std::optional<QString>& message) {
         const QString name = boards_.contains(board) ? boards_.at(board).name : QString();
         outcomes_[board] = outcome;
         if (json_) {
-            QJsonObject o{{QStringLiteral("site"), site_},   {QStringLiteral("board"), board},
-                          {QStringLiteral("name"), name},    {QStringLiteral("outcome"), outcome},
+            QJsonObject o{{QStringLiteral("site"), site_},    {QStringLiteral("board"), board},
+                          {QStringLiteral("name"), name},     {QStringLiteral("outcome"), outcome},
                           {QStringLiteral("detail"), detail}, {QStringLiteral("ms"), ms}};
             if (message)
                 o.insert(QStringLiteral("message"), *message);
@@ -267,10 +269,8 @@ public:
                 failedList += QByteArray::number(board) + '\n';
             }
         const int failed = int(outcomes_.size()) - DoneCount();
-        QString summary = QStringLiteral("%1 %2 of %3")
-                              .arg(Done())
-                              .arg(DoneCount())
-                              .arg(outcomes_.size());
+        QString summary =
+            QStringLiteral("%1 %2 of %3").arg(Done()).arg(DoneCount()).arg(outcomes_.size());
         if (failed > 0) {
             QStringList parts;
             for (const auto& [outcome, count] : failures)
@@ -343,8 +343,7 @@ int RunRemoteCommand(BoardVerb verb, const QString& summary, const QStringList& 
     const QCommandLineOption board(QStringLiteral("board"),
                                    QStringLiteral("The site's boards N, M, …"),
                                    QStringLiteral("N[,M…]"));
-    const QCommandLineOption all(QStringLiteral("all"),
-                                 QStringLiteral("Every board of the site."));
+    const QCommandLineOption all(QStringLiteral("all"), QStringLiteral("Every board of the site."));
     const QCommandLineOption timeout(
         QStringLiteral("timeout"),
         QStringLiteral("Wait this long for the results; a board whose result has not come is "
@@ -375,8 +374,8 @@ int RunRemoteCommand(BoardVerb verb, const QString& summary, const QStringList& 
     const QString site = o.Site(p);
     if (p.isSet(board) == p.isSet(all))
         throw UsageError(QStringLiteral("choose the boards with --board N[,M…] or --all"));
-    const int seconds = p.NumberOr(QStringLiteral("timeout"), kDefaultResultSeconds, 1,
-                                   kMaxResultSeconds);
+    const int seconds =
+        p.NumberOr(QStringLiteral("timeout"), kDefaultResultSeconds, 1, kMaxResultSeconds);
     const QStringList arguments = p.positionalArguments();
     QString tagged;
     int brightness = kDefaultBrightness;
@@ -433,8 +432,8 @@ int RunRemoteCommand(BoardVerb verb, const QString& summary, const QStringList& 
     }
     for (const int n : chosen)
         if (!answered.contains(n))
-            printer.Print(n, kNoResult,
-                          QStringLiteral("no result within %1 s").arg(seconds), 0, std::nullopt);
+            printer.Print(n, kNoResult, QStringLiteral("no result within %1 s").arg(seconds), 0,
+                          std::nullopt);
     return printer.Finish(p.value(failedTo)) ? kExitOk : kExitFailure;
 }
 
@@ -472,12 +471,9 @@ constexpr RemoteVerb kRemoteVerbs[] = {
 
 void RegisterRemoteCommands(CommandTable& table) {
     table.push_back({QStringLiteral("remote"), kRemoteSummary, RunRemote});
-    table.push_back({QStringLiteral("remote sites"),
-                     kSitesSummary, RunSites});
-    table.push_back({QStringLiteral("remote boards"),
-                     kBoardsSummary, RunBoards});
-    table.push_back({QStringLiteral("remote status"),
-                     kStatusSummary, RunStatus});
+    table.push_back({QStringLiteral("remote sites"), kSitesSummary, RunSites});
+    table.push_back({QStringLiteral("remote boards"), kBoardsSummary, RunBoards});
+    table.push_back({QStringLiteral("remote status"), kStatusSummary, RunStatus});
     for (const RemoteVerb& v : kRemoteVerbs) {
         const QString summary = QString::fromUtf8(v.summary);
         table.push_back({QStringLiteral("remote ") + BoardVerbName(v.verb), summary,

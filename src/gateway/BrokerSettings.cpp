@@ -18,9 +18,8 @@ BrokerSettings ParseBrokerAddress(const QString& text) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"mqtt" && scheme != u"mqtts"))
         throw std::invalid_argument("the broker is mqtt://HOST[:PORT] or mqtts://HOST[:PORT]");
-    if (url.host().isEmpty() || !url.userInfo().isEmpty() || (!url.path().isEmpty() &&
-                                                              url.path() != u"/") ||
-        url.hasQuery() || url.hasFragment())
+    if (url.host().isEmpty() || !url.userInfo().isEmpty() ||
+        (!url.path().isEmpty() && url.path() != u"/") || url.hasQuery() || url.hasFragment())
         throw std::invalid_argument("the broker is mqtt://HOST[:PORT] or mqtts://HOST[:PORT] "
                                     "(a user and password go in their own options)");
     BrokerSettings b;

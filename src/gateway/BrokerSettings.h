@@ -13,11 +13,11 @@ inline constexpr int kMqttsPort = 8883;
 struct BrokerSettings {
     QString host;
     int port = kMqttPort;
-    bool tls = false;       // mqtts: the broker's certificate is verified, its name included
-    QString user;           // empty: no login
-    QString password;       // read from a file or standard input, never from the command line
-    QString caFile;         // empty with tls: the system's trusted authorities
-    QString certFile;       // a client certificate, with keyFile
+    bool tls = false; // mqtts: the broker's certificate is verified, its name included
+    QString user;     // empty: no login
+    QString password; // read from a file or standard input, never from the command line
+    QString caFile;   // empty with tls: the system's trusted authorities
+    QString certFile; // a client certificate, with keyFile
     QString keyFile;
     int keepAliveSeconds = 30;
 

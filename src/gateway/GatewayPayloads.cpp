@@ -40,8 +40,8 @@ QJsonValue UsableId(const QJsonValue& id) {
 std::variant<CommandPayload, CommandRefusal> ReadCommandPayload(const QString& verb,
                                                                 const QByteArray& payload) {
     if (payload.size() > kMaxCommandBytes)
-        return Refuse(QJsonValue::Null, QStringLiteral("the command is longer than %1 bytes")
-                                            .arg(kMaxCommandBytes));
+        return Refuse(QJsonValue::Null,
+                      QStringLiteral("the command is longer than %1 bytes").arg(kMaxCommandBytes));
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(payload, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())

@@ -25,10 +25,10 @@ QString IdText(const QJsonValue& id) {
 
 GatewayService::GatewayService(GatewayOptions options, std::vector<SiteBoard> boards,
                                BoardCommandRunner& runner, Log log)
-    : options_(std::move(options)),
-      boards_(std::move(boards)),
-      runner_(runner),
-      log_(std::move(log)) {
+    : options_(std::move(options))
+    , boards_(std::move(boards))
+    , runner_(runner)
+    , log_(std::move(log)) {
     MqttSession session;
     session.clientId = options_.site.toUtf8();
     session.persistent = true;
@@ -101,9 +101,8 @@ void GatewayService::Refuse(const QString& target, const std::vector<int>& board
         r.board = board;
         r.outcome = OutcomeClass::Refused;
         r.detail = reason;
-        const QString level = target == QLatin1StringView(topics::kAllBoards)
-                                  ? QString::number(board)
-                                  : target;
+        const QString level =
+            target == QLatin1StringView(topics::kAllBoards) ? QString::number(board) : target;
         connection_->Publish(topics::Result(options_.site, level), ResultPayloadBytes(id, r), 1,
                              false);
     }
@@ -129,7 +128,8 @@ void GatewayService::Arrived(const MqttMessage& message) {
     }
     const auto& payload = std::get<CommandPayload>(read);
     // The same id on another board's topic is another command.
-    const QString key = parts->target + (payload.id.isString() ? u'\n' : u'\t') + IdText(payload.id);
+    const QString key =
+        parts->target + (payload.id.isString() ? u'\n' : u'\t') + IdText(payload.id);
     if (!ids_.FirstSeen(key)) {
         log_(QStringLiteral("command %1 for %2 came again; it was carried out once")
                  .arg(IdText(payload.id), parts->target));
@@ -179,8 +179,10 @@ void GatewayService::Work(const std::stop_token& stop) {
     }
     for (const Job& job : left)
         for (const int board : job.command.boards)
-            Finished(job, BoardResult{board, OutcomeClass::Cancelled,
-                                      QStringLiteral("the gateway stopped"), {}, {}});
+            Finished(
+                job,
+                BoardResult{
+                    board, OutcomeClass::Cancelled, QStringLiteral("the gateway stopped"), {}, {}});
 }
 
 void GatewayService::Finished(const Job& job, const BoardResult& result) {

@@ -70,8 +70,7 @@ std::optional<TopicParts> SplitTopic(const QByteArray& topic) {
     if (!topic.startsWith(kRoot))
         return std::nullopt;
     const QStringList levels =
-        QString::fromUtf8(topic.mid(qsizetype(std::char_traits<char>::length(kRoot))))
-            .split(u'/');
+        QString::fromUtf8(topic.mid(qsizetype(std::char_traits<char>::length(kRoot)))).split(u'/');
     TopicParts parts;
     parts.site = levels.value(0);
     parts.target = levels.value(1);

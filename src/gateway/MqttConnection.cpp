@@ -2,10 +2,9 @@
 
 #include <QFileInfo>
 
-#include <mosquitto.h>
-
 #include <cerrno>
 #include <cstring>
+#include <mosquitto.h>
 #include <stdexcept>
 #include <utility>
 
@@ -30,9 +29,9 @@ void RequireReadable(const QString& what, const QString& file) {
 } // namespace
 
 MqttConnection::MqttConnection(BrokerSettings broker, MqttSession session, Handlers handlers)
-    : broker_(std::move(broker)),
-      session_(std::move(session)),
-      handlers_(std::move(handlers)) {
+    : broker_(std::move(broker))
+    , session_(std::move(session))
+    , handlers_(std::move(handlers)) {
     InitLibraryOnce();
 }
 
@@ -62,9 +61,9 @@ void MqttConnection::Start() {
     mosquitto_publish_callback_set(client_, &MqttConnection::OnPublish);
     if (!broker_.user.isEmpty() &&
         mosquitto_username_pw_set(client_, broker_.user.toUtf8().constData(),
-                                  broker_.password.isEmpty() ? nullptr
-                                                             : broker_.password.toUtf8().constData()) !=
-            MOSQ_ERR_SUCCESS)
+                                  broker_.password.isEmpty()
+                                      ? nullptr
+                                      : broker_.password.toUtf8().constData()) != MOSQ_ERR_SUCCESS)
         throw std::runtime_error("the user name is not valid UTF-8 for the broker");
     if (broker_.tls) {
         const QByteArray ca = broker_.caFile.toLocal8Bit();
@@ -75,10 +74,9 @@ void MqttConnection::Start() {
                                          cert.isEmpty() ? nullptr : cert.constData(),
                                          key.isEmpty() ? nullptr : key.constData(), nullptr);
         if (rc != MOSQ_ERR_SUCCESS)
-            throw std::runtime_error(
-                QStringLiteral("cannot use the TLS files: %1")
-                    .arg(QString::fromUtf8(mosquitto_strerror(rc)))
-                    .toStdString());
+            throw std::runtime_error(QStringLiteral("cannot use the TLS files: %1")
+                                         .arg(QString::fromUtf8(mosquitto_strerror(rc)))
+                                         .toStdString());
         mosquitto_tls_opts_set(client_, kVerifyPeer, nullptr, nullptr);
         mosquitto_tls_insecure_set(client_, false); // the certificate must name the host
     }
@@ -106,7 +104,8 @@ bool MqttConnection::Rest(std::chrono::milliseconds wait) {
 
 QString MqttConnection::WhyEnded(int rc) const {
     if (!refusal_.isEmpty())
-        return QStringLiteral("the broker %1 refused the login: %2").arg(broker_.Address(), refusal_);
+        return QStringLiteral("the broker %1 refused the login: %2")
+            .arg(broker_.Address(), refusal_);
     switch (rc) {
     case MOSQ_ERR_TLS:
         return QStringLiteral("the TLS handshake with %1 failed: its certificate is not trusted "
@@ -173,8 +172,8 @@ int MqttConnection::Subscribe(const QByteArray& filter, int qos) {
 bool MqttConnection::SendLocked(const QByteArray& topic, const QByteArray& payload, int qos,
                                 bool retain) {
     int mid = -1;
-    if (mosquitto_publish(client_, &mid, topic.constData(), int(payload.size()), payload.constData(),
-                          qos, retain) != MOSQ_ERR_SUCCESS)
+    if (mosquitto_publish(client_, &mid, topic.constData(), int(payload.size()),
+                          payload.constData(), qos, retain) != MOSQ_ERR_SUCCESS)
         return false;
     if (qos > 0)
         unacknowledged_.insert(mid);

@@ -82,7 +82,8 @@ void RemoteSession::AwaitSubscription(int mid, Deadline deadline,
         if (e->kind == Event::Message && onMessage)
             onMessage(e->message);
     }
-    Fail(QStringLiteral("the broker %1 did not answer a subscription in time").arg(broker_.Address()));
+    Fail(QStringLiteral("the broker %1 did not answer a subscription in time")
+             .arg(broker_.Address()));
 }
 
 std::vector<MqttMessage> RemoteSession::Retained(const std::vector<QByteArray>& filters,

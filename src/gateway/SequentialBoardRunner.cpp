@@ -69,8 +69,8 @@ OutcomeClass ClassOf(const ServeResult& r, const LinkChannel& channel) {
 } // namespace
 
 SequentialBoardRunner::SequentialBoardRunner(std::vector<BoardTarget> boards, QString settingsFile)
-    : boards_(std::move(boards)),
-      settingsFile_(std::move(settingsFile)) {}
+    : boards_(std::move(boards))
+    , settingsFile_(std::move(settingsFile)) {}
 
 BoardResult SequentialBoardRunner::Serve(const BoardCommand& command, const BoardTarget& board,
                                          const std::stop_token& stop) const {
@@ -110,8 +110,9 @@ BoardResult SequentialBoardRunner::Serve(const BoardCommand& command, const Boar
 void SequentialBoardRunner::Run(const BoardCommand& command, const ResultHandler& onEach,
                                 std::stop_token stop) {
     for (const int number : command.boards) {
-        const auto board = std::find_if(boards_.begin(), boards_.end(),
-                                        [number](const BoardTarget& b) { return b.number == number; });
+        const auto board =
+            std::find_if(boards_.begin(), boards_.end(),
+                         [number](const BoardTarget& b) { return b.number == number; });
         BoardResult result;
         result.board = number;
         if (board == boards_.end()) {

@@ -8,8 +8,8 @@
 #include <QJsonObject>
 
 #include <chrono>
-#include <cstdio>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -94,14 +94,16 @@ public:
     }
 
 private:
-    template <typename Change> void Note(Change change) {
+    template <typename Change>
+    void Note(Change change) {
         {
             const std::lock_guard guard(lock_);
             change();
         }
         changed_.notify_all();
     }
-    template <typename Done> bool Wait(std::chrono::milliseconds limit, Done done) {
+    template <typename Done>
+    bool Wait(std::chrono::milliseconds limit, Done done) {
         std::unique_lock guard(lock_);
         return changed_.wait_for(guard, limit, done);
     }

@@ -2,6 +2,8 @@
 // retained board list and states, refusals, duplicate ids, a persistent session, a load it
 // cannot take and a broker that goes away while a command is served.
 
+#include "gateway/GatewayService.h"
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,7 +19,6 @@
 
 #include "boardsim/SimulatedBoardThread.h"
 #include "gateway/BrokerProbe.h"
-#include "gateway/GatewayService.h"
 #include "gateway/GatewayTopics.h"
 #include "gateway/SequentialBoardRunner.h"
 #include "messages/BoardKinds.h"
@@ -59,8 +60,11 @@ public:
                 --released_;
         }
         for (const int board : command.boards)
-            onEach({board, stop.stop_requested() ? OutcomeClass::Cancelled : OutcomeClass::Done,
-                    {}, 1ms, {}});
+            onEach({board,
+                    stop.stop_requested() ? OutcomeClass::Cancelled : OutcomeClass::Done,
+                    {},
+                    1ms,
+                    {}});
     }
     void Release() {
         const std::lock_guard guard(lock_);
@@ -120,11 +124,11 @@ protected:
         o.site = kSite;
         o.broker = ParseBrokerAddress(broker_.Url());
         o.maxWaitingCommands = maxWaiting;
-        gateway_ = std::make_unique<GatewayService>(
-            o, boards, runner ? *runner : *runner_, [this](const QString& line) {
-                const std::lock_guard guard(logLock_);
-                log_ << line;
-            });
+        gateway_ = std::make_unique<GatewayService>(o, boards, runner ? *runner : *runner_,
+                                                    [this](const QString& line) {
+                                                        const std::lock_guard guard(logLock_);
+                                                        log_ << line;
+                                                    });
         gateway_->Start();
     }
     QStringList Log() {
@@ -144,8 +148,9 @@ protected:
     }
     static bool Online(BrokerProbe& desk) {
         return desk
-            .WaitFor(topics::Gateway(kSite), [](const QByteArray& p) { return p == "online"; },
-                     kResultLimit)
+            .WaitFor(
+                topics::Gateway(kSite), [](const QByteArray& p) { return p == "online"; },
+                kResultLimit)
             .has_value();
     }
 
@@ -173,7 +178,8 @@ TEST_P(GatewayVerbTest, ServesTheVerbAndPublishesItsResult) {
     StartGateway();
     auto desk = Desk();
     ASSERT_TRUE(Online(*desk));
-    const QByteArray command = topics::Command(kSite, QString::number(board), QString::fromUtf8(c.verb));
+    const QByteArray command =
+        topics::Command(kSite, QString::number(board), QString::fromUtf8(c.verb));
     ASSERT_TRUE(desk->Publish(command, c.payload));
     const auto result =
         desk->WaitFor(topics::Result(kSite, QString::number(board)), IdIs("c-1"), kResultLimit);
@@ -213,19 +219,25 @@ TEST_F(GatewayServiceTest, AnAllCommandAnswersForEveryBoardAndRetainsTheirStates
     ASSERT_TRUE(boards);
     const QJsonArray list = QJsonDocument::fromJson(boards->payload).array();
     ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list[0].toObject(), (QJsonObject{{"number", live}, {"name", "Касса"}, {"rows", 16},
-                                               {"width", 96}, {"type", kTextScreen}}));
+    EXPECT_EQ(list[0].toObject(), (QJsonObject{{"number", live},
+                                               {"name", "Касса"},
+                                               {"rows", 16},
+                                               {"width", 96},
+                                               {"type", kTextScreen}}));
 
     ASSERT_TRUE(desk->Publish(topics::Command(kSite, QStringLiteral("all"), QStringLiteral("send")),
                               R"({"id":42,"text":"Первая строка\nвторая"})"));
     const auto idIs42 = [](const QByteArray& p) {
         return BrokerProbe::Json(p).value(QStringLiteral("id")).toInt() == 42;
     };
-    const auto ok = desk->WaitFor(topics::Result(kSite, QString::number(live)), idIs42, kResultLimit);
-    const auto bad = desk->WaitFor(topics::Result(kSite, QString::number(dead)), idIs42, kResultLimit);
+    const auto ok =
+        desk->WaitFor(topics::Result(kSite, QString::number(live)), idIs42, kResultLimit);
+    const auto bad =
+        desk->WaitFor(topics::Result(kSite, QString::number(dead)), idIs42, kResultLimit);
     ASSERT_TRUE(ok && bad);
     EXPECT_EQ(BrokerProbe::Json(ok->payload).value("outcome").toString(), QStringLiteral("done"));
-    EXPECT_EQ(BrokerProbe::Json(bad->payload).value("outcome").toString(), QStringLiteral("refused"))
+    EXPECT_EQ(BrokerProbe::Json(bad->payload).value("outcome").toString(),
+              QStringLiteral("refused"))
         << bad->payload.toStdString();
 
     // A second desk, come later, finds the states the command left.
@@ -243,10 +255,10 @@ TEST_F(GatewayServiceTest, AnAllCommandAnswersForEveryBoardAndRetainsTheirStates
     EXPECT_EQ(s.value("link").toString(), QStringLiteral("127.0.0.1:%1").arg(sims_[0]->Port()));
     EXPECT_EQ(s.value("last_outcome").toString(), QStringLiteral("done"));
     EXPECT_EQ(s.value("message").toString(), QStringLiteral("Первая строка"));
-    EXPECT_EQ(s.value("message_sha256").toString(),
-              QString::fromLatin1(QCryptographicHash::hash("Первая строка\nвторая",
-                                                           QCryptographicHash::Sha256)
-                                      .toHex()));
+    EXPECT_EQ(
+        s.value("message_sha256").toString(),
+        QString::fromLatin1(
+            QCryptographicHash::hash("Первая строка\nвторая", QCryptographicHash::Sha256).toHex()));
     EXPECT_TRUE(s.value("last_contact").isString());
     for (const char* secret : {"NameBlueTooth", "PassBlueTooth", "password", "bluetooth"})
         EXPECT_FALSE(online->payload.contains(secret)) << secret;
@@ -275,11 +287,10 @@ TEST_P(GatewayMalformedTest, RefusesWithAReasonAndSendsNothing) {
     StartGateway();
     auto desk = Desk();
     ASSERT_TRUE(Online(*desk));
-    ASSERT_TRUE(desk->Publish(topics::Command(kSite, QString::fromUtf8(c.target),
-                                              QString::fromUtf8(c.verb)),
-                              c.payload));
-    const auto result = desk->WaitFor(topics::Result(kSite, QString::fromUtf8(c.target)), Any,
-                                      kResultLimit);
+    ASSERT_TRUE(desk->Publish(
+        topics::Command(kSite, QString::fromUtf8(c.target), QString::fromUtf8(c.verb)), c.payload));
+    const auto result =
+        desk->WaitFor(topics::Result(kSite, QString::fromUtf8(c.target)), Any, kResultLimit);
     ASSERT_TRUE(result);
     const QJsonObject r = BrokerProbe::Json(result->payload);
     EXPECT_EQ(r.value("outcome").toString(), QStringLiteral("refused"));
@@ -328,8 +339,8 @@ TEST_F(GatewayServiceTest, ACommandDeliveredAgainIsCarriedOutOnce) {
         ASSERT_TRUE(desk->Publish(topics::Command(kSite, QString::number(board), "send"), payload));
     // The same id on another board's topic is another command.
     ASSERT_TRUE(desk->Publish(topics::Command(kSite, QString::number(other), "send"), payload));
-    ASSERT_TRUE(desk->WaitFor(topics::Result(kSite, QString::number(other)), IdIs("once"),
-                              kResultLimit));
+    ASSERT_TRUE(
+        desk->WaitFor(topics::Result(kSite, QString::number(other)), IdIs("once"), kResultLimit));
     // Commands are served in order: the first board's ran before the other's.
     EXPECT_EQ(desk->On(topics::Result(kSite, QString::number(board))).size(), 1u);
     EXPECT_FALSE(sims_[0]->WaitForLine(QStringLiteral("text")).isEmpty());
@@ -343,8 +354,8 @@ TEST_F(GatewayServiceTest, APersistentSessionGetsTheCommandsPublishedWhileAway) 
     auto desk = Desk();
     ASSERT_TRUE(Online(*desk));
     gateway_->Stop();
-    ASSERT_TRUE(desk->WaitFor(topics::Gateway(kSite), [](const QByteArray& p) { return p == "offline"; },
-                              kResultLimit));
+    ASSERT_TRUE(desk->WaitFor(
+        topics::Gateway(kSite), [](const QByteArray& p) { return p == "offline"; }, kResultLimit));
     ASSERT_TRUE(desk->Publish(topics::Command(kSite, QString::number(board), "send"),
                               R"({"id":"while-away","text":"B"})"));
     // Give the broker the command before the gateway is back.
@@ -354,7 +365,8 @@ TEST_F(GatewayServiceTest, APersistentSessionGetsTheCommandsPublishedWhileAway) 
     const auto result = desk->WaitFor(topics::Result(kSite, QString::number(board)),
                                       IdIs("while-away"), kResultLimit);
     ASSERT_TRUE(result);
-    EXPECT_EQ(BrokerProbe::Json(result->payload).value("outcome").toString(), QStringLiteral("done"));
+    EXPECT_EQ(BrokerProbe::Json(result->payload).value("outcome").toString(),
+              QStringLiteral("done"));
 }
 
 TEST_F(GatewayServiceTest, ALoadItCannotTakeIsRefusedNotDropped) {
@@ -372,7 +384,8 @@ TEST_F(GatewayServiceTest, ALoadItCannotTakeIsRefusedNotDropped) {
     for (const char* id : {"f3", "f4"}) {
         const auto r = desk->WaitFor(results, IdIs(id), kResultLimit);
         ASSERT_TRUE(r) << id;
-        EXPECT_EQ(BrokerProbe::Json(r->payload).value("outcome").toString(), QStringLiteral("refused"));
+        EXPECT_EQ(BrokerProbe::Json(r->payload).value("outcome").toString(),
+                  QStringLiteral("refused"));
         EXPECT_TRUE(BrokerProbe::Json(r->payload).value("detail").toString().contains("busy"));
     }
     for (int i = 0; i < 3; ++i)
@@ -380,7 +393,8 @@ TEST_F(GatewayServiceTest, ALoadItCannotTakeIsRefusedNotDropped) {
     for (const char* id : {"f0", "f1", "f2"}) {
         const auto r = desk->WaitFor(results, IdIs(id), kResultLimit);
         ASSERT_TRUE(r) << id;
-        EXPECT_EQ(BrokerProbe::Json(r->payload).value("outcome").toString(), QStringLiteral("done"));
+        EXPECT_EQ(BrokerProbe::Json(r->payload).value("outcome").toString(),
+                  QStringLiteral("done"));
     }
 }
 
@@ -399,7 +413,8 @@ TEST_F(GatewayServiceTest, AResultFinishedWhileTheBrokerIsAwayIsPublishedWhenItI
     const auto result =
         desk->WaitFor(topics::Result(kSite, QString::number(board)), IdIs("across"), 60s);
     ASSERT_TRUE(result) << Log().join('\n').toStdString();
-    EXPECT_EQ(BrokerProbe::Json(result->payload).value("outcome").toString(), QStringLiteral("done"));
+    EXPECT_EQ(BrokerProbe::Json(result->payload).value("outcome").toString(),
+              QStringLiteral("done"));
     EXPECT_TRUE(Log().filter(QStringLiteral("trying again")).size() >= 1);
 }
 

@@ -97,8 +97,8 @@ TEST(CommandIdLogTest, StaysBounded) {
 }
 
 TEST(GatewayTopicsTest, SplitsTheTopicsOfTheTree) {
-    const auto cmd = topics::SplitTopic(topics::Command(QStringLiteral("Рига"), QStringLiteral("7"),
-                                                        QStringLiteral("send")));
+    const auto cmd = topics::SplitTopic(
+        topics::Command(QStringLiteral("Рига"), QStringLiteral("7"), QStringLiteral("send")));
     ASSERT_TRUE(cmd);
     EXPECT_EQ(cmd->site, QStringLiteral("Рига"));
     EXPECT_EQ(cmd->target, QStringLiteral("7"));

@@ -89,9 +89,15 @@ protected:
 
     test::StartedProgram& StartGateway(const QString& site, QStringList extra = {},
                                        const QByteArray& input = {}) {
-        QStringList args{QStringLiteral("gateway"), QStringLiteral("--broker"), broker_->Url(),
-                         QStringLiteral("--site"), site, QStringLiteral("--profile"), Profile(),
-                         QStringLiteral("--keepalive"), QStringLiteral("5")};
+        QStringList args{QStringLiteral("gateway"),
+                         QStringLiteral("--broker"),
+                         broker_->Url(),
+                         QStringLiteral("--site"),
+                         site,
+                         QStringLiteral("--profile"),
+                         Profile(),
+                         QStringLiteral("--keepalive"),
+                         QStringLiteral("5")};
         args << extra;
         test::ProgramSetup setup;
         setup.input = input;
@@ -155,7 +161,9 @@ TEST_F(RemoteCommandTest, PrintsLikeALocalPassWithItsExitCodes) {
          0,
          "board 0 «Склад»: done in \\d+ ms\n",
          "sent 1 of 1\n"},
-        {{"read", "--site", s, "--board", "0"}, 0, "board 0 «Склад»:\nПривет <V1>мир\n",
+        {{"read", "--site", s, "--board", "0"},
+         0,
+         "board 0 «Склад»:\nПривет <V1>мир\n",
          "board 0 «Склад»: done in"},
         {{"check", "--site", s, "--all", "--json", "--failed-to", failed},
          1,
@@ -170,9 +178,13 @@ TEST_F(RemoteCommandTest, PrintsLikeALocalPassWithItsExitCodes) {
          "board 0 «Склад»: online, last contact [-0-9T:.]+Z, last done, message «Привет "
          "<V1>мир»\nboard 1 «Цех»: offline, last refused\n",
          ""},
-        {{"status", "--site", s, "--json"}, 0, "(\\{[^\\n]*\"site\":\"Склад-1\"[^\\n]*\\}\n){2}",
+        {{"status", "--site", s, "--json"},
+         0,
+         "(\\{[^\\n]*\"site\":\"Склад-1\"[^\\n]*\\}\n){2}",
          ""},
-        {{"send", "--site", "Нигде", "--board", "0", "--text", "x"}, 1, "",
+        {{"send", "--site", "Нигде", "--board", "0", "--text", "x"},
+         1,
+         "",
          "site Нигде has published no boards on the broker"},
         {{"brightness", "--site", s, "--board", "0", "5"}, 2, "", "10 to 250"},
         {{"send", "--site", s, "--text", "x"}, 2, "", "--board N[,M…] or --all"},
@@ -232,16 +244,16 @@ TEST_F(RemoteCommandTest, APasswordFileAndTheReadmeAclKeepEachSiteToItsOwnTopics
                              {}}));
     AddTwoBoards();
     const QString sitePassword = WriteFile("site.pass", "site-pw\n");
-    StartGateway(kSite, {QStringLiteral("--user"), kSite, QStringLiteral("--password-file"),
-                         sitePassword});
+    StartGateway(
+        kSite, {QStringLiteral("--user"), kSite, QStringLiteral("--password-file"), sitePassword});
     // The desk's password from standard input.
     const QStringList desk{QStringLiteral("--user"), QStringLiteral("desk"),
                            QStringLiteral("--password-file"), QStringLiteral("-")};
     const auto deskRun = [&](QStringList args) { return Remote(args, desk, "desk-pw\n"); };
     ASSERT_TRUE(SiteIs(kSite, "online", desk, "desk-pw\n"));
-    const ProgramRun sent = deskRun({QStringLiteral("send"), QStringLiteral("--site"), kSite,
-                                     QStringLiteral("--board"), QStringLiteral("0"),
-                                     QStringLiteral("--text"), QStringLiteral("ok")});
+    const ProgramRun sent =
+        deskRun({QStringLiteral("send"), QStringLiteral("--site"), kSite, QStringLiteral("--board"),
+                 QStringLiteral("0"), QStringLiteral("--text"), QStringLiteral("ok")});
     EXPECT_EQ(sent.exitCode, 0) << sent.Err().toStdString();
 
     const ProgramRun wrong = Remote({QStringLiteral("sites")},
@@ -249,7 +261,8 @@ TEST_F(RemoteCommandTest, APasswordFileAndTheReadmeAclKeepEachSiteToItsOwnTopics
                                      QStringLiteral("--password-file"), QStringLiteral("-")},
                                     "not-the-password\n");
     EXPECT_EQ(wrong.exitCode, 1);
-    EXPECT_TRUE(wrong.Err().contains(QStringLiteral("refused the login"))) << wrong.Err().toStdString();
+    EXPECT_TRUE(wrong.Err().contains(QStringLiteral("refused the login")))
+        << wrong.Err().toStdString();
     EXPECT_FALSE(wrong.Err().contains(QStringLiteral("not-the-password")));
     const ProgramRun anonymous = Remote({QStringLiteral("sites")});
     EXPECT_EQ(anonymous.exitCode, 1);
@@ -275,9 +288,9 @@ TEST_F(RemoteCommandTest, TlsVerifiesTheBrokersCertificate) {
         p.start(QStringLiteral("openssl"), args);
         return p.waitForFinished(30'000) && p.exitCode() == 0;
     };
-    const QStringList ecKey{QStringLiteral("-newkey"), QStringLiteral("ec"),
-                            QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
-                            QStringLiteral("-nodes")};
+    const QStringList ecKey{
+        QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
     for (const char* ca : {"ca", "stranger"})
         ASSERT_TRUE(openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey +
                             QStringList{QStringLiteral("-keyout"), QString::fromLatin1(ca) + ".key",
@@ -289,13 +302,12 @@ TEST_F(RemoteCommandTest, TlsVerifiesTheBrokersCertificate) {
                                     QStringLiteral("-out"), QStringLiteral("server.csr"),
                                     QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")}));
     WriteFile("san.ext", "subjectAltName=IP:127.0.0.1\n");
-    ASSERT_TRUE(openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-                         QStringLiteral("server.csr"), QStringLiteral("-CA"),
-                         QStringLiteral("ca.crt"), QStringLiteral("-CAkey"),
-                         QStringLiteral("ca.key"), QStringLiteral("-CAcreateserial"),
-                         QStringLiteral("-out"), QStringLiteral("server.crt"),
-                         QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
-                         QStringLiteral("san.ext")}));
+    ASSERT_TRUE(openssl(
+        {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+         QStringLiteral("server.csr"), QStringLiteral("-CA"), QStringLiteral("ca.crt"),
+         QStringLiteral("-CAkey"), QStringLiteral("ca.key"), QStringLiteral("-CAcreateserial"),
+         QStringLiteral("-out"), QStringLiteral("server.crt"), QStringLiteral("-days"),
+         QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("san.ext")}));
     ASSERT_TRUE(StartBroker({{}, {}, dir + "/server.crt", dir + "/server.key"}));
     ASSERT_TRUE(broker_->Url().startsWith(QStringLiteral("mqtts://")));
     AddTwoBoards();

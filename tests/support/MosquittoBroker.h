@@ -14,9 +14,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <unistd.h>
-
 #include <chrono>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -105,8 +104,8 @@ private:
         if (setup_.users.empty()) {
             conf += QStringLiteral("allow_anonymous true\n");
         } else {
-            conf += QStringLiteral("allow_anonymous false\npassword_file %1\n")
-                        .arg(Path("passwords"));
+            conf +=
+                QStringLiteral("allow_anonymous false\npassword_file %1\n").arg(Path("passwords"));
             QFile::remove(Path("passwords"));
             for (const User& u : setup_.users) {
                 // The first user makes the file, the others are added to it.
@@ -123,7 +122,8 @@ private:
             conf += QStringLiteral("acl_file %1\n").arg(Path("acl"));
         }
         if (!setup_.certFile.isEmpty())
-            conf += QStringLiteral("certfile %1\nkeyfile %2\n").arg(setup_.certFile, setup_.keyFile);
+            conf +=
+                QStringLiteral("certfile %1\nkeyfile %2\n").arg(setup_.certFile, setup_.keyFile);
         return WriteFile(Path("mosquitto.conf"), conf);
     }
 
