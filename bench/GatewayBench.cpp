@@ -26,10 +26,7 @@
 #include "gateway/BrokerProbe.h"
 #include "gateway/GatewayTopics.h"
 #include "gateway/RemoteSession.h"
-#include "messages/BoardKinds.h"
-#include "profile/ProfileFile.h"
-#include "registry/Board.h"
-#include "registry/BoardList.h"
+#include "gateway/SiteProfile.h"
 #include "support/MosquittoBroker.h"
 
 using namespace ornivel;
@@ -70,20 +67,12 @@ private:
     std::vector<quint16> ports_;
 };
 
-// A profile folder whose boards are on these ports (0: a port nothing listens on).
+// A profile folder whose boards are on these ports.
 QString MakeProfile(const QString& dir, const std::vector<quint16>& ports) {
     QDir().mkpath(dir);
-    BoardList list{ProfileFile(QDir(dir).filePath(QStringLiteral("ornivel.ini")))};
-    list.LoadBoards();
-    for (std::size_t i = 0; i < ports.size(); ++i) {
-        BoardFields f = BoardFields::AddDefaults();
-        f.Name = QStringLiteral("Табло %1").arg(i);
-        f.Mode = kModeTcp;
-        f.IPAdress = QStringLiteral("127.0.0.1");
-        f.TCPPort = ports[i] ? ports[i] : 9;
-        f.Type = kTextScreen;
-        list.AddBoard(f);
-    }
+    for (std::size_t i = 0; i < ports.size(); ++i)
+        test::AddTcpBoard(QDir(dir).filePath(QStringLiteral("ornivel.ini")),
+                          QStringLiteral("Табло %1").arg(i), ports[i]);
     return dir;
 }
 

@@ -112,11 +112,42 @@ std::map<int, RemoteBoard> SiteBoards(const std::vector<MqttMessage>& retained,
     return out;
 }
 
-std::map<int, RemoteBoard> RequireBoards(Connected& c, const QString& site) {
-    std::map<int, RemoteBoard> boards = SiteBoards(c.Retained({topics::Boards(site)}), site);
+// The site's boards; Failure when it has published none.
+std::map<int, RemoteBoard> RequireBoards(const std::vector<MqttMessage>& retained,
+                                         const QString& site) {
+    std::map<int, RemoteBoard> boards = SiteBoards(retained, site);
     if (boards.empty())
         throw Failure(QStringLiteral("site %1 has published no boards on the broker").arg(site));
     return boards;
+}
+
+// What `remote boards` and `remote status` start from: the site and its retained boards, read
+// with the gateway's presence and the boards' states when asked. nullopt after --help.
+struct SiteQuery {
+    QString site;
+    bool json = false;
+    std::vector<MqttMessage> retained;
+    std::map<int, RemoteBoard> boards; // never empty
+};
+
+std::optional<SiteQuery> QuerySite(const QString& summary, const QStringList& args,
+                                   bool withStates) {
+    CommandLine p(summary);
+    const RemoteOptions o;
+    o.AddTo(p, true);
+    if (!p.Parse(args))
+        return std::nullopt;
+    NoArguments(p);
+    SiteQuery q;
+    q.site = o.Site(p);
+    q.json = p.isSet(o.json);
+    Connected c(o.broker.Read(p));
+    std::vector<QByteArray> filters{topics::Boards(q.site)};
+    if (withStates)
+        filters.insert(filters.end(), {topics::Gateway(q.site), topics::StateFilter(q.site)});
+    q.retained = c.Retained(filters);
+    q.boards = RequireBoards(q.retained, q.site);
+    return q;
 }
 
 // "board 5 «Склад»"
@@ -147,22 +178,17 @@ int RunSites(const QStringList& args) {
 }
 
 int RunBoards(const QStringList& args) {
-    CommandLine p(kBoardsSummary);
-    const RemoteOptions o;
-    o.AddTo(p, true);
-    if (!p.Parse(args))
+    const std::optional<SiteQuery> q = QuerySite(kBoardsSummary, args, false);
+    if (!q)
         return kExitOk;
-    NoArguments(p);
-    const QString site = o.Site(p);
-    Connected c(o.broker.Read(p));
-    for (const auto& [number, board] : RequireBoards(c, site)) {
-        if (p.isSet(o.json)) {
-            QJsonObject fields = board.fields;
-            fields.insert(QStringLiteral("site"), site);
+    for (const auto& [number, board] : q->boards) {
+        const QJsonObject& f = board.fields;
+        if (q->json) {
+            QJsonObject fields = f;
+            fields.insert(QStringLiteral("site"), q->site);
             Print(fields);
             continue;
         }
-        const QJsonObject& f = board.fields;
         QTextStream(stdout) << QStringList{QString::number(number), board.name,
                                            QString::number(f.value(QStringLiteral("type")).toInt()),
                                            QString::number(f.value(QStringLiteral("rows")).toInt()),
@@ -175,21 +201,12 @@ int RunBoards(const QStringList& args) {
 }
 
 int RunStatus(const QStringList& args) {
-    CommandLine p(kStatusSummary);
-    const RemoteOptions o;
-    o.AddTo(p, true);
-    if (!p.Parse(args))
+    const std::optional<SiteQuery> q = QuerySite(kStatusSummary, args, true);
+    if (!q)
         return kExitOk;
-    NoArguments(p);
-    const QString site = o.Site(p);
-    Connected c(o.broker.Read(p));
-    const std::vector<MqttMessage> retained =
-        c.Retained({topics::Gateway(site), topics::Boards(site), topics::StateFilter(site)});
-    const std::map<int, RemoteBoard> boards = SiteBoards(retained, site);
-    if (boards.empty())
-        throw Failure(QStringLiteral("site %1 has published no boards on the broker").arg(site));
+    const QString& site = q->site;
     std::map<int, QJsonObject> states;
-    for (const MqttMessage& m : retained) {
+    for (const MqttMessage& m : q->retained) {
         const auto parts = topics::SplitTopic(m.topic);
         if (parts && parts->kind == u"state")
             if (const std::optional<int> n = ParseBoardNumber(parts->target))
@@ -198,9 +215,9 @@ int RunStatus(const QStringList& args) {
             std::fprintf(stderr, "ornivel-cli remote status: the gateway of site %s is %s\n",
                          qPrintable(site), m.payload.left(16).constData());
     }
-    for (const auto& [number, board] : boards) {
+    for (const auto& [number, board] : q->boards) {
         QJsonObject s = states[number];
-        if (p.isSet(o.json)) {
+        if (q->json) {
             s.insert(QStringLiteral("site"), site);
             s.insert(QStringLiteral("board"), number);
             Print(s);
@@ -274,7 +291,7 @@ public:
         if (failed > 0) {
             QStringList parts;
             for (const auto& [outcome, count] : failures)
-                parts << QStringLiteral("%1 %2").arg(outcome).arg(count);
+                parts << QStringLiteral("%1 %2").arg(outcome, QString::number(count));
             summary += QStringLiteral("; failed %1 (%2)").arg(failed).arg(parts.join(", "));
         }
         std::fprintf(stderr, "%s\n", qPrintable(summary));
@@ -407,7 +424,8 @@ int RunRemoteCommand(BoardVerb verb, const QString& summary, const QStringList& 
                              .arg(kMaxCommandBytes));
 
     Connected c(settings);
-    const std::map<int, RemoteBoard> boards = RequireBoards(c, site);
+    const std::map<int, RemoteBoard> boards =
+        RequireBoards(c.Retained({topics::Boards(site)}), site);
     const std::vector<int> chosen = ChosenBoards(p, board, all, boards);
     const QJsonValue id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     std::vector<QByteArray> commandTopics;

@@ -21,10 +21,8 @@
 #include "gateway/BrokerProbe.h"
 #include "gateway/GatewayTopics.h"
 #include "gateway/SequentialBoardRunner.h"
+#include "gateway/SiteProfile.h"
 #include "messages/BoardKinds.h"
-#include "profile/ProfileFile.h"
-#include "registry/Board.h"
-#include "registry/BoardList.h"
 #include "support/MosquittoBroker.h"
 
 namespace ornivel {
@@ -95,17 +93,7 @@ protected:
         return AddBoard(name, sims_.back()->Port());
     }
     int AddBoard(const QString& name, int port) {
-        BoardList list{ProfileFile(Settings())};
-        list.LoadBoards();
-        BoardFields f = BoardFields::AddDefaults();
-        f.Name = name;
-        f.Mode = kModeTcp;
-        f.IPAdress = QStringLiteral("127.0.0.1");
-        f.TCPPort = port;
-        f.Type = kTextScreen;
-        f.Height = kHeight16;
-        f.Width = 96;
-        return list.AddBoard(f).Number();
+        return test::AddTcpBoard(Settings(), name, port);
     }
     // A port nothing listens on.
     static int DeadPort() {
@@ -260,7 +248,7 @@ TEST_F(GatewayServiceTest, AnAllCommandAnswersForEveryBoardAndRetainsTheirStates
         QString::fromLatin1(
             QCryptographicHash::hash("Первая строка\nвторая", QCryptographicHash::Sha256).toHex()));
     EXPECT_TRUE(s.value("last_contact").isString());
-    for (const char* secret : {"NameBlueTooth", "PassBlueTooth", "password", "bluetooth"})
+    for (const char* secret : {"secret", "NameBlueTooth", "PassBlueTooth", "password"})
         EXPECT_FALSE(online->payload.contains(secret)) << secret;
     const auto offline = late.WaitFor(
         topics::State(kSite, dead),

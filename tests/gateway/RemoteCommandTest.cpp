@@ -14,10 +14,7 @@
 #include <vector>
 
 #include "boardsim/SimulatedBoardThread.h"
-#include "messages/BoardKinds.h"
-#include "profile/ProfileFile.h"
-#include "registry/Board.h"
-#include "registry/BoardList.h"
+#include "gateway/SiteProfile.h"
 #include "support/FileBytes.h"
 #include "support/MosquittoBroker.h"
 #include "support/RunProgram.h"
@@ -64,19 +61,7 @@ protected:
     }
 
     void AddBoard(const QString& name, int port) {
-        BoardList list{ProfileFile(QDir(Profile()).filePath(QStringLiteral("ornivel.ini")))};
-        list.LoadBoards();
-        BoardFields f = BoardFields::AddDefaults();
-        f.Name = name;
-        f.Mode = kModeTcp;
-        f.IPAdress = QStringLiteral("127.0.0.1");
-        f.TCPPort = port;
-        f.Type = kTextScreen;
-        f.Height = kHeight16;
-        f.Width = 96;
-        f.NameBlueTooth = QStringLiteral("bt-name-secret");
-        f.PassBlueTooth = QStringLiteral("bt-pass-secret");
-        list.AddBoard(f);
+        test::AddTcpBoard(QDir(Profile()).filePath(QStringLiteral("ornivel.ini")), name, port);
     }
     // Board 0 "Склад", live; board 1 "Цех", on a port nothing listens on.
     void AddTwoBoards() {
