@@ -363,10 +363,14 @@ TEST_F(GatewayServiceTest, ALoadItCannotTakeIsRefusedNotDropped) {
     StartGateway(&held, 2);
     auto desk = Desk();
     ASSERT_TRUE(Online(*desk));
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(desk->Publish(topics::Command(kSite, QString::number(board), "check"),
-                                  QStringLiteral(R"({"id":"f%1"})").arg(i).toUtf8()));
+    const auto publish = [&](int i) {
+        return desk->Publish(topics::Command(kSite, QString::number(board), "check"),
+                             QStringLiteral(R"({"id":"f%1"})").arg(i).toUtf8());
+    };
+    ASSERT_TRUE(publish(0));
     ASSERT_TRUE(held.Started(1));
+    for (int i = 1; i < 5; ++i)
+        ASSERT_TRUE(publish(i));
     // One is under way and two wait: the last two are refused at once.
     const QByteArray results = topics::Result(kSite, QString::number(board));
     for (const char* id : {"f3", "f4"}) {
