@@ -50,7 +50,6 @@ public:
             .arg(setup_.certFile.isEmpty() ? QStringLiteral("mqtt") : QStringLiteral("mqtts"))
             .arg(port_);
     }
-    QString Folder() const { return dir_.path(); }
 
     // Writes the configuration and starts the broker; true once it accepts connections (within
     // ten seconds).

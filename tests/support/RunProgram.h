@@ -61,8 +61,6 @@ public:
     // would.
     void Terminate() { process_.terminate(); }
     void Kill() { process_.kill(); }
-    // What it wrote to standard error so far.
-    QByteArray ReadErr() { return process_.readAllStandardError(); }
 
     // Waits until the program ends, killing it at the deadline.
     ProgramRun Finish() {
