@@ -44,7 +44,6 @@ public:
     MosquittoBroker(const MosquittoBroker&) = delete;
     MosquittoBroker& operator=(const MosquittoBroker&) = delete;
 
-    int Port() const { return port_; }
     QString Url() const {
         return QStringLiteral("%1://127.0.0.1:%2")
             .arg(setup_.certFile.isEmpty() ? QStringLiteral("mqtt") : QStringLiteral("mqtts"))
