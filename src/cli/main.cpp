@@ -10,8 +10,10 @@
 #include "cli/CommandLine.h"
 #include "cli/ConvertCommand.h"
 #include "cli/EmulateCommand.h"
+#include "cli/GatewayCommand.h"
 #include "cli/JournalCommands.h"
 #include "cli/LinkCommands.h"
+#include "cli/RemoteCommand.h"
 
 using namespace ornivel;
 
@@ -22,7 +24,7 @@ void PrintHelp(const CommandTable& table, FILE* to) {
     out << "Usage: ornivel-cli [--profile DIR] COMMAND [options]\n"
            "the LED board program's engine from the command line\n\nCommands:\n";
     for (const Command& c : table)
-        out << "  " << c.name.leftJustified(18) << c.summary << '\n';
+        out << "  " << c.name.leftJustified(20) << c.summary << '\n';
     out << "\nGlobal options, before or after the command:\n" << GlobalOptionsHelp();
 }
 
@@ -98,6 +100,8 @@ int main(int argc, char** argv) {
     RegisterLinkCommands(table);
     RegisterConvertCommands(table);
     RegisterJournalCommands(table);
+    RegisterGatewayCommand(table);
+    RegisterRemoteCommands(table);
 
     try {
         return Run(table, QCoreApplication::arguments().mid(1));

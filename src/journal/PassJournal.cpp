@@ -65,12 +65,14 @@ PassJournal::PassJournal(const QString& settingsFile, QString program, JournalWa
     : program_(std::move(program))
     , writer_(std::make_unique<JournalWriter>(OptionsFor(settingsFile, std::move(warn)))) {}
 
-void PassJournal::Record(const BoardResult& result) {
+void PassJournal::Record(const BoardResult& result, const QString& commandId) {
     // The window had no message editor to send from or read into: nothing was asked of the
     // board, so there is no request to keep (and no word on whether the board answers).
     if (result.boardOutcome == BoardOutcome::NoEditor)
         return;
-    writer_->Record(JournalEntryOf(result, program_));
+    JournalEntry entry = JournalEntryOf(result, program_);
+    entry.commandId = commandId;
+    writer_->Record(std::move(entry));
 }
 
 } // namespace ornivel

@@ -31,7 +31,8 @@ public:
 
     // Records one board's result; never blocks. A board the window had nothing to send to or
     // read for is not a request and is not kept.
-    void Record(const BoardResult& result);
+    // commandId: a site gateway's sender's id of the command; empty otherwise.
+    void Record(const BoardResult& result, const QString& commandId = {});
     // Writes what is queued (within about a second) and ends the writer.
     void Close() { writer_->Close(); }
 

@@ -16,7 +16,8 @@ set(expected
     share/icons/hicolor/scalable/apps/ornivel.svg
     share/man/man1/ornivel.1.gz share/man/man1/ornivel-cli.1.gz
     share/man/man1/ornivel-board-sim.1.gz
-    share/bash-completion/completions/ornivel-cli)
+    share/bash-completion/completions/ornivel-cli
+    lib/systemd/system/ornivel-gateway@.service)
 foreach(size 16 22 24 32 48 64 128 256)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/ornivel.png)
 endforeach()

@@ -59,6 +59,11 @@ public:
     // Whether it ends within `ms` (it is left running otherwise).
     bool EndsWithin(int ms) { return process_.waitForFinished(ms); }
 
+    // Asks the program to end (SIGTERM), or ends it at once (SIGKILL), as a service manager
+    // would.
+    void Terminate() { process_.terminate(); }
+    void Kill() { process_.kill(); }
+
     // Waits until the program ends, killing it at the deadline.
     ProgramRun Finish() {
         ProgramRun run;
