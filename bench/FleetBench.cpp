@@ -9,14 +9,17 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 
 #include "boardsim/SimulatedFleet.h"
+#include "journal/PassJournal.h"
 #include "link/FleetPass.h"
 #include "messages/BoardKinds.h"
 #include "messages/TaggedText.h"
@@ -49,6 +52,10 @@ struct PassFigures {
     int refused = 0;
     int other = 0;
     qint64 liveWorkMs = 0; // the time the boards done took, added up
+    // The journal, as the command line keeps it: the time the pass's threads spent handing the
+    // results over, and the time after the pass until the last batch was written.
+    qint64 recordNs = 0;
+    qint64 flushNs = 0;
 };
 
 PassFigures Pass(int boards, const std::map<int, SimulatedFleet::Kind>& kinds, int jobs,
@@ -79,12 +86,29 @@ PassFigures Pass(int boards, const std::map<int, SimulatedFleet::Kind>& kinds, i
         turn.inputs.message = &message;
         return true;
     };
+    QTemporaryDir profile;
+    PassJournal journal(profile.filePath(QStringLiteral("ornivel.ini")),
+                        QStringLiteral("bench_fleet"), [](const JournalWarning& w) {
+                            std::fprintf(stderr, "bench_fleet: %s\n", qPrintable(w.Text()));
+                        });
+    std::atomic<qint64> recordNs{0};
     FleetPass pass(std::move(plan));
+    pass.SetObserver([&](const BoardResult& r) {
+        QElapsedTimer t;
+        t.start();
+        journal.Record(r);
+        recordNs += t.nsecsElapsed();
+    });
     QElapsedTimer clock;
     clock.start();
     const std::vector<BoardResult> results = pass.Run();
     PassFigures f;
     f.wallMs = clock.elapsed();
+    QElapsedTimer flush;
+    flush.start();
+    journal.Close();
+    f.flushNs = flush.nsecsElapsed();
+    f.recordNs = recordNs;
     for (const BoardResult& r : results) {
         switch (r.outcome) {
         case OutcomeClass::Done:
@@ -143,5 +167,9 @@ int main(int argc, char** argv) {
     Print("10,000 live boards", large, QStringLiteral("<= 5 s"));
     std::printf("%-34s %8.1f MiB goal <= 100 MB (the whole process, simulated fleet included)\n",
                 "  peak resident memory", PeakResidentMiB());
+    std::printf("%-34s %8.4f ms  goal <= 0.1 ms (handing over %.4f ms on the pass's threads, "
+                "writing after the pass %.4f ms)\n",
+                "  journal per board", double(large.recordNs + large.flushNs) / 1e6 / 10000.0,
+                double(large.recordNs) / 1e6 / 10000.0, double(large.flushNs) / 1e6 / 10000.0);
     return 0;
 }
