@@ -279,6 +279,9 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
 MainWindow::~MainWindow() {
     // Before anything a pass reads goes.
     StopLinkWorker();
+    // The base class hides the dock as it closes the window, after this class's parts are gone:
+    // the dock must not reach back into them.
+    boardDock_->disconnect(this);
 }
 
 void MainWindow::ProcessRequests() {
