@@ -30,21 +30,29 @@ JournalEntry JournalEntryOf(const BoardResult& result, const QString& program) {
     return e;
 }
 
-void ApplyResult(BoardStatus& status, const BoardResult& result) {
-    const QDateTime at =
-        result.started.isValid() ? result.started : QDateTime::currentDateTimeUtc();
-    status.lastOutcome = result.outcome;
-    status.lastDetail = result.detail;
+void ApplyOutcome(BoardStatus& status, OutcomeClass outcome, const QString& detail,
+                  const QDateTime& at, const QString* sentTaggedText) {
+    status.lastOutcome = outcome;
+    status.lastDetail = detail;
     status.lastRequestTime = at;
-    if (const std::optional<bool> reached = ReachedBoard(result.outcome)) {
+    if (const std::optional<bool> reached = ReachedBoard(outcome)) {
         status.state = *reached ? BoardLinkState::Online : BoardLinkState::Offline;
         if (*reached)
             status.lastContact = at;
     }
-    if (result.request == Request::SendData && result.outcome == OutcomeClass::Done) {
-        status.lastMessageFirstLine = FirstLine(ToTaggedText(result.message));
+    if (sentTaggedText && outcome == OutcomeClass::Done) {
+        status.lastMessageFirstLine = FirstLine(*sentTaggedText);
         status.lastMessageTime = at;
     }
+}
+
+void ApplyResult(BoardStatus& status, const BoardResult& result) {
+    const QDateTime at =
+        result.started.isValid() ? result.started : QDateTime::currentDateTimeUtc();
+    const QString sent =
+        result.request == Request::SendData ? ToTaggedText(result.message) : QString();
+    ApplyOutcome(status, result.outcome, result.detail, at,
+                 result.request == Request::SendData ? &sent : nullptr);
 }
 
 namespace {

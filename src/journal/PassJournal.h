@@ -18,9 +18,13 @@ namespace ornivel {
 // tagged text, nothing else keeps one.
 JournalEntry JournalEntryOf(const BoardResult& result, const QString& program);
 
-// A board's status once this result is added, by the rule the journal's queries answer with:
-// the last request's outcome and time; online or offline by whether it reached the board (a
-// cancelled request changes neither); the last message the board took.
+// A board's status once a request that ended so, at `at`, is added, by the rule the journal's
+// queries answer with: the last request's outcome and time; online or offline by whether it
+// reached the board (a cancelled request changes neither); the last message the board took.
+// sentTaggedText: the message of a send, as tagged text; null for any other request.
+void ApplyOutcome(BoardStatus& status, OutcomeClass outcome, const QString& detail,
+                  const QDateTime& at, const QString* sentTaggedText);
+// The same for one board of a pass (at its start, or now for a board never started).
 void ApplyResult(BoardStatus& status, const BoardResult& result);
 
 class PassJournal {
