@@ -34,7 +34,7 @@ void RunFrames(benchmark::State& state, const QString& tagged) {
     StringEmu16Engine engine(Fonts(), int(state.range(0)),
                              [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 5)); });
     engine.Activate(ParseTaggedText(tagged));
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         benchmark::DoNotOptimize(engine.RunFrame());
     state.SetItemsProcessed(state.iterations());
 }

@@ -41,7 +41,7 @@ void BM_DrawnFrames(benchmark::State& state) {
     EmulatorRun8 run(LoadMessage(ParseTaggedText(text), type), widthDots, type, rows,
                      [now] { return now; });
     run.Start();
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         benchmark::DoNotOptimize(run.Frame());
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(QStringLiteral("%1 dots, %2 rows, %3")
@@ -63,7 +63,7 @@ void Boards(benchmark::internal::Benchmark* b) {
 void BM_EmulateCommandPeakMemory(benchmark::State& state) {
     const std::string height = std::to_string(state.range(0));
     long peakKb = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const pid_t pid = fork();
         if (pid == 0) {
             const int null = open("/dev/null", O_WRONLY);

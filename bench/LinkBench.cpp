@@ -85,7 +85,7 @@ void BM_TextFrameOverTcp(benchmark::State& state) {
     const Message m = ThousandByteMessage();
     const double cpu = ThreadCpuMs();
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         SendText(channel, m, 1, kTextScreen);
         if (channel.ErrorFlag() || board.WaitForLine(QStringLiteral("text")).isEmpty()) {
             state.SkipWithError("the board did not take the frame");
@@ -104,7 +104,7 @@ void BM_TextFrameWithConnect(benchmark::State& state) {
     const Message m = ThousandByteMessage();
     const double cpu = ThreadCpuMs();
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         if (!channel.OpenPort()) {
             state.SkipWithError("cannot connect to the simulated board");
             return;
@@ -133,7 +133,7 @@ void BM_TextFrameOverPty(benchmark::State& state) {
     }
     const Message m = ThousandByteMessage();
     const qint64 writes = ThreadWriteCalls();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         SendText(channel, m, 1, kTextScreen);
         if (channel.ErrorFlag() || board.WaitForLine(QStringLiteral("text")).isEmpty()) {
             state.SkipWithError("the board did not take the frame");

@@ -24,7 +24,7 @@ Message SampleMessage() {
 
 void BM_EncodeBoardBody(benchmark::State& state) {
     const Message m = SampleMessage();
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         benchmark::DoNotOptimize(EncodeBoardBody(m, kTextScreen));
     state.SetItemsProcessed(state.iterations() * qint64(m.size()));
 }

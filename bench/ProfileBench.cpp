@@ -40,7 +40,7 @@ private:
 
 void BM_LoadBoards(benchmark::State& state) {
     const Profile profile(int(state.range(0)));
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         BoardList list{ProfileFile(profile.Path())};
         list.LoadBoards();
         benchmark::DoNotOptimize(list.Boards().size());
@@ -53,7 +53,7 @@ void BM_AddIntoTenThousand(benchmark::State& state) {
     const Profile profile(10000);
     BoardList list{ProfileFile(profile.Path())};
     list.LoadBoards();
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         benchmark::DoNotOptimize(list.AddBoard(BoardFields::AddDefaults()).Number());
 }
 BENCHMARK(BM_AddIntoTenThousand)->Unit(benchmark::kMillisecond);
@@ -64,7 +64,7 @@ void BM_SetupTransactionAtTenThousand(benchmark::State& state) {
     list.LoadBoards();
     Board& board = *list.Boards()[5000];
     int width = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         BoardFields f = board.Fields();
         f.Name = QStringLiteral("Касса %1").arg(width);
         f.Width = ++width;
@@ -84,7 +84,7 @@ void BM_DocumentEditAtTenThousand(benchmark::State& state) {
     const Profile profile(10000);
     const QByteArray bytes = ReadAll(profile.Path());
     int width = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         IniDocument doc = IniDocument::Parse(bytes);
         doc.SetValue(BoardSection(5000), QStringLiteral("Width"), QString::number(++width));
         benchmark::DoNotOptimize(doc.Serialize().size());
@@ -96,7 +96,7 @@ BENCHMARK(BM_DocumentEditAtTenThousand)->Unit(benchmark::kMillisecond);
 void BM_FileReplaceAtTenThousand(benchmark::State& state) {
     const Profile profile(10000);
     const QByteArray bytes = ReadAll(profile.Path());
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         QSaveFile out(profile.Path());
         out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         out.write(bytes);

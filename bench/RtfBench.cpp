@@ -44,21 +44,21 @@ QByteArray OfficeStyle(const Message& m) {
 
 void BM_WriteRtf(benchmark::State& state) {
     const Message m = SampleMessage();
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         benchmark::DoNotOptimize(WriteRtf(m));
     state.SetItemsProcessed(state.iterations() * qint64(m.size()));
 }
 
 void BM_ReadRtf(benchmark::State& state) {
     const QByteArray rtf = WriteRtf(SampleMessage());
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         benchmark::DoNotOptimize(ReadRtf(rtf));
     state.SetBytesProcessed(state.iterations() * rtf.size());
 }
 
 void BM_ReadOfficeStyleRtf(benchmark::State& state) {
     const QByteArray rtf = OfficeStyle(SampleMessage());
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         benchmark::DoNotOptimize(ReadRtf(rtf));
     state.SetBytesProcessed(state.iterations() * rtf.size());
 }
@@ -70,7 +70,7 @@ void BM_ReadDeepNesting(benchmark::State& state) {
     for (int i = 1; i < depth; ++i)
         rtf += i % 2 ? "{\\f1 " : "{\\f0 ";
     rtf += "x" + QByteArray(depth, '}');
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         benchmark::DoNotOptimize(ReadRtf(rtf));
     state.SetItemsProcessed(state.iterations() * depth);
 }
@@ -82,7 +82,7 @@ void BM_ReadLargeDocument(benchmark::State& state) {
     while (rtf.size() < (50 << 20))
         rtf += "{" + text.sliced(1);
     rtf += '}';
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         benchmark::DoNotOptimize(ReadRtf(rtf));
     state.SetBytesProcessed(state.iterations() * rtf.size());
 }

@@ -8,7 +8,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QFrame>
-#include <QFuture>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -910,7 +910,19 @@ void MainWindow::LoadBoardStatuses() {
     const QString path = JournalPathBeside(setup_.settingsFile);
     // What the reading thread hands back: the statuses, or why there are none.
     using Answer = std::pair<std::vector<BoardStatus>, QString>;
-    QtConcurrent::run([path, numbers]() -> Answer {
+    // The answer comes through a watcher the window owns: a window closed before the journal
+    // answers takes the watcher with it, and the answer goes nowhere. (A continuation attached
+    // with then(this, …) would still be called for a window already gone.)
+    auto* watcher = new QFutureWatcher<Answer>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        const Answer answer = watcher->result();
+        watcher->deleteLater();
+        if (answer.second.isEmpty())
+            boardModel_->SetStatuses(answer.first);
+        else
+            boardModel_->StatusesUnreadable(answer.second);
+    });
+    watcher->setFuture(QtConcurrent::run([path, numbers]() -> Answer {
         if (!QFileInfo::exists(path))
             return {};
         try {
@@ -919,12 +931,7 @@ void MainWindow::LoadBoardStatuses() {
         } catch (const JournalError& e) {
             return {{}, QStringLiteral("Журнал обмена не прочитан: %1").arg(e.Reason())};
         }
-    }).then(this, [this](const Answer& answer) {
-        if (answer.second.isEmpty())
-            boardModel_->SetStatuses(answer.first);
-        else
-            boardModel_->StatusesUnreadable(answer.second);
-    });
+    }));
 }
 
 void MainWindow::ShowAbout() {
