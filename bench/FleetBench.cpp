@@ -1,7 +1,8 @@
 // Passes over a simulated fleet on loopback addresses, through the fleet engine, each run once,
 // its figures printed beside the goal: 1,000 boards of which 80 never complete a connect (limit
 // 3000 ms) and 20 refuse, with the bound a pass must keep; the 900 live boards alone; 10,000 live
-// boards with the peak resident memory of the pass. Not a Google Benchmark: the figures are the
+// boards with the peak resident memory of the pass; 10,000 boards with the same 100 bad ones
+// among them, against the same bound. Not a Google Benchmark: the figures are the
 // wall time of one pass each. Run it as it is (bench_fleet); --jobs N changes the connections at
 // a time (default 64).
 
@@ -148,17 +149,25 @@ int main(int argc, char** argv) {
     const int jobs = std::clamp(parser.value(jobsOption).toInt(), 1, kMaxTCPJobs);
     const Message message = ParseTaggedText(QStringLiteral("Склад <V1>открыт 9-18"));
 
-    std::map<int, SimulatedFleet::Kind> bad;
-    // Spread over the list, as dead boards are in a real one.
-    for (int i = 0; i < 100; ++i)
-        bad[1 + i * 10] = i < 80 ? SimulatedFleet::Kind::Dead : SimulatedFleet::Kind::Refusing;
+    // 80 dead boards and 20 that refuse, spread over the list as dead boards are in a real one.
+    const auto badOf = [](int boards) {
+        std::map<int, SimulatedFleet::Kind> bad;
+        const int every = boards / 100;
+        for (int i = 0; i < 100; ++i)
+            bad[1 + i * every] =
+                i < 80 ? SimulatedFleet::Kind::Dead : SimulatedFleet::Kind::Refusing;
+        return bad;
+    };
+    // What a pass with 80 dead boards must keep: the dead ones take the connect limit, `jobs` at a
+    // time, beside the live boards' work shared among the jobs, and 2 s to spare.
+    const auto boundOf = [jobs](const PassFigures& f) {
+        return std::ceil(80.0 / jobs) * 3.0 + double(f.liveWorkMs) / jobs / 1000.0 + 2.0;
+    };
     std::printf("bench_fleet: %d connections at a time, connect limit 3000 ms, loopback\n", jobs);
 
-    const PassFigures mixed = Pass(1000, bad, jobs, message);
-    const double boundS =
-        std::ceil(80.0 / jobs) * 3.0 + double(mixed.liveWorkMs) / jobs / 1000.0 + 2.0;
+    const PassFigures mixed = Pass(1000, badOf(1000), jobs, message);
     Print("1,000 boards (80 dead, 20 refuse)", mixed,
-          QStringLiteral("<= 10 s; bound %1 s").arg(boundS, 0, 'f', 2));
+          QStringLiteral("<= 10 s; bound %1 s").arg(boundOf(mixed), 0, 'f', 2));
 
     Print("900 live boards", Pass(900, {}, jobs, message), QStringLiteral("<= 1 s"));
 
@@ -171,5 +180,9 @@ int main(int argc, char** argv) {
                 "writing after the pass %.4f ms)\n",
                 "  journal per board", double(large.recordNs + large.flushNs) / 1e6 / 10000.0,
                 double(large.recordNs) / 1e6 / 10000.0, double(large.flushNs) / 1e6 / 10000.0);
+
+    const PassFigures fleet = Pass(10000, badOf(10000), jobs, message);
+    Print("10,000 boards (80 dead, 20 refuse)", fleet,
+          QStringLiteral("<= %1 s, the bound").arg(boundOf(fleet), 0, 'f', 2));
     return 0;
 }
