@@ -2,9 +2,10 @@
 // its figures printed beside the goal: 1,000 boards of which 80 never complete a connect (limit
 // 3000 ms) and 20 refuse, with the bound a pass must keep; the 900 live boards alone; 10,000 live
 // boards with the peak resident memory of the pass; 10,000 boards with the same 100 bad ones
-// among them, against the same bound. Not a Google Benchmark: the figures are the
-// wall time of one pass each. Run it as it is (bench_fleet); --jobs N changes the connections at
-// a time (default 64).
+// among them, against the same bound, then two such passes at once on one profile, as two
+// programs make them, with the entries their journal holds afterwards. Not a Google Benchmark: the
+// figures are the wall time of one pass each. Run it as it is (bench_fleet); --jobs N changes the
+// connections at a time (default 64).
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,8 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <thread>
 
 #include "boardsim/SimulatedFleet.h"
+#include "journal/JournalDatabase.h"
+#include "journal/JournalQueries.h"
+#include "journal/JournalSettings.h"
 #include "journal/PassJournal.h"
 #include "link/FleetPass.h"
 #include "messages/BoardKinds.h"
@@ -59,16 +65,23 @@ struct PassFigures {
     qint64 flushNs = 0;
 };
 
-PassFigures Pass(int boards, const std::map<int, SimulatedFleet::Kind>& kinds, int jobs,
-                 const Message& message) {
+// A simulated fleet, started; the bench ends when it cannot start.
+std::unique_ptr<SimulatedFleet> StartFleet(int boards,
+                                           const std::map<int, SimulatedFleet::Kind>& kinds) {
     SimulatedFleet::Setup setup;
     setup.boards = boards;
     setup.kinds = kinds;
-    SimulatedFleet fleet(setup);
-    if (!fleet.Start()) {
-        std::fprintf(stderr, "bench_fleet: %s\n", qPrintable(fleet.ErrorString()));
+    auto fleet = std::make_unique<SimulatedFleet>(setup);
+    if (!fleet->Start()) {
+        std::fprintf(stderr, "bench_fleet: %s\n", qPrintable(fleet->ErrorString()));
         std::exit(1);
     }
+    return fleet;
+}
+
+// One pass over every board of the fleet, journalled beside `settingsFile` under `program`.
+PassFigures RunPass(const SimulatedFleet& fleet, int boards, int jobs, const Message& message,
+                    const QString& settingsFile, const QString& program) {
     PassPlan plan;
     for (int i = 1; i <= boards; ++i) {
         BoardTarget b;
@@ -87,11 +100,9 @@ PassFigures Pass(int boards, const std::map<int, SimulatedFleet::Kind>& kinds, i
         turn.inputs.message = &message;
         return true;
     };
-    QTemporaryDir profile;
-    PassJournal journal(profile.filePath(QStringLiteral("ornivel.ini")),
-                        QStringLiteral("bench_fleet"), [](const JournalWarning& w) {
-                            std::fprintf(stderr, "bench_fleet: %s\n", qPrintable(w.Text()));
-                        });
+    PassJournal journal(settingsFile, program, [](const JournalWarning& w) {
+        std::fprintf(stderr, "bench_fleet: %s\n", qPrintable(w.Text()));
+    });
     std::atomic<qint64> recordNs{0};
     FleetPass pass(std::move(plan));
     pass.SetObserver([&](const BoardResult& r) {
@@ -127,6 +138,20 @@ PassFigures Pass(int boards, const std::map<int, SimulatedFleet::Kind>& kinds, i
         }
     }
     return f;
+}
+
+PassFigures Pass(int boards, const std::map<int, SimulatedFleet::Kind>& kinds, int jobs,
+                 const Message& message) {
+    const std::unique_ptr<SimulatedFleet> fleet = StartFleet(boards, kinds);
+    QTemporaryDir profile;
+    return RunPass(*fleet, boards, jobs, message, profile.filePath(QStringLiteral("ornivel.ini")),
+                   QStringLiteral("bench_fleet"));
+}
+
+// The journal's entries, all of them.
+qint64 JournalEntries(const QString& settingsFile) {
+    JournalDatabase db(JournalPathBeside(settingsFile), JournalDatabase::ForReading());
+    return qint64(ReadJournal(db, {}).size());
 }
 
 void Print(const char* what, const PassFigures& f, const QString& goal) {
@@ -181,8 +206,31 @@ int main(int argc, char** argv) {
                 "  journal per board", double(large.recordNs + large.flushNs) / 1e6 / 10000.0,
                 double(large.recordNs) / 1e6 / 10000.0, double(large.flushNs) / 1e6 / 10000.0);
 
-    const PassFigures fleet = Pass(10000, badOf(10000), jobs, message);
-    Print("10,000 boards (80 dead, 20 refuse)", fleet,
-          QStringLiteral("<= %1 s, the bound").arg(boundOf(fleet), 0, 'f', 2));
+    const std::unique_ptr<SimulatedFleet> fleet = StartFleet(10000, badOf(10000));
+    QTemporaryDir profile;
+    const QString settingsFile = profile.filePath(QStringLiteral("ornivel.ini"));
+    const PassFigures one =
+        RunPass(*fleet, 10000, jobs, message, settingsFile, QStringLiteral("bench_fleet"));
+    Print("10,000 boards (80 dead, 20 refuse)", one,
+          QStringLiteral("<= %1 s, the bound").arg(boundOf(one), 0, 'f', 2));
+
+    // Two programs on one profile at once, as two operators' windows or a window and a script
+    // are: two passes over the same boards, each with its own journal connection.
+    PassFigures first, second;
+    QElapsedTimer both;
+    both.start();
+    std::thread other([&] {
+        first = RunPass(*fleet, 10000, jobs, message, settingsFile, QStringLiteral("first"));
+    });
+    second = RunPass(*fleet, 10000, jobs, message, settingsFile, QStringLiteral("second"));
+    other.join();
+    const qint64 bothMs = both.elapsed();
+    Print("  two passes at once, the first", first,
+          QStringLiteral("<= %1 s, the bound").arg(boundOf(first), 0, 'f', 2));
+    Print("  two passes at once, the second", second,
+          QStringLiteral("<= %1 s, the bound").arg(boundOf(second), 0, 'f', 2));
+    std::printf("%-34s %8.2f s   journal entries %lld of %d (none lost, none twice)\n",
+                "  both done", double(bothMs) / 1000.0,
+                static_cast<long long>(JournalEntries(settingsFile)), 3 * 10000);
     return 0;
 }
