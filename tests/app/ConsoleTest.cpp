@@ -433,4 +433,29 @@ TEST_F(ConsoleTest, TheCloseSavesTheWorkspaceOnlyOnceTheStoredOneIsBack) {
     EXPECT_FALSE(console->WorkspaceMaySave()) << "another copy was saving it at the start";
 }
 
+TEST(RequestRefusal, SaysWhatIsMissingBeforeAnythingIsConnected) {
+    struct Case {
+        Request request;
+        int boards;
+        bool document;
+        const char* startsWith; // nullptr: served
+    };
+    const Case cases[] = {
+        {Request::SendData, 0, true, "Нет ни одного табло"},
+        {Request::SendData, 3, false, "Нет сообщения"},
+        {Request::SendData, 1, true, nullptr},
+        {Request::GetData, 1, false, "Некуда принять"},
+        {Request::GetData, 0, false, "Нет ни одного табло"},
+        {Request::SendTime, 1, false, nullptr},
+        {Request::SendTime, 0, true, "Нет ни одного табло"},
+    };
+    for (const Case& c : cases) {
+        const QString why = RequestRefusal(c.request, c.boards, c.document);
+        if (c.startsWith)
+            EXPECT_TRUE(why.startsWith(QString::fromUtf8(c.startsWith))) << qPrintable(why);
+        else
+            EXPECT_TRUE(why.isEmpty()) << qPrintable(why);
+    }
+}
+
 } // namespace

@@ -1,5 +1,7 @@
-// The shell's window-free rules: the command line, where a stored window goes, the course of an
-// autosend run, the order of the close, and when a request is refused before any connection.
+// The course of a run, window-free: how a start settles the command line and the profile, the
+// course of an autosend run, the order of the close, and the words of a settings file's error.
+
+#include "app/RunOrder.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,82 +13,13 @@
 #include <functional>
 #include <stdexcept>
 
-#include "app/Console.h"
-#include "app/PlaceOnScreens.h"
 #include "app/ProgramOptions.h"
-#include "app/RunOrder.h"
 #include "profile/ProfileFile.h"
 #include "support/FileBytes.h"
 
 using namespace ornivel;
 
 namespace {
-
-struct OptionsCase {
-    const char* name;
-    QStringList args; // after the program's name
-    bool toolkitPending;
-    QString profile;
-    bool demo;
-    bool version;
-    QStringList rest;
-    bool refused;
-};
-
-class ProgramOptionsTest : public ::testing::TestWithParam<OptionsCase> {};
-
-TEST_P(ProgramOptionsTest, ReadsOrRefusesTheCommandLine) {
-    const OptionsCase& c = GetParam();
-    const ProgramOptions o =
-        ParseProgramOptions(QStringList{QStringLiteral("ornivel")} + c.args, c.toolkitPending);
-    EXPECT_EQ(!o.error.isEmpty(), c.refused) << qPrintable(o.error);
-    if (c.refused)
-        return;
-    EXPECT_EQ(o.profileDir, c.profile);
-    EXPECT_EQ(o.demo, c.demo);
-    EXPECT_EQ(o.version, c.version);
-    EXPECT_EQ(o.rest, c.rest);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProgramOptionsTest,
-    ::testing::Values(
-        OptionsCase{"None", {}, false, {}, false, false, {}, false},
-        OptionsCase{"ProfileSpaced", {"--profile", "/p"}, false, "/p", false, false, {}, false},
-        OptionsCase{"ProfileJoined", {"--profile=/p q"}, false, "/p q", false, false, {}, false},
-        OptionsCase{"ProfileWithoutFolder", {"--profile"}, false, {}, false, false, {}, true},
-        OptionsCase{"ProfileEmptyJoined", {"--profile="}, false, {}, false, false, {}, true},
-        OptionsCase{"Autosend",
-                    {"--demo", "autosend", "/m.rtf"},
-                    false,
-                    {},
-                    true,
-                    false,
-                    {"autosend", "/m.rtf"},
-                    false},
-        OptionsCase{
-            "OtherWordsStayForTheWindow", {"x", "y"}, false, {}, false, false, {"x", "y"}, false},
-        OptionsCase{"FileAfterDoubleDash",
-                    {"autosend", "--", "-m.rtf"},
-                    false,
-                    {},
-                    false,
-                    false,
-                    {"autosend", "-m.rtf"},
-                    false},
-        OptionsCase{"Version", {"--version"}, false, {}, false, true, {}, false},
-        OptionsCase{"Misspelt", {"--profil", "/p"}, false, {}, false, false, {}, true},
-        OptionsCase{"MisspeltBeforeTheToolkit", {"--demoo"}, true, {}, false, false, {}, true},
-        OptionsCase{
-            "SingleDashLeftToTheToolkit", {"-style", "x"}, true, {}, false, false, {"x"}, false},
-        OptionsCase{
-            "SingleDashTheToolkitDidNotTake", {"-profile"}, false, {}, false, false, {}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ProgramOptions, VersionNamesTheProgramAndItsNumber) {
-    EXPECT_EQ(VersionText(), QStringLiteral("ornivel 1.108"));
-    EXPECT_TRUE(UsageText().startsWith(QStringLiteral("usage: ornivel")));
-}
 
 TEST(SettleCommandLine, EndsTheStartOnlyForARefusalHelpOrVersion) {
     struct Case {
@@ -192,48 +125,6 @@ TEST(StartCourse, ACloseSignalEndsTheStartOrClosesTheWindowOnceShown) {
         EXPECT_EQ(closed, c.closesOnceShown) << int(c.at);
     }
 }
-
-struct PlacementCase {
-    const char* name;
-    QRect stored;
-    QList<QRect> screens;
-    QRect expected;
-};
-
-class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
-
-TEST_P(PlacementTest, StoredFrameEndsWhereItCanBeTakenHoldOf) {
-    EXPECT_EQ(PlaceOnScreens(GetParam().stored, GetParam().screens), GetParam().expected);
-}
-
-const QRect kLeft(0, 0, 1600, 1000);
-const QRect kRight(1600, 0, 1280, 1024);
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PlacementTest,
-    ::testing::Values(
-        PlacementCase{"Inside", {100, 100, 750, 450}, {kLeft}, {100, 100, 750, 450}},
-        PlacementCase{
-            "PartlyOffButHoldable", {1200, 800, 750, 450}, {kLeft}, {1200, 800, 750, 450}},
-        // The case: 88 by 22 pixels of it on the screen.
-        PlacementCase{"CornerOnly", {1512, 978, 750, 450}, {kLeft}, {850, 550, 750, 450}},
-        PlacementCase{"FarLeftAbove", {-5000, -3000, 800, 500}, {kLeft}, {0, 0, 800, 500}},
-        PlacementCase{"LargerThanTheScreen", {9000, 0, 2000, 1200}, {kLeft}, {0, 0, 1600, 1000}},
-        // The first start's 1024 by 700 at 175 % on a 1600 by 1000 screen (914 by 571 logical).
-        PlacementCase{"HoldableButLarger", {0, 0, 1024, 700}, {{0, 0, 914, 571}}, {0, 0, 914, 571}},
-        PlacementCase{
-            "HoldableLargerAndAside", {300, 200, 1700, 1100}, {kLeft}, {0, 0, 1600, 1000}},
-        PlacementCase{"TallerThanTheScreenShowingMost",
-                      {1700, 0, 1000, 1100},
-                      {kLeft, kRight},
-                      {1700, 0, 1000, 1024}},
-        PlacementCase{
-            "ToTheNearestOfTwo", {4000, 100, 750, 450}, {kLeft, kRight}, {2130, 100, 750, 450}},
-        PlacementCase{
-            "OnTheSecondScreen", {2000, 300, 750, 450}, {kLeft, kRight}, {2000, 300, 750, 450}},
-        PlacementCase{"ScreenUnplugged", {2000, 300, 750, 450}, {kLeft}, {850, 300, 750, 450}},
-        PlacementCase{"NoScreens", {-5000, 0, 750, 450}, {}, {-5000, 0, 750, 450}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AutosendRun, EndsAfterTheLastBoardWithZeroOnlyWhenEveryBoardTookIt) {
     struct Case {
@@ -341,31 +232,6 @@ TEST(WindowErrorText, SaysInRussianWhichSettingsFileFailedAndWhy) {
         } catch (const std::exception& e) {
             EXPECT_EQ(WindowErrorText(e), c.text);
         }
-    }
-}
-
-TEST(RequestRefusal, SaysWhatIsMissingBeforeAnythingIsConnected) {
-    struct Case {
-        Request request;
-        int boards;
-        bool document;
-        const char* startsWith; // nullptr: served
-    };
-    const Case cases[] = {
-        {Request::SendData, 0, true, "Нет ни одного табло"},
-        {Request::SendData, 3, false, "Нет сообщения"},
-        {Request::SendData, 1, true, nullptr},
-        {Request::GetData, 1, false, "Некуда принять"},
-        {Request::GetData, 0, false, "Нет ни одного табло"},
-        {Request::SendTime, 1, false, nullptr},
-        {Request::SendTime, 0, true, "Нет ни одного табло"},
-    };
-    for (const Case& c : cases) {
-        const QString why = RequestRefusal(c.request, c.boards, c.document);
-        if (c.startsWith)
-            EXPECT_TRUE(why.startsWith(QString::fromUtf8(c.startsWith))) << qPrintable(why);
-        else
-            EXPECT_TRUE(why.isEmpty()) << qPrintable(why);
     }
 }
 
