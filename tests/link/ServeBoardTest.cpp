@@ -335,7 +335,8 @@ public:
         port_ = ntohs(at.sin_port);
         for (int i = 0; i < 3; ++i) { // more than the queue holds
             const int fill = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            ::connect(fill, reinterpret_cast<sockaddr*>(&at), len);
+            // Non-blocking: the connect is under way or queued, whatever it returns now.
+            static_cast<void>(::connect(fill, reinterpret_cast<sockaddr*>(&at), len));
             fills_.push_back(fill);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the queue fills up
