@@ -81,6 +81,8 @@ public:
     void UpdatePortTimer();
 
     BoardTableModel& BoardTable() { return *boardModel_; }
+    // Ticks while the periodic check is on, every "CheckEveryMinutes".
+    const QTimer& PeriodicCheckTimer() const { return checkTimer_; }
     BoardTablePanel& BoardPanel() { return *boardPanel_; }
 
     // The general error report: a message box with the error's text; the program goes on.
@@ -160,7 +162,9 @@ private:
     // Raises a request through the console, with the active document's message: for the ribbon
     // tab's boards, or for these boards of the table.
     void RaiseRequest(Request request);
-    void RaiseRequestFor(const std::vector<int>& boards, Request request);
+    void RaiseRequestFor(const std::vector<int>& boards, std::optional<Request> request);
+    // The periodic check's interval, in minutes (0: off), for the rest of the run.
+    void SetCheckInterval(int minutes);
     // A board of a pass has been or is being served; the pass has ended.
     void ShowPassProgress(const DispatchProgress& progress);
     void PassEnded();
@@ -257,6 +261,7 @@ private:
 
     QTimer portTimer_;
     QTimer restoreTimer_;
+    QTimer checkTimer_; // the periodic check of every board; stopped while it is off
 
     QString demoText_;
     bool loadingBoards_ = false; // LoadBoardTabs builds the rows and tabs once the list is in
