@@ -147,6 +147,39 @@ QByteArray BoardsFile(const QStringList& names, quint16 port, int activePage = 0
     return doc.Serialize();
 }
 
+// A fleet of `boards` boards, those named of the kind given, the rest live.
+SimulatedFleet::Setup FleetOf(int boards, const std::map<int, SimulatedFleet::Kind>& kinds) {
+    SimulatedFleet::Setup setup;
+    setup.boards = boards;
+    setup.kinds = kinds;
+    return setup;
+}
+
+// Boards 1 to `boards` of a simulated fleet, each at its own address, and the TCP boards a
+// pass serves at a time.
+QByteArray FleetBoardsFile(const SimulatedFleet& fleet, int boards, int jobs) {
+    IniDocument doc = IniDocument::Parse({});
+    for (int i = 1; i <= boards; ++i) {
+        BoardFields f = BoardFields::AddDefaults();
+        f.Name = QStringLiteral("Борт %1").arg(i);
+        f.Mode = kModeTcp;
+        f.IPAdress = fleet.AddressOf(i);
+        f.TCPPort = fleet.Port();
+        WriteRecord(doc, BoardSection(i), f, BoardKeys());
+    }
+    doc.SetValue(QStringLiteral("Param1"), QStringLiteral("TCPJobs"), QString::number(jobs));
+    return doc.Serialize();
+}
+
+// The table's words for each board's state and last outcome, by board number.
+std::map<int, std::pair<QString, QString>> TableWords(const BoardTableModel& model) {
+    std::map<int, std::pair<QString, QString>> words;
+    for (int row = 0; row < model.rowCount(); ++row)
+        words[model.NumberAt(row)] = {model.index(row, BoardTableModel::State).data().toString(),
+                                      model.index(row, BoardTableModel::Result).data().toString()};
+    return words;
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() { Start(); }
@@ -176,6 +209,15 @@ protected:
         ASSERT_TRUE(
             test::WriteFileBytes(dir.filePath("ornivel.ini"), BoardsFile(names, port, activePage)));
         Start();
+    }
+
+    // A new window on the boards of a simulated fleet (FleetBoardsFile), shown.
+    void StartWithFleet(const SimulatedFleet& fleet, int boards, int jobs) {
+        form.reset();
+        ASSERT_TRUE(test::WriteFileBytes(dir.filePath("ornivel.ini"),
+                                         FleetBoardsFile(fleet, boards, jobs)));
+        Start();
+        form->show();
     }
 
     // Closes the window (its close writes the settings and the workspace) and makes a new one.
@@ -1441,62 +1483,23 @@ TEST_F(MainWindowTest, ADeletedBoardDropsFromTheTableAndItsSelection) {
     EXPECT_EQ(Control<Ribbon>("CommandRibbon")->IndexOf(QStringLiteral("ID2")), -1);
 }
 
-namespace {
-
-// Boards 1 to kinds.size() of a simulated fleet, each at its own address, and the TCP boards a
-// pass serves at a time.
-// A fleet of `boards` boards, those named of the kind given, the rest live.
-SimulatedFleet::Setup FleetOf(int boards, const std::map<int, SimulatedFleet::Kind>& kinds) {
-    SimulatedFleet::Setup setup;
-    setup.boards = boards;
-    setup.kinds = kinds;
-    return setup;
-}
-
-QByteArray FleetBoardsFile(const SimulatedFleet& fleet, int boards, int jobs) {
-    IniDocument doc = IniDocument::Parse({});
-    for (int i = 1; i <= boards; ++i) {
-        BoardFields f = BoardFields::AddDefaults();
-        f.Name = QStringLiteral("Борт %1").arg(i);
-        f.Mode = kModeTcp;
-        f.IPAdress = fleet.AddressOf(i);
-        f.TCPPort = fleet.Port();
-        WriteRecord(doc, BoardSection(i), f, BoardKeys());
-    }
-    doc.SetValue(QStringLiteral("Param1"), QStringLiteral("TCPJobs"), QString::number(jobs));
-    return doc.Serialize();
-}
-
-// The table's words for each board's state and last outcome, by board number.
-std::map<int, std::pair<QString, QString>> TableWords(const BoardTableModel& model) {
-    std::map<int, std::pair<QString, QString>> words;
-    for (int row = 0; row < model.rowCount(); ++row)
-        words[model.NumberAt(row)] = {model.index(row, BoardTableModel::State).data().toString(),
-                                      model.index(row, BoardTableModel::Result).data().toString()};
-    return words;
-}
-
-} // namespace
-
 TEST_F(MainWindowTest, TheCheckOnTheSelectionFeedsTheTableAndAsksNothing) {
-    SimulatedFleet fleet(FleetOf(3, {{3, SimulatedFleet::Kind::Refusing}}));
+    using Kind = SimulatedFleet::Kind;
+    SimulatedFleet fleet(FleetOf(3, {{2, Kind::Refusing}, {3, Kind::Refusing}}));
     ASSERT_TRUE(fleet.Start()) << fleet.ErrorString().toStdString();
-    form.reset();
-    ASSERT_TRUE(test::WriteFileBytes(dir.filePath("ornivel.ini"), FleetBoardsFile(fleet, 3, 64)));
-    Start();
-    form->show();
+    StartWithFleet(fleet, 3, 64);
     form->BoardPanel().Table()->selectAll();
     const AnsweredBoxes boxes;
     Control<QToolButton>("TableCheck")->click();
     auto* summary = Control<QPlainTextEdit>("PassSummary");
     ASSERT_TRUE(WaitUntil([&] { return !summary->toPlainText().isEmpty(); }));
-    EXPECT_EQ(summary->toPlainText(), QStringLiteral("На связи 2 из 3\nотказ в соединении: Борт 3"))
+    EXPECT_EQ(summary->toPlainText(), QStringLiteral("На связи 1 из 3\nнет связи: Борт 2, Борт 3"))
         << summary->toPlainText().toStdString();
     EXPECT_TRUE(boxes.Texts().isEmpty()) << "a check changes nothing and asks nothing";
     using Words = std::pair<QString, QString>;
     EXPECT_EQ(TableWords(form->BoardTable()),
               (std::map<int, Words>{{1, {"на связи", "готово"}},
-                                    {2, {"на связи", "готово"}},
+                                    {2, {"нет связи", "отказ в соединении"}},
                                     {3, {"нет связи", "отказ в соединении"}}}));
     for (int board = 1; board <= 3; ++board)
         EXPECT_TRUE(fleet.Received(board).isEmpty()) << "nothing sent to board " << board;
@@ -1506,8 +1509,7 @@ TEST_F(MainWindowTest, TheCheckOnTheSelectionFeedsTheTableAndAsksNothing) {
     summary->clear();
     Control<QToolButton>("RetryFailedButton")->click();
     ASSERT_TRUE(WaitUntil([&] { return !summary->toPlainText().isEmpty(); }));
-    EXPECT_EQ(summary->toPlainText(),
-              QStringLiteral("На связи 0 из 1\nотказ в соединении: Борт 3"));
+    EXPECT_EQ(summary->toPlainText(), QStringLiteral("На связи 0 из 2\nнет связи: Борт 2, Борт 3"));
     ASSERT_TRUE(WaitUntil([&] { return Control<QProgressBar>("PassBar")->isHidden(); }));
     form.reset();
     Start();
@@ -1520,10 +1522,7 @@ TEST_F(MainWindowTest, TheCheckOnTheSelectionFeedsTheTableAndAsksNothing) {
 TEST_F(MainWindowTest, ThePeriodicCheckIsKeptAndProbesEveryBoardQuietly) {
     SimulatedFleet fleet(FleetOf(2, {{2, SimulatedFleet::Kind::Refusing}}));
     ASSERT_TRUE(fleet.Start()) << fleet.ErrorString().toStdString();
-    form.reset();
-    ASSERT_TRUE(test::WriteFileBytes(dir.filePath("ornivel.ini"), FleetBoardsFile(fleet, 2, 64)));
-    Start();
-    form->show();
+    StartWithFleet(fleet, 2, 64);
     ASSERT_TRUE(WaitUntil([&] { return !form->WorkspaceRestorePending(); }));
     EXPECT_FALSE(form->PeriodicCheckTimer().isActive()) << "off by default";
     auto* every = Control<QSpinBox>("CheckEveryMinutes");
@@ -1566,11 +1565,8 @@ TEST_F(MainWindowTest, StopEndsAPassOverDeadBoardsAndItsBoardsShowCancelled) {
     SimulatedFleet fleet(FleetOf(
         6, {{2, Kind::Dead}, {3, Kind::Dead}, {4, Kind::Dead}, {5, Kind::Dead}, {6, Kind::Dead}}));
     ASSERT_TRUE(fleet.Start()) << fleet.ErrorString().toStdString();
-    form.reset();
     // One board at a time: board 1 answers, board 2 hangs in its connect, 3 to 6 wait.
-    ASSERT_TRUE(test::WriteFileBytes(dir.filePath("ornivel.ini"), FleetBoardsFile(fleet, 6, 1)));
-    Start();
-    form->show();
+    StartWithFleet(fleet, 6, 1);
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     ASSERT_TRUE(WaitUntil([&] { return !form->WorkspaceRestorePending(); }));
