@@ -876,11 +876,22 @@ void MainWindow::ShowPassProgress(const DispatchProgress& progress) {
         progressLabel_->setToolTip({});
         return;
     }
-    // A pass over several boards: a bar and the counts, not a line per board.
-    const auto now = PassProgress::Clock::now();
+    // A pass over several boards: a bar and the counts, not a line per board. The boards come
+    // in batches of hundreds; the widgets show each batch once, after it.
     if (progress.index == 1 && progress.outcome == BoardOutcome::Serving)
         passStopped_ = false;
-    pass_.Board(progress, now);
+    pass_.Board(progress, PassProgress::Clock::now());
+    if (progress.outcome == BoardOutcome::Serving)
+        lastStarted_ = progress;
+    if (!std::exchange(passShownLater_, true))
+        QMetaObject::invokeMethod(this, &MainWindow::ShowPassCounts, Qt::QueuedConnection);
+}
+
+void MainWindow::ShowPassCounts() {
+    passShownLater_ = false;
+    if (!pass_.Active())
+        return;
+    const auto now = PassProgress::Clock::now();
     passBar_->setRange(0, pass_.Count());
     passBar_->setValue(pass_.Done() + pass_.Failed());
     const QString text = pass_.Text(now);
@@ -889,8 +900,9 @@ void MainWindow::ShowPassProgress(const DispatchProgress& progress) {
     passBar_->show();
     stopButton_->show();
     stopPassAction_->setEnabled(!passStopped_);
-    if (progress.outcome == BoardOutcome::Serving && !passStopped_)
-        progressLabel_->setText(DispatchProgressText(progress));
+    if (lastStarted_ && !passStopped_)
+        progressLabel_->setText(DispatchProgressText(*lastStarted_));
+    lastStarted_.reset();
 }
 
 void MainWindow::PassEnded() {

@@ -167,6 +167,8 @@ private:
     void SetCheckInterval(int minutes);
     // A board of a pass has been or is being served; the pass has ended.
     void ShowPassProgress(const DispatchProgress& progress);
+    // The bar, its counts and the board last started, once for every batch of boards.
+    void ShowPassCounts();
     void PassEnded();
     void StopPass();
     // The boards of a pass finished since the last call, into the board table.
@@ -226,6 +228,8 @@ private:
     QToolButton* stopButton_ = nullptr;
     PassProgress pass_;
     bool passStopped_ = false;
+    bool passShownLater_ = false;                 // ShowPassCounts is queued
+    std::optional<DispatchProgress> lastStarted_; // the board last started, not shown yet
 
     RibbonGroup* groupFile_ = nullptr;
     RibbonGroup* groupClipboard_ = nullptr;
