@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -130,9 +131,19 @@ std::vector<double> TimeSearch(const QString& folder) {
     return times;
 }
 
+// The CPU time the calling thread has used, in milliseconds.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct PassFigures {
     double longestGapMs = 0; // between two ticks of a 5 ms timer on the UI thread
     double p99GapMs = 0;
+    // The most CPU the UI thread used between two ticks: its own work, where a gap also holds
+    // the time the system gave other threads (the pass's, on a machine of few cores).
+    double longestBusyMs = 0;
     double passMs = 0; // from the click to the pass's bar gone
     int boards = 0;
     int dead = 0;
@@ -166,6 +177,8 @@ PassFigures TimePass(int boards, int dead) {
     auto* bar = main.findChild<QProgressBar*>(QStringLiteral("PassBar"));
 
     std::vector<double> gaps;
+    double busiest = 0;
+    double cpuAtTick = ThreadCpuMs();
     QElapsedTimer sinceTick;
     QElapsedTimer pass;
     QEventLoop loop;
@@ -176,6 +189,9 @@ PassFigures TimePass(int boards, int dead) {
     QObject::connect(&tick, &QTimer::timeout, [&] {
         gaps.push_back(double(sinceTick.nsecsElapsed()) / 1e6);
         sinceTick.start();
+        const double cpu = ThreadCpuMs();
+        busiest = std::max(busiest, cpu - cpuAtTick);
+        cpuAtTick = cpu;
         started = started || bar->isVisible();
         if (started && bar->isHidden())
             loop.quit();
@@ -192,6 +208,7 @@ PassFigures TimePass(int boards, int dead) {
     std::sort(gaps.begin(), gaps.end());
     f.longestGapMs = gaps.back();
     f.p99GapMs = gaps[gaps.size() * 99 / 100];
+    f.longestBusyMs = busiest;
     main.hide();
     return f;
 }
@@ -243,10 +260,10 @@ int main(int argc, char** argv) {
     const int dead = std::clamp(parser.value("dead").toInt(), 0, passBoards);
     for (int i = 0; passBoards > 0 && i < std::max(1, parser.value("passes").toInt()); ++i) {
         const PassFigures f = TimePass(passBoards, dead);
-        std::printf("check of %d boards (%d dead) from the board table: pass %.0f ms; UI thread: "
-                    "longest gap between 5 ms ticks %.1f ms (goal <= 50 ms), 99th percentile "
-                    "%.1f ms\n",
-                    f.boards, f.dead, f.passMs, f.longestGapMs, f.p99GapMs);
+        std::printf("check of %d boards (%d dead) from the board table: pass %.0f ms\n"
+                    "  UI thread: longest gap between 5 ms ticks %.1f ms (goal <= 50 ms), 99th "
+                    "percentile %.1f ms; most CPU of its own between two ticks %.1f ms\n",
+                    f.boards, f.dead, f.passMs, f.longestGapMs, f.p99GapMs, f.longestBusyMs);
     }
     return 0;
 }
