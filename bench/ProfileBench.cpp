@@ -1,8 +1,9 @@
 // The settings file with many boards: loading the board list (one read, one parse, every board
-// record), adding a board to a file of 10,000 (one locked transaction: read, choose the number,
-// write every key, replace the file) and one board setup transaction at 10,000 boards; and the two
-// shares of a transaction at 10,000 boards apart: the document's parse, edit and serialisation in
-// memory, and the write of the new file (temporary file, fsync, rename).
+// record), the file read and parsed alone, adding a board to a file of 10,000 (one locked
+// transaction: read, choose the number, write every key, replace the file) and one board setup
+// transaction at 10,000 boards; and the two shares of a transaction at 10,000 boards apart: the
+// document's parse, edit and serialisation in memory, and the write of the new file (temporary
+// file, fsync, rename).
 
 #include <QFile>
 #include <QSaveFile>
@@ -48,6 +49,15 @@ void BM_LoadBoards(benchmark::State& state) {
     state.SetLabel(std::to_string(state.range(0)) + " boards");
 }
 BENCHMARK(BM_LoadBoards)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The file read and parsed alone, as each part of the start-up that reads a key of its own does.
+void BM_LoadFileAtTenThousand(benchmark::State& state) {
+    const Profile profile(10000);
+    const ProfileFile file(profile.Path());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(file.Load().HasSection(QStringLiteral("Param1")));
+}
+BENCHMARK(BM_LoadFileAtTenThousand)->Unit(benchmark::kMillisecond);
 
 void BM_AddIntoTenThousand(benchmark::State& state) {
     const Profile profile(10000);

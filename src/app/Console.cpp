@@ -9,12 +9,12 @@
 
 namespace ornivel {
 
-QString RequestRefusal(Request request, int boards, bool hasDocument) {
+QString RequestRefusal(std::optional<Request> request, int boards, bool hasDocument) {
     if (boards <= 0)
         return QStringLiteral("Нет ни одного табло. Добавьте табло кнопкой «Добавить табло».");
-    if (hasDocument)
+    if (hasDocument || !request)
         return {};
-    switch (request) {
+    switch (*request) {
     case Request::SendData:
         return QStringLiteral("Нет сообщения для отправки: создайте или откройте документ.");
     case Request::GetData:
@@ -27,10 +27,10 @@ QString RequestRefusal(Request request, int boards, bool hasDocument) {
     return {};
 }
 
-QString FleetChangeQuestion(Request request, int boards, int brightness) {
-    if (boards <= 1)
+QString FleetChangeQuestion(std::optional<Request> request, int boards, int brightness) {
+    if (boards <= 1 || !request)
         return {};
-    switch (request) {
+    switch (*request) {
     case Request::SendTime:
         return QStringLiteral("Установить время на %1 табло?").arg(boards);
     case Request::SendBright:
@@ -98,7 +98,7 @@ void Console::PassEnds() {
 
 void Console::ForgetWithdrawnRequest() {
     // Withdrawn before a pass took it: its boards hold nothing back any more.
-    if (!requests_.First())
+    if (!requests_.Any())
         raisedFor_.reset();
 }
 
@@ -114,11 +114,11 @@ bool Console::Raise(Request request, const Message* editorMessage) {
     return RaiseFor(selection_, request, editorMessage);
 }
 
-bool Console::RaiseFor(const BoardSelection& boards, Request request,
+bool Console::RaiseFor(const BoardSelection& boards, std::optional<Request> request,
                        const Message* editorMessage) {
     // One pass at a time over several boards: a second would be dropped when the first ends, or
     // would go to the boards of the first.
-    if (SeveralBoardsPassUnderWay() || (raisedFor_ && requests_.First() && *raisedFor_ != boards)) {
+    if (SeveralBoardsPassUnderWay() || (raisedFor_ && requests_.Any() && *raisedFor_ != boards)) {
         setup_.prompts.tell(kPassUnderWayText);
         return false;
     }
@@ -151,9 +151,19 @@ void Console::DecideBlueTooth(bool send) {
     }
 }
 
-void Console::Post(const BoardSelection& boards, Request request) {
+bool Console::RaisePeriodicCheck() {
+    if (passUnderWay_ || requests_.Any() || boards_.Boards().empty())
+        return false;
+    Post(BoardSelection::All(), kCheck);
+    return true;
+}
+
+void Console::Post(const BoardSelection& boards, std::optional<Request> request) {
     raisedFor_ = boards;
-    requests_.Raise(request);
+    if (request)
+        requests_.Raise(*request);
+    else
+        requests_.RaiseCheck();
     setup_.postPass();
 }
 

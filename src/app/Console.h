@@ -22,13 +22,14 @@
 
 namespace ornivel {
 
-// Why a request cannot be served, said before anything is connected; empty when it can.
-// boards: how many boards the selection reaches; hasDocument: a document window of that
-// selection is active (the message to send, or the window a read-back fills).
-QString RequestRefusal(Request request, int boards, bool hasDocument);
+// Why a request (or the check, kCheck) cannot be served, said before anything is connected;
+// empty when it can. boards: how many boards the selection reaches; hasDocument: a document
+// window of that selection is active (the message to send, or the window a read-back fills).
+QString RequestRefusal(std::optional<Request> request, int boards, bool hasDocument);
 // The question a change of the boards' own settings (clock, brightness, Bluetooth) asks before it
-// goes to more than one board ("Установить яркость 120 на 300 табло?"); empty when it asks none.
-QString FleetChangeQuestion(Request request, int boards, int brightness);
+// goes to more than one board ("Установить яркость 120 на 300 табло?"); empty when it asks none,
+// as for the check, which changes nothing.
+QString FleetChangeQuestion(std::optional<Request> request, int boards, int brightness);
 // The question before a board is deleted, naming it: "Удалить табло «Склад» (№ 7)?".
 QString DeleteBoardQuestion(int number, const QString& name);
 // What a command raised while a pass over several boards runs is told.
@@ -102,11 +103,16 @@ public:
     // cannot show is sent only when the operator says yes. Each raise queues a dispatcher pass.
     // editorMessage: the active document's message, null when none is active. True when raised.
     bool Raise(Request request, const Message* editorMessage);
-    // The same for these boards (the board table's selection) rather than the ribbon tab's.
-    // Clock, brightness and Bluetooth for more than one board are raised only when the operator
-    // says yes. While a pass over several boards runs, or a request for other boards waits for
-    // its pass, a raise is refused with kPassUnderWayText.
-    bool RaiseFor(const BoardSelection& boards, Request request, const Message* editorMessage);
+    // The same for these boards (the board table's selection) rather than the ribbon tab's, and
+    // for the check (kCheck) as well. Clock, brightness and Bluetooth for more than one board are
+    // raised only when the operator says yes. While a pass over several boards runs, or a
+    // request for other boards waits for its pass, a raise is refused with kPassUnderWayText.
+    bool RaiseFor(const BoardSelection& boards, std::optional<Request> request,
+                  const Message* editorMessage);
+    // The periodic check of every board: raised only when no pass runs, nothing waits for one
+    // and the list has a board; otherwise nothing happens (the next tick tries again). It never
+    // tells or asks the operator anything. True when raised.
+    bool RaisePeriodicCheck();
     // Copies of these boards, in list order.
     std::vector<BoardTarget> TargetsOf(const BoardSelection& boards) const;
 
@@ -155,8 +161,8 @@ public:
 private:
     // Forgets the boards of a request raised and withdrawn before a pass took it.
     void ForgetWithdrawnRequest();
-    // Marks the request for these boards pending and queues a pass for it.
-    void Post(const BoardSelection& boards, Request request);
+    // Marks the request (or the check) for these boards pending and queues a pass for it.
+    void Post(const BoardSelection& boards, std::optional<Request> request);
 
     ConsoleSetup setup_;
     BoardList boards_;

@@ -29,8 +29,8 @@ public:
     int Done() const { return done_; }
     int Failed() const { return int(failed_.size()); }
     int Remaining() const { return count_ - done_ - Failed(); }
-    // The request the pass serves.
-    Request Of() const { return request_; }
+    // The request the pass serves (kCheck: the reachability check).
+    std::optional<Request> Of() const { return request_; }
     // The boards it failed on, in the order they failed.
     const std::vector<int>& FailedBoards() const { return failed_; }
     // The time left at the pace so far; nullopt before the first board is served.
@@ -40,7 +40,7 @@ public:
 
 private:
     bool active_ = false;
-    Request request_ = Request::SendData;
+    std::optional<Request> request_ = Request::SendData;
     int count_ = 0;
     int done_ = 0;
     std::vector<int> failed_;

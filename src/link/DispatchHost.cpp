@@ -8,8 +8,10 @@
 namespace ornivel {
 namespace {
 
-QString RequestText(Request request) {
-    switch (request) {
+QString RequestText(std::optional<Request> request) {
+    if (!request)
+        return QStringLiteral("проверка связи");
+    switch (*request) {
     case Request::SendData:
         return QStringLiteral("отправка сообщения");
     case Request::GetData:
@@ -29,7 +31,8 @@ QString OutcomeText(const DispatchProgress& p) {
     case BoardOutcome::Serving:
         return RequestText(p.request) + QStringLiteral("…");
     case BoardOutcome::Done:
-        return RequestText(p.request) + QStringLiteral(": готово");
+        return p.request ? RequestText(p.request) + QStringLiteral(": готово")
+                         : QStringLiteral("на связи");
     case BoardOutcome::NotReached:
         return QStringLiteral("нет связи");
     case BoardOutcome::WriteFailed:
@@ -48,8 +51,10 @@ QString OutcomeText(const DispatchProgress& p) {
     return QStringLiteral("окно сообщения закрыто, ответ не вставлен");
 }
 
-QString DoneText(Request request) {
-    switch (request) {
+QString DoneText(std::optional<Request> request) {
+    if (!request)
+        return QStringLiteral("На связи");
+    switch (*request) {
     case Request::SendData:
         return QStringLiteral("Отправлено");
     case Request::GetData:

@@ -39,7 +39,7 @@ struct DispatchSnapshot {
 
 // One board of a request: board index of count (from 1), before it is served and after.
 struct DispatchProgress {
-    Request request = Request::SendData;
+    std::optional<Request> request = Request::SendData; // kCheck: a reachability check
     int index = 0;
     int count = 0;
     int boardNumber = 0;

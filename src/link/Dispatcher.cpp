@@ -16,16 +16,17 @@ Dispatcher::Dispatcher(LinkChannel& channel, PendingRequests& requests, Dispatch
     , makeChannel_(std::move(makeChannel)) {}
 
 void Dispatcher::ProcessRequests() {
-    if (!requests_.First())
+    if (!requests_.Any())
         return;
     DispatchSnapshot snapshot;
     if (!handOver_->Run([&] { snapshot = host_.TakeSnapshot(); }))
         return;
     const bool oneBoard = snapshot.selection.OneBoard().has_value();
     const int count = int(snapshot.targets.size());
-    // Withdrawn while the window was read: nothing to serve.
+    // Withdrawn while the window was read: nothing to serve. The check comes after every request.
     const std::optional<Request> first = requests_.First();
-    if (!first)
+    const bool check = !first && requests_.CheckPending();
+    if (!first && !check)
         return;
     stopAsked_ = false; // a stop asked before this pass was for an earlier one
     std::vector<DispatchProgress> served;
@@ -40,19 +41,27 @@ void Dispatcher::ProcessRequests() {
         plan.jobs = plan.settings.TCPJobs;
         plan.makeChannel = makeChannel_;
         plan.prepare = [&](BoardTurn& turn) {
-            // Taken as the board's turn comes: a request withdrawn meanwhile is not served.
-            turn.request = requests_.First();
-            if (!turn.request)
-                return false;
-            if (oneBoard)
-                requests_.Clear(*turn.request);
+            // Taken as the board's turn comes: a request withdrawn meanwhile is not served. A check
+            // stays a check to its end: a request raised meanwhile waits for a pass of its own.
+            if (check) {
+                if (!requests_.CheckPending())
+                    return false;
+                if (oneBoard)
+                    requests_.ClearCheck();
+            } else {
+                turn.request = requests_.First();
+                if (!turn.request)
+                    return false;
+                if (oneBoard)
+                    requests_.Clear(*turn.request);
+            }
             turn.inputs.address = snapshot.address;
             turn.inputs.brightness = snapshot.brightness;
             if (snapshot.editor)
                 turn.inputs.message = &snapshot.editor->message;
             turn.keepReply = snapshot.editor.has_value();
             const std::lock_guard guard(startedMutex);
-            started.push_back({*turn.request, int(turn.index) + 1, count, turn.board.number,
+            started.push_back({turn.request, int(turn.index) + 1, count, turn.board.number,
                                turn.board.name, BoardOutcome::Serving});
             return true;
         };
@@ -87,9 +96,9 @@ void Dispatcher::Show(const std::vector<DispatchProgress>& started,
     std::vector<DispatchProgress> shown;
     for (const BoardResult& r : finished) {
         // A board the pass never served has nothing to show.
-        if (r.boardOutcome == BoardOutcome::Serving || !r.request)
+        if (r.boardOutcome == BoardOutcome::Serving)
             continue;
-        shown.push_back({*r.request, int(r.index) + 1, int(snapshot.targets.size()), r.boardNumber,
+        shown.push_back({r.request, int(r.index) + 1, int(snapshot.targets.size()), r.boardNumber,
                          r.boardName, r.boardOutcome});
     }
     if (started.empty() && shown.empty())
@@ -99,7 +108,7 @@ void Dispatcher::Show(const std::vector<DispatchProgress>& started,
             host_.ShowProgress(progress);
         std::size_t at = 0;
         for (const BoardResult& r : finished) {
-            if (r.boardOutcome == BoardOutcome::Serving || !r.request)
+            if (r.boardOutcome == BoardOutcome::Serving)
                 continue;
             DispatchProgress& progress = shown[at++];
             if (!r.readBack.IsEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
-// The request dispatcher: one pass serves the first pending request for the boards the
-// selection stands for through the fleet engine (FleetPass): every board or a set, served side
+// The request dispatcher: one pass serves the first pending request (with none pending, the
+// check) for the boards the selection stands for through the fleet engine (FleetPass): every
+// board or a set, served side
 // by side as the engine allows, then every request is cleared; one board: its request is cleared
 // before it is connected, and a number of no board serves and clears nothing. A board whose
 // request was withdrawn before its turn is not served, and each board takes the first request

@@ -7,6 +7,9 @@ unsigned Bit(Request request) {
     return 1U << unsigned(request);
 }
 
+// Above every request's bit.
+constexpr unsigned kCheckBit = 1U << 31;
+
 } // namespace
 
 void PendingRequests::Raise(Request request) {
@@ -31,6 +34,18 @@ std::optional<Request> PendingRequests::First() const {
         if (bits & Bit(r))
             return r;
     return std::nullopt;
+}
+
+void PendingRequests::RaiseCheck() {
+    bits_.fetch_or(kCheckBit);
+}
+
+void PendingRequests::ClearCheck() {
+    bits_.fetch_and(~kCheckBit);
+}
+
+bool PendingRequests::CheckPending() const {
+    return (bits_.load() & kCheckBit) != 0;
 }
 
 } // namespace ornivel

@@ -36,6 +36,35 @@ bool IsLineEnd(char16_t c) {
     return c == u'\n' || c == u'\r';
 }
 
+// The trimmed key and the unquoted value of a key line; nullopt for a comment or any other line.
+std::optional<std::pair<QStringView, QStringView>> SplitKeyLine(QStringView text) {
+    const QStringView t = text.trimmed();
+    if (t.startsWith(u';'))
+        return std::nullopt;
+    const qsizetype eq = t.indexOf(u'=');
+    if (eq <= 0)
+        return std::nullopt;
+    QStringView v = t.sliced(eq + 1).trimmed();
+    if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+        v = v.sliced(1, v.size() - 2);
+    return std::pair{t.left(eq).trimmed(), v};
+}
+
+// Calls line(text) for every line of the text, without its line end (CR LF, CR or LF).
+template <typename Each>
+void ForEachLine(QStringView text, Each line) {
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !IsLineEnd(text[end].unicode()))
+            ++end;
+        line(text.sliced(start, end - start));
+        if (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 QString IniDocument::DecodeRange(qsizetype from, qsizetype to) const {
@@ -61,17 +90,10 @@ QString IniDocument::DecodeRange(qsizetype from, qsizetype to) const {
 IniDocument::Line IniDocument::MakeLine(const QString& text) {
     Line line;
     line.text = text;
-    const QStringView t = QStringView(text).trimmed();
-    if (t.startsWith(u';'))
-        return line;
-    const qsizetype eq = t.indexOf(u'=');
-    if (eq > 0) {
+    if (const auto split = SplitKeyLine(text)) {
         line.isKey = true;
-        line.key = t.left(eq).trimmed().toString();
-        QStringView v = t.sliced(eq + 1).trimmed();
-        if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
-            v = v.sliced(1, v.size() - 2);
-        line.value = v.toString();
+        line.key = split->first.toString();
+        line.value = split->second.toString();
     }
     return line;
 }
@@ -79,20 +101,29 @@ IniDocument::Line IniDocument::MakeLine(const QString& text) {
 std::vector<IniDocument::Line>& IniDocument::Lines(const Section& s) const {
     if (!s.lines) {
         std::vector<Line> lines;
-        const QString text = DecodeRange(s.bodyBegin, s.end);
-        qsizetype start = 0;
-        while (start < text.size()) {
-            qsizetype end = start;
-            while (end < text.size() && !IsLineEnd(text[end].unicode()))
-                ++end;
-            lines.push_back(MakeLine(text.mid(start, end - start)));
-            if (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n')
-                ++end;
-            start = end + 1;
-        }
+        ForEachLine(DecodeRange(s.bodyBegin, s.end),
+                    [&](QStringView line) { lines.push_back(MakeLine(line.toString())); });
         s.lines = std::move(lines);
     }
     return *s.lines;
+}
+
+void IniDocument::VisitKeys(
+    const QString& section,
+    const std::function<void(QStringView key, QStringView value)>& visit) const {
+    const Section* s = Find(section);
+    if (!s)
+        return;
+    if (s->lines) {
+        for (const Line& line : *s->lines)
+            if (line.isKey)
+                visit(line.key, line.value);
+        return;
+    }
+    ForEachLine(DecodeRange(s->bodyBegin, s->end), [&](QStringView line) {
+        if (const auto split = SplitKeyLine(line))
+            visit(split->first, split->second);
+    });
 }
 
 QString IniDocument::SectionText(const Section& s) const {
@@ -344,20 +375,20 @@ void IniDocument::EraseSection(const QString& section) {
     modified_ = true;
 }
 
-std::optional<int> ParseProfileInteger(const QString& text) {
-    QString t = text.trimmed();
+std::optional<int> ParseProfileInteger(QStringView text) {
+    QStringView t = text.trimmed();
     bool negative = false;
     if (t.startsWith(u'-') || t.startsWith(u'+')) {
         negative = t.front() == u'-';
-        t.remove(0, 1);
+        t = t.sliced(1);
     }
     int base = 10;
     if (t.startsWith(u'$')) {
         base = 16;
-        t.remove(0, 1);
+        t = t.sliced(1);
     } else if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
         base = 16;
-        t.remove(0, 2);
+        t = t.sliced(2);
     }
     if (t.isEmpty() || t.front() == u'-' || t.front() == u'+')
         return std::nullopt;

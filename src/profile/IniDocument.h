@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,12 @@ public:
     bool HasSection(const QString& section) const { return Find(section) != nullptr; }
     QStringList Keys(const QString& section) const;
     std::optional<QString> Value(const QString& section, const QString& key) const;
+    // Every key line of the section (the first of that name), in file order, as Keys and Value
+    // read them: the trimmed key and the unquoted value, valid only during the call. One pass
+    // over the section's text that keeps nothing, so a reader that takes a whole record does
+    // not parse the section into lines first.
+    void VisitKeys(const QString& section,
+                   const std::function<void(QStringView key, QStringView value)>& visit) const;
 
     // Line breaks in the value are written as blanks, so a value never spans lines. Setting a
     // key to a value that reads the same as the one it holds changes nothing.
@@ -92,6 +99,6 @@ private:
 
 // Integer rules of the profile readers: optional sign, decimal, or hexadecimal after "0x" or
 // "$". nullopt for anything else (blank, junk, out of 32-bit range).
-std::optional<int> ParseProfileInteger(const QString& text);
+std::optional<int> ParseProfileInteger(QStringView text);
 
 } // namespace ornivel

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <bitset>
 #include <optional>
 #include <span>
 #include <variant>
@@ -27,28 +28,48 @@ struct ProfileKey {
     Field field;
 };
 
+// The most keys a record's table may have.
+inline constexpr std::size_t kMaxRecordKeys = 64;
+
+// One pass over the section's lines (IniDocument::VisitKeys): each key line fills the field its
+// key names, the first line of a key counting, as a lookup of that key would find it.
 template <typename Record, typename Field = AnyProfileField<Record>>
 Record ReadRecord(const IniDocument& doc, const QString& section, const Record& defaults,
                   std::span<const ProfileKey<Record, Field>> keys) {
+    Q_ASSERT(keys.size() <= kMaxRecordKeys);
     Record r = defaults;
-    for (const ProfileKey<Record, Field>& k : keys) {
-        const QString key = QLatin1String(k.name);
-        std::visit(
-            [&](auto member) {
-                using T = std::remove_cvref_t<decltype(r.*member)>;
-                if constexpr (std::is_same_v<T, QString>)
-                    r.*member = ReadString(doc, section, key, defaults.*member);
-                else if constexpr (std::is_same_v<T, int>)
-                    r.*member = ReadInteger(doc, section, key, defaults.*member);
-                else if constexpr (std::is_same_v<T, bool>)
-                    r.*member = ReadBool(doc, section, key, defaults.*member);
-                else if (const std::optional<QString> v = doc.Value(section, key))
-                    r.*member = ParseProfileInteger(*v);
-                else
-                    r.*member = defaults.*member;
-            },
-            k.field);
-    }
+    std::bitset<kMaxRecordKeys> taken;
+    std::size_t next = 0; // a section written from the table has its keys in the table's order
+    doc.VisitKeys(section, [&](QStringView key, QStringView value) {
+        for (std::size_t n = 0; n < keys.size(); ++n) {
+            const std::size_t i = (next + n) % keys.size();
+            const QLatin1StringView name(keys[i].name);
+            if (key.size() != name.size() || key.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            next = i + 1;
+            if (taken[i])
+                return;
+            taken.set(i);
+            std::visit(
+                [&](auto member) {
+                    using T = std::remove_cvref_t<decltype(r.*member)>;
+                    if constexpr (std::is_same_v<T, QString>) {
+                        // The default's text is shared rather than copied: most records keep it.
+                        if (value != defaults.*member)
+                            r.*member = value.toString();
+                    } else if constexpr (std::is_same_v<T, int>) {
+                        r.*member = ParseProfileInteger(value).value_or(defaults.*member);
+                    } else if constexpr (std::is_same_v<T, bool>) {
+                        r.*member =
+                            ParseProfileInteger(value).value_or(defaults.*member ? 1 : 0) != 0;
+                    } else {
+                        r.*member = ParseProfileInteger(value);
+                    }
+                },
+                keys[i].field);
+            return;
+        }
+    });
     return r;
 }
 

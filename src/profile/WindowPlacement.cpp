@@ -8,6 +8,7 @@ namespace {
 const QString kWindowsSection = QStringLiteral("Windows");
 const QString kPaletteWidthKey = QStringLiteral("PaletteWidth");
 const QString kPreviewKey = QStringLiteral("Preview");
+const QString kCheckEveryKey = QStringLiteral("CheckEveryMinutes");
 
 using WindowKey = ProfileKey<WindowPlacement, std::variant<int WindowPlacement::*>>;
 
@@ -41,6 +42,15 @@ void SaveWindowPlacement(ProfileFile& profile, const WindowPlacement& placement)
         if (placement.Preview)
             doc.SetValue(kWindowsSection, kPreviewKey, ProfileBoolText(*placement.Preview));
     });
+}
+
+int ReadCheckEveryMinutes(const IniDocument& doc) {
+    const int minutes = ReadInteger(doc, kWindowsSection, kCheckEveryKey, 0);
+    return minutes >= 0 && minutes <= kMaxCheckEveryMinutes ? minutes : 0;
+}
+
+void SaveCheckEveryMinutes(ProfileFile& profile, int minutes) {
+    profile.WriteInteger(kWindowsSection, kCheckEveryKey, minutes);
 }
 
 } // namespace ornivel

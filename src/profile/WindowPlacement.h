@@ -1,6 +1,7 @@
 #pragma once
-// Where the main window stands, how wide the operator made the effects palette and whether the
-// document windows show their preview: the section "Windows" of the settings file. Plain data.
+// Where the main window stands, how wide the operator made the effects palette, whether the
+// document windows show their preview and how often every board is checked: the section
+// "Windows" of the settings file. Plain data.
 
 #include <optional>
 
@@ -25,5 +26,13 @@ struct WindowPlacement {
 WindowPlacement ReadWindowPlacement(const IniDocument& doc, const WindowPlacement& current);
 // Every key in one transaction; throws ProfileWriteError when the file refuses.
 void SaveWindowPlacement(ProfileFile& profile, const WindowPlacement& placement);
+
+// The periodic check of every board: "CheckEveryMinutes", the minutes from one check to the
+// next; 0 or missing: off. A value that is not a whole number from 0 to kMaxCheckEveryMinutes
+// (a day) reads as off.
+inline constexpr int kMaxCheckEveryMinutes = 24 * 60;
+int ReadCheckEveryMinutes(const IniDocument& doc);
+// One transaction; throws ProfileWriteError when the file refuses.
+void SaveCheckEveryMinutes(ProfileFile& profile, int minutes);
 
 } // namespace ornivel

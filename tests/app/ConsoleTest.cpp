@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "link/PendingRequests.h"
@@ -260,8 +261,9 @@ TEST_F(ConsoleTest, APassOverSeveralBoardsRefusesTheNextUntilItEndsOrIsStopped) 
 TEST_F(ConsoleTest, AFleetWideChangeAsksNamingTheBoardsAndTheValue) {
     brightness = 35;
     answer = false;
-    const std::tuple<BoardSelection, Request, const char*> cases[] = {
+    const std::tuple<BoardSelection, std::optional<Request>, const char*> cases[] = {
         {BoardSelection::Set({2, 5}), Request::SendBright, "Установить яркость 35 на 2 табло?"},
+        {BoardSelection::All(), kCheck, nullptr}, // changes nothing on the boards
         {BoardSelection::All(), Request::SendTime, "Установить время на 3 табло?"},
         {BoardSelection::Set({2, 5, 7, 404}), Request::SendBlueTooth,
          "Отправить настройки BlueTooth на 3 табло?"},
@@ -269,7 +271,7 @@ TEST_F(ConsoleTest, AFleetWideChangeAsksNamingTheBoardsAndTheValue) {
         {BoardSelection::One(7), Request::SendTime, nullptr},
     };
     for (const auto& [boards, request, question] : cases) {
-        SCOPED_TRACE(int(request));
+        SCOPED_TRACE(request ? int(*request) : -1);
         asked.clear();
         posts = 0;
         const bool raised = console->RaiseFor(boards, request, nullptr);
@@ -277,10 +279,92 @@ TEST_F(ConsoleTest, AFleetWideChangeAsksNamingTheBoardsAndTheValue) {
         EXPECT_EQ(raised, question == nullptr) << "a No raises nothing";
         EXPECT_EQ(posts, raised ? 1 : 0);
         console->Requests().ClearAll();
+        console->PassEnds();
     }
     EXPECT_EQ(DeleteBoardQuestion(7, QStringLiteral(" Склад ")),
               QStringLiteral("Удалить табло «Склад» (№ 7)?"));
     EXPECT_EQ(DeleteBoardQuestion(2, QStringLiteral("  ")), QStringLiteral("Удалить табло 2?"));
+}
+
+TEST_F(ConsoleTest, TheCheckGoesToTheTablesBoardsAndIsRefusedAsEveryRequestIs) {
+    ASSERT_TRUE(console->RaiseFor(BoardSelection::Set({2, 5}), kCheck, nullptr));
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_TRUE(console->Requests().CheckPending());
+    EXPECT_FALSE(console->Requests().First()) << "no request beside it";
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(console->BeginPass(), BoardSelection::Set({2, 5}));
+    EXPECT_FALSE(console->RaiseFor(BoardSelection::Set({7}), kCheck, nullptr));
+    EXPECT_EQ(told, QStringList{kPassUnderWayText});
+    console->StopPass();
+    EXPECT_FALSE(console->Requests().Any()) << "a stop withdraws the check too";
+    console->PassEnds();
+    told.clear();
+    EXPECT_FALSE(console->RaiseFor(BoardSelection::Set({404}), kCheck, nullptr));
+    EXPECT_EQ(told, QStringList{QStringLiteral(
+                        "Нет ни одного табло. Добавьте табло кнопкой «Добавить табло».")});
+}
+
+// The periodic check starts only on a console with nothing to do, and says nothing when it does
+// not: a tick while anything runs or waits adds nothing, so nothing piles up.
+TEST_F(ConsoleTest, ThePeriodicCheckStartsOnlyWhenNothingRunsOrWaits) {
+    const Message message = ParseTaggedText(QStringLiteral("A"));
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        bool raised;
+    };
+    const Case cases[] = {
+        {"idle", [] {}, true},
+        {"a pass over every board runs",
+         [&] {
+             console->Raise(Request::SendData, &message);
+             console->BeginPass();
+         },
+         false},
+        {"a pass over one board runs",
+         [&] {
+             console->RaiseFor(BoardSelection::One(7), Request::SendTime, nullptr);
+             console->BeginPass();
+             console->Requests().ClearAll(); // served as its turn came
+         },
+         false},
+        {"a request waits for its pass",
+         [&] { console->RaiseFor(BoardSelection::One(2), Request::GetData, &message); }, false},
+        {"a check waits for its pass", [&] { console->RaisePeriodicCheck(); }, false},
+        {"the check of a stopped pass is withdrawn",
+         [&] {
+             console->RaisePeriodicCheck();
+             console->BeginPass();
+             console->StopPass();
+             console->PassEnds();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        console->Requests().ClearAll();
+        console->PassEnds();
+        c.before();
+        told.clear();
+        asked.clear();
+        posts = 0;
+        EXPECT_EQ(console->RaisePeriodicCheck(), c.raised);
+        EXPECT_EQ(posts, c.raised ? 1 : 0);
+        EXPECT_TRUE(told.isEmpty());
+        EXPECT_TRUE(asked.isEmpty());
+        if (c.raised) {
+            EXPECT_TRUE(console->Requests().CheckPending());
+            EXPECT_EQ(console->BeginPass(), BoardSelection::All());
+        }
+    }
+    console->Requests().ClearAll();
+    console->PassEnds();
+    for (const int board : {7, 2, 5})
+        console->Boards().DeleteBoard(board);
+    posts = 0;
+    EXPECT_FALSE(console->RaisePeriodicCheck()) << "no board: nothing to check, nothing said";
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_EQ(posts, 0);
 }
 
 TEST_F(ConsoleTest, TheStoredActivePageIsTheBoardsPlaceInTheList) {

@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSlider>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -46,6 +47,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sys/file.h>
 #include <sys/types.h>
@@ -63,6 +65,7 @@
 #include "app/ui/Ribbon.h"
 #include "app/ui/SignalCloser.h"
 #include "boardsim/SimulatedBoardThread.h"
+#include "boardsim/SimulatedFleet.h"
 #include "emulator/ui/MessagePreview.h"
 #include "link/ServiceFrames.h"
 #include "link/TextFrames.h"
@@ -144,6 +147,39 @@ QByteArray BoardsFile(const QStringList& names, quint16 port, int activePage = 0
     return doc.Serialize();
 }
 
+// A fleet of `boards` boards, those named of the kind given, the rest live.
+SimulatedFleet::Setup FleetOf(int boards, const std::map<int, SimulatedFleet::Kind>& kinds) {
+    SimulatedFleet::Setup setup;
+    setup.boards = boards;
+    setup.kinds = kinds;
+    return setup;
+}
+
+// Boards 1 to `boards` of a simulated fleet, each at its own address, and the TCP boards a
+// pass serves at a time.
+QByteArray FleetBoardsFile(const SimulatedFleet& fleet, int boards, int jobs) {
+    IniDocument doc = IniDocument::Parse({});
+    for (int i = 1; i <= boards; ++i) {
+        BoardFields f = BoardFields::AddDefaults();
+        f.Name = QStringLiteral("Борт %1").arg(i);
+        f.Mode = kModeTcp;
+        f.IPAdress = fleet.AddressOf(i);
+        f.TCPPort = fleet.Port();
+        WriteRecord(doc, BoardSection(i), f, BoardKeys());
+    }
+    doc.SetValue(QStringLiteral("Param1"), QStringLiteral("TCPJobs"), QString::number(jobs));
+    return doc.Serialize();
+}
+
+// The table's words for each board's state and last outcome, by board number.
+std::map<int, std::pair<QString, QString>> TableWords(const BoardTableModel& model) {
+    std::map<int, std::pair<QString, QString>> words;
+    for (int row = 0; row < model.rowCount(); ++row)
+        words[model.NumberAt(row)] = {model.index(row, BoardTableModel::State).data().toString(),
+                                      model.index(row, BoardTableModel::Result).data().toString()};
+    return words;
+}
+
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() { Start(); }
@@ -173,6 +209,15 @@ protected:
         ASSERT_TRUE(
             test::WriteFileBytes(dir.filePath("ornivel.ini"), BoardsFile(names, port, activePage)));
         Start();
+    }
+
+    // A new window on the boards of a simulated fleet (FleetBoardsFile), shown.
+    void StartWithFleet(const SimulatedFleet& fleet, int boards, int jobs) {
+        form.reset();
+        ASSERT_TRUE(test::WriteFileBytes(dir.filePath("ornivel.ini"),
+                                         FleetBoardsFile(fleet, boards, jobs)));
+        Start();
+        form->show();
     }
 
     // Closes the window (its close writes the settings and the workspace) and makes a new one.
@@ -1436,4 +1481,139 @@ TEST_F(MainWindowTest, ADeletedBoardDropsFromTheTableAndItsSelection) {
     EXPECT_EQ(form->BoardTable().rowCount(), 2);
     EXPECT_FALSE(Settings().contains("[TBL2]"));
     EXPECT_EQ(Control<Ribbon>("CommandRibbon")->IndexOf(QStringLiteral("ID2")), -1);
+}
+
+TEST_F(MainWindowTest, TheCheckOnTheSelectionFeedsTheTableAndAsksNothing) {
+    using Kind = SimulatedFleet::Kind;
+    SimulatedFleet fleet(FleetOf(3, {{2, Kind::Refusing}, {3, Kind::Refusing}}));
+    ASSERT_TRUE(fleet.Start()) << fleet.ErrorString().toStdString();
+    StartWithFleet(fleet, 3, 64);
+    form->BoardPanel().Table()->selectAll();
+    const AnsweredBoxes boxes;
+    Control<QToolButton>("TableCheck")->click();
+    auto* summary = Control<QPlainTextEdit>("PassSummary");
+    ASSERT_TRUE(WaitUntil([&] { return !summary->toPlainText().isEmpty(); }));
+    EXPECT_EQ(summary->toPlainText(), QStringLiteral("На связи 1 из 3\nнет связи: Борт 2, Борт 3"))
+        << summary->toPlainText().toStdString();
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << "a check changes nothing and asks nothing";
+    using Words = std::pair<QString, QString>;
+    EXPECT_EQ(TableWords(form->BoardTable()),
+              (std::map<int, Words>{{1, {"на связи", "готово"}},
+                                    {2, {"нет связи", "отказ в соединении"}},
+                                    {3, {"нет связи", "отказ в соединении"}}}));
+    for (int board = 1; board <= 3; ++board)
+        EXPECT_TRUE(fleet.Received(board).isEmpty()) << "nothing sent to board " << board;
+
+    // The journal has the check for the next start, and "Повторить" checks again.
+    ASSERT_TRUE(WaitUntil([&] { return Control<QProgressBar>("PassBar")->isHidden(); }));
+    summary->clear();
+    Control<QToolButton>("RetryFailedButton")->click();
+    ASSERT_TRUE(WaitUntil([&] { return !summary->toPlainText().isEmpty(); }));
+    EXPECT_EQ(summary->toPlainText(), QStringLiteral("На связи 0 из 2\nнет связи: Борт 2, Борт 3"));
+    ASSERT_TRUE(WaitUntil([&] { return Control<QProgressBar>("PassBar")->isHidden(); }));
+    form.reset();
+    Start();
+    ASSERT_TRUE(WaitUntil([&] {
+        return form->BoardTable().StateAt(form->BoardTable().RowOf(1)) == BoardLinkState::Online;
+    })) << "the journal kept the check";
+    EXPECT_EQ(TableWords(form->BoardTable())[3], (Words{"нет связи", "отказ в соединении"}));
+}
+
+TEST_F(MainWindowTest, ThePeriodicCheckIsKeptAndProbesEveryBoardQuietly) {
+    SimulatedFleet fleet(FleetOf(2, {{2, SimulatedFleet::Kind::Refusing}}));
+    ASSERT_TRUE(fleet.Start()) << fleet.ErrorString().toStdString();
+    StartWithFleet(fleet, 2, 64);
+    ASSERT_TRUE(WaitUntil([&] { return !form->WorkspaceRestorePending(); }));
+    EXPECT_FALSE(form->PeriodicCheckTimer().isActive()) << "off by default";
+    auto* every = Control<QSpinBox>("CheckEveryMinutes");
+    EXPECT_EQ(every->text(), QStringLiteral("никогда"));
+    every->setValue(15);
+    EXPECT_TRUE(form->PeriodicCheckTimer().isActive());
+    EXPECT_EQ(form->PeriodicCheckTimer().interval(), 15 * 60 * 1000);
+    EXPECT_TRUE(Settings().contains("[Windows]\r\nCheckEveryMinutes=15\r\n"))
+        << Settings().toStdString();
+
+    // What a tick does, without a question, whatever has the focus.
+    form->BoardPanel().Table()->setFocus();
+    const AnsweredBoxes boxes;
+    ASSERT_TRUE(form->Console().RaisePeriodicCheck());
+    EXPECT_FALSE(form->Console().RaisePeriodicCheck()) << "one check at a time";
+    ASSERT_TRUE(WaitUntil([&] {
+        return form->BoardTable().OutcomeAt(form->BoardTable().RowOf(2)).has_value() &&
+               Control<QProgressBar>("PassBar")->isHidden();
+    }));
+    EXPECT_EQ(form->BoardTable().StateAt(form->BoardTable().RowOf(1)), BoardLinkState::Online);
+    EXPECT_EQ(form->BoardTable().StateAt(form->BoardTable().RowOf(2)), BoardLinkState::Offline);
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+    EXPECT_TRUE(form->BoardPanel().Table()->hasFocus());
+
+    Restart();
+    form->show();
+    ASSERT_TRUE(WaitUntil([&] { return !form->WorkspaceRestorePending(); }));
+    EXPECT_EQ(Control<QSpinBox>("CheckEveryMinutes")->value(), 15);
+    EXPECT_TRUE(form->PeriodicCheckTimer().isActive());
+    Control<QSpinBox>("CheckEveryMinutes")->setValue(0);
+    EXPECT_FALSE(form->PeriodicCheckTimer().isActive());
+    EXPECT_TRUE(Settings().contains("CheckEveryMinutes=0\r\n"));
+}
+
+// "Стоп" and Escape end a pass over boards that never answer within about a second: the board
+// under way and those not started are cancelled, never reported done; meanwhile a new command is
+// refused, saying why.
+TEST_F(MainWindowTest, StopEndsAPassOverDeadBoardsAndItsBoardsShowCancelled) {
+    using Kind = SimulatedFleet::Kind;
+    SimulatedFleet fleet(FleetOf(
+        6, {{2, Kind::Dead}, {3, Kind::Dead}, {4, Kind::Dead}, {5, Kind::Dead}, {6, Kind::Dead}}));
+    ASSERT_TRUE(fleet.Start()) << fleet.ErrorString().toStdString();
+    // One board at a time: board 1 answers, board 2 hangs in its connect, 3 to 6 wait.
+    StartWithFleet(fleet, 6, 1);
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(WaitUntil([&] { return !form->WorkspaceRestorePending(); }));
+    auto* stop = Control<QToolButton>("StopPassButton");
+    auto* bar = Control<QProgressBar>("PassBar");
+    const AnsweredBoxes boxes;
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "the button");
+        form->BoardPanel().Table()->selectAll();
+        Control<QToolButton>("TableCheck")->click();
+        // Board 1 done, board 2 under way.
+        ASSERT_TRUE(
+            WaitUntil([&] { return bar->isVisible() && bar->value() == 1 && stop->isEnabled(); }));
+
+        const qsizetype told = boxes.Texts().size();
+        Control<QToolButton>("TableSendTime")->click();
+        EXPECT_EQ(boxes.Texts().mid(told), QStringList{kPassUnderWayText});
+        EXPECT_FALSE(form->Console().Requests().First()) << "nothing raised beside the pass";
+        QApplication::setActiveWindow(form.get()); // back from the message
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+        if (escape)
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+        else
+            stop->click();
+        // Generous: what is asserted is that it ends and how, not how fast.
+        ASSERT_TRUE(WaitUntil([&] { return stop->isHidden(); })) << "the pass ended";
+        const BoardTableModel& table = form->BoardTable();
+        EXPECT_EQ(table.OutcomeAt(table.RowOf(1)), OutcomeClass::Done);
+        for (int board = 2; board <= 6; ++board) {
+            SCOPED_TRACE(board);
+            EXPECT_EQ(table.OutcomeAt(table.RowOf(board)), OutcomeClass::Cancelled);
+            EXPECT_EQ(table.index(table.RowOf(board), BoardTableModel::Result).data().toString(),
+                      QStringLiteral("отменено"));
+        }
+        EXPECT_TRUE(Control<QLabel>("ProgressLabel")->text().startsWith(u"Остановлено."))
+            << Control<QLabel>("ProgressLabel")->text().toStdString();
+        EXPECT_FALSE(form->Console().Requests().Any());
+
+        // Ended: the next command is taken.
+        form->BoardPanel().Table()->clearSelection();
+        form->BoardPanel().Table()->selectRow(0);
+        Control<QToolButton>("TableCheck")->click();
+        EXPECT_TRUE(WaitUntil([&] {
+            return Control<QLabel>("ProgressLabel")->text() ==
+                   QStringLiteral("Табло «Борт 1»: на связи");
+        })) << Control<QLabel>("ProgressLabel")->text().toStdString();
+    }
+    EXPECT_EQ(boxes.Texts(), (QStringList{kPassUnderWayText, kPassUnderWayText}));
 }

@@ -601,3 +601,30 @@ TEST_F(DispatcherTest, TheObserverHearsOfEachBoardOnce) {
     EXPECT_TRUE(log.Events().filter(QStringLiteral("10 40")).isEmpty());
     EXPECT_TRUE(host->outcomes.empty());
 }
+
+// The check connects to each board and leaves it, writing nothing; it comes after every request
+// pending, and its summary counts the boards reached.
+TEST_F(DispatcherTest, TheCheckWritesNothingAndWaitsForEveryRequest) {
+    script.unreachable = {"ttyB"};
+    requests.RaiseCheck();
+    Pass();
+    EXPECT_EQ(log.Events(), (QStringList{kOpenA, kClose, "unreachable ttyB", kOpenC, kClose}));
+    EXPECT_EQ(OutcomesInListOrder(), (std::vector{Done, NotReached, Done}));
+    EXPECT_TRUE(host->progressTexts.contains(QStringLiteral("Табло «Склад» (1 из 3): на связи")))
+        << host->progressTexts.join(u'\n').toStdString();
+    EXPECT_TRUE(host->progressTexts.contains(QStringLiteral("Табло 2 (2 из 3): проверка связи…")));
+    EXPECT_EQ(host->summaries, QStringList{"На связи 2 из 3; нет связи: табло 2"});
+    EXPECT_FALSE(requests.Any());
+
+    log = EventLog();
+    host->selection = BoardSelection::One(7);
+    requests.RaiseCheck();
+    requests.Raise(SendTime);
+    Pass();
+    ASSERT_EQ(log.Events().size(), 3) << log.Events().join(u'\n').toStdString();
+    EXPECT_TRUE(log.Events()[1].startsWith(QStringLiteral("write 10 F7"))) << "the request first";
+    EXPECT_TRUE(requests.CheckPending());
+    Pass();
+    EXPECT_EQ(log.Events().mid(3), (QStringList{kOpenA, kClose}));
+    EXPECT_FALSE(requests.Any()) << "one board's check is cleared as it is served";
+}

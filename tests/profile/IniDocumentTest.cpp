@@ -151,7 +151,7 @@ TEST(IniDocument, IntegersFollowTheProfileRules) {
         {"-2147483648", -2147483647 - 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ParseProfileInteger(c.text), c.value) << c.text;
+        EXPECT_EQ(ParseProfileInteger(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
 TEST(IniDocument, EraseSectionTakesEveryCopyInAnyCase) {

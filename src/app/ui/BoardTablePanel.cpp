@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -18,6 +20,7 @@
 #include <functional>
 
 #include "app/BoardTableModel.h"
+#include "profile/WindowPlacement.h"
 
 namespace ornivel {
 namespace {
@@ -158,13 +161,36 @@ void BoardTablePanel::BuildCommands() {
     add("TableSendBright", QStringLiteral("Яркость"),
         QStringLiteral("Установить яркость с ленты на выбранных табло"),
         [this] { Command(Request::SendBright); });
+    add("TableCheck", QStringLiteral("Проверить"),
+        QStringLiteral("Проверить связь с выбранными табло, ничего в них не меняя"),
+        [this] { Command(kCheck); });
     add("TableOpenTab", QStringLiteral("Вкладка"),
         QStringLiteral("Открыть вкладку табло (Enter, двойной щелчок)"), [this] {
             if (const int board = CurrentBoard(); board >= 0)
                 Q_EMIT OpenRequested(board);
         });
     row->addStretch(1);
+    auto* every = new QLabel(QStringLiteral("Проверять все:"), this);
+    checkEvery_ = new QSpinBox(this);
+    checkEvery_->setObjectName(QStringLiteral("CheckEveryMinutes"));
+    checkEvery_->setAccessibleName(QStringLiteral("Проверять все табло каждые"));
+    checkEvery_->setToolTip(
+        QStringLiteral("Проверять связь со всеми табло через этот промежуток времени"));
+    checkEvery_->setRange(0, kMaxCheckEveryMinutes);
+    checkEvery_->setSuffix(QStringLiteral(" мин"));
+    checkEvery_->setSpecialValueText(QStringLiteral("никогда"));
+    // Typing "15" is one choice, not "1" and then "15".
+    checkEvery_->setKeyboardTracking(false);
+    every->setBuddy(checkEvery_);
+    connect(checkEvery_, &QSpinBox::valueChanged, this, &BoardTablePanel::CheckIntervalChosen);
+    row->addWidget(every);
+    row->addWidget(checkEvery_);
     static_cast<QVBoxLayout*>(layout())->addLayout(row);
+}
+
+void BoardTablePanel::ShowCheckInterval(int minutes) {
+    const QSignalBlocker quiet(checkEvery_);
+    checkEvery_->setValue(minutes);
 }
 
 void BoardTablePanel::BuildSummary() {
@@ -215,7 +241,7 @@ int BoardTablePanel::CurrentBoard() const {
     return numbers.empty() ? -1 : numbers.front();
 }
 
-void BoardTablePanel::Command(Request request) {
+void BoardTablePanel::Command(std::optional<Request> request) {
     const std::vector<int> boards = SelectedBoards();
     if (boards.empty()) {
         Q_EMIT Told(QStringLiteral("Выберите в таблице одно или несколько табло."));

@@ -1,11 +1,13 @@
 #pragma once
 // The board table beside the document area: a search field, a state filter, the table of every
 // board (BoardTableModel through BoardTableFilter, no widget per row), the commands on the rows
-// selected, and the last pass's summary with its failed boards. It only shows and forwards: each
-// command is a signal the main window hands to the console. UI thread only.
+// selected (the check among them), the interval of the periodic check, and the last pass's
+// summary with its failed boards. It only shows and forwards: each command is a signal the main
+// window hands to the console. UI thread only.
 
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 #include "app/BoardTableFilter.h"
@@ -15,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QSpinBox;
 class QTableView;
 class QToolButton;
 
@@ -36,10 +39,14 @@ public:
 
     // The last pass over several boards has ended: its summary, and the boards it failed on.
     void ShowPassSummary(const QString& summary, const std::vector<int>& failedBoards);
+    // The periodic check's interval as stored, in minutes (0: off); says nothing back.
+    void ShowCheckInterval(int minutes);
 
 Q_SIGNALS:
-    // A command for the boards selected (never empty).
-    void CommandRequested(Request request, const std::vector<int>& boards);
+    // A command for the boards selected (never empty); kCheck: the check.
+    void CommandRequested(std::optional<Request> request, const std::vector<int>& boards);
+    // The operator set the periodic check's interval, in minutes (0: off).
+    void CheckIntervalChosen(int minutes);
     // Enter or a double click on a row: the board's tab.
     void OpenRequested(int board);
     // Delete on one row.
@@ -57,7 +64,7 @@ private:
     void BuildTable();
     void BuildCommands();
     void BuildSummary();
-    void Command(Request request);
+    void Command(std::optional<Request> request);
     int CurrentBoard() const;
 
     BoardTableFilter filter_;
@@ -69,6 +76,7 @@ private:
     QPlainTextEdit* summary_ = nullptr;
     QToolButton* onlyFailed_ = nullptr;
     QToolButton* retry_ = nullptr;
+    QSpinBox* checkEvery_ = nullptr;
     std::vector<int> failedBoards_;
 };
 

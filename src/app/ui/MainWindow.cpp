@@ -646,9 +646,16 @@ void MainWindow::BuildBoardTable() {
     connect(boardDock_, &QDockWidget::visibilityChanged, this,
             [this] { boardTableAction_->setChecked(boardDock_->isVisible()); });
     connect(boardPanel_, &BoardTablePanel::CommandRequested, this,
-            [this](Request request, const std::vector<int>& boards) {
+            [this](std::optional<Request> request, const std::vector<int>& boards) {
                 Guarded([&] { RaiseRequestFor(boards, request); });
             });
+    connect(boardPanel_, &BoardTablePanel::CheckIntervalChosen, this, [this](int minutes) {
+        SetCheckInterval(minutes);
+        Guarded([&] {
+            ProfileFile profile(setup_.settingsFile);
+            SaveCheckEveryMinutes(profile, minutes);
+        });
+    });
     connect(boardPanel_, &BoardTablePanel::RetryRequested, this,
             [this](const std::vector<int>& boards) {
                 Guarded([&] { RaiseRequestFor(boards, pass_.Of()); });
@@ -679,6 +686,17 @@ void MainWindow::StartTimers() {
     restoreTimer_.setInterval(10);
     restoreTimer_.setSingleShot(true);
     connect(&restoreTimer_, &QTimer::timeout, this, &MainWindow::RestoreWorkspace);
+    // A tick while another pass runs raises nothing: the check waits for the next one.
+    connect(&checkTimer_, &QTimer::timeout, this, [this] { console_->RaisePeriodicCheck(); });
+}
+
+void MainWindow::SetCheckInterval(int minutes) {
+    boardPanel_->ShowCheckInterval(minutes);
+    if (minutes <= 0) {
+        checkTimer_.stop();
+        return;
+    }
+    checkTimer_.start(std::chrono::minutes(minutes));
 }
 
 // ---- Boards ---------------------------------------------------------------------------------
@@ -845,7 +863,7 @@ void MainWindow::RaiseRequest(Request request) {
     console_->Raise(request, message ? &*message : nullptr);
 }
 
-void MainWindow::RaiseRequestFor(const std::vector<int>& boards, Request request) {
+void MainWindow::RaiseRequestFor(const std::vector<int>& boards, std::optional<Request> request) {
     const DocumentWindow* editor = ActiveDocumentWindow();
     const std::optional<Message> message =
         editor ? std::optional<Message>(editor->Text()) : std::nullopt;
@@ -858,11 +876,22 @@ void MainWindow::ShowPassProgress(const DispatchProgress& progress) {
         progressLabel_->setToolTip({});
         return;
     }
-    // A pass over several boards: a bar and the counts, not a line per board.
-    const auto now = PassProgress::Clock::now();
+    // A pass over several boards: a bar and the counts, not a line per board. The boards come
+    // in batches of hundreds; the widgets show each batch once, after it.
     if (progress.index == 1 && progress.outcome == BoardOutcome::Serving)
         passStopped_ = false;
-    pass_.Board(progress, now);
+    pass_.Board(progress, PassProgress::Clock::now());
+    if (progress.outcome == BoardOutcome::Serving)
+        lastStarted_ = progress;
+    if (!std::exchange(passShownLater_, true))
+        QMetaObject::invokeMethod(this, &MainWindow::ShowPassCounts, Qt::QueuedConnection);
+}
+
+void MainWindow::ShowPassCounts() {
+    passShownLater_ = false;
+    if (!pass_.Active())
+        return;
+    const auto now = PassProgress::Clock::now();
     passBar_->setRange(0, pass_.Count());
     passBar_->setValue(pass_.Done() + pass_.Failed());
     const QString text = pass_.Text(now);
@@ -871,8 +900,9 @@ void MainWindow::ShowPassProgress(const DispatchProgress& progress) {
     passBar_->show();
     stopButton_->show();
     stopPassAction_->setEnabled(!passStopped_);
-    if (progress.outcome == BoardOutcome::Serving && !passStopped_)
-        progressLabel_->setText(DispatchProgressText(progress));
+    if (lastStarted_ && !passStopped_)
+        progressLabel_->setText(DispatchProgressText(*lastStarted_));
+    lastStarted_.reset();
 }
 
 void MainWindow::PassEnded() {
@@ -998,8 +1028,10 @@ void MainWindow::FormShow() {
 void MainWindow::ApplyStoredGeometry() {
     Guarded([&] {
         const QRect now = geometry();
-        const WindowPlacement p = ReadWindowPlacement(
-            ProfileFile(setup_.settingsFile).Load(), {now.width(), now.height(), now.x(), now.y()});
+        const IniDocument settings = ProfileFile(setup_.settingsFile).Load();
+        SetCheckInterval(ReadCheckEveryMinutes(settings));
+        const WindowPlacement p =
+            ReadWindowPlacement(settings, {now.width(), now.height(), now.x(), now.y()});
         documents_->SetPaletteWidth(p.PaletteWidth);
         documents_->SetPreviewShown(p.Preview);
         // The stored numbers are the client area's; the screens' areas must hold the frame too.

@@ -81,6 +81,8 @@ public:
     void UpdatePortTimer();
 
     BoardTableModel& BoardTable() { return *boardModel_; }
+    // Ticks while the periodic check is on, every "CheckEveryMinutes".
+    const QTimer& PeriodicCheckTimer() const { return checkTimer_; }
     BoardTablePanel& BoardPanel() { return *boardPanel_; }
 
     // The general error report: a message box with the error's text; the program goes on.
@@ -160,9 +162,13 @@ private:
     // Raises a request through the console, with the active document's message: for the ribbon
     // tab's boards, or for these boards of the table.
     void RaiseRequest(Request request);
-    void RaiseRequestFor(const std::vector<int>& boards, Request request);
+    void RaiseRequestFor(const std::vector<int>& boards, std::optional<Request> request);
+    // The periodic check's interval, in minutes (0: off), for the rest of the run.
+    void SetCheckInterval(int minutes);
     // A board of a pass has been or is being served; the pass has ended.
     void ShowPassProgress(const DispatchProgress& progress);
+    // The bar, its counts and the board last started, once for every batch of boards.
+    void ShowPassCounts();
     void PassEnded();
     void StopPass();
     // The boards of a pass finished since the last call, into the board table.
@@ -222,6 +228,8 @@ private:
     QToolButton* stopButton_ = nullptr;
     PassProgress pass_;
     bool passStopped_ = false;
+    bool passShownLater_ = false;                 // ShowPassCounts is queued
+    std::optional<DispatchProgress> lastStarted_; // the board last started, not shown yet
 
     RibbonGroup* groupFile_ = nullptr;
     RibbonGroup* groupClipboard_ = nullptr;
@@ -257,6 +265,7 @@ private:
 
     QTimer portTimer_;
     QTimer restoreTimer_;
+    QTimer checkTimer_; // the periodic check of every board; stopped while it is off
 
     QString demoText_;
     bool loadingBoards_ = false; // LoadBoardTabs builds the rows and tabs once the list is in
