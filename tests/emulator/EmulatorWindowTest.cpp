@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -247,17 +248,24 @@ TEST_F(EmulatorWindowTest, EveryPictureReachesTheScreenWhole) {
         int step = 0;
         for (const std::vector<std::uint8_t>& lit : c.steps) {
             SCOPED_TRACE(testing::Message() << "step " << ++step);
-            shown->SetPicture(lit);
-            QCoreApplication::processEvents();
-            const QImage onScreen = shown->screen()
-                                        ->grabWindow(shown->winId())
-                                        .toImage()
-                                        .convertToFormat(QImage::Format_RGB32);
             const auto fresh = view();
             fresh->SetPicture(lit);
+            fresh->move(shown->geometry().bottomLeft() + QPoint(0, 40)); // apart: no exposure
             fresh->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(fresh.get()));
             const QImage expected = fresh->Grab().convertToFormat(QImage::Format_RGB32);
+            shown->SetPicture(lit);
+            // The display may take a moment (OpenGL on a busy machine); a stale LED stays.
+            QImage onScreen;
+            QElapsedTimer clock;
+            clock.start();
+            do {
+                QCoreApplication::processEvents();
+                onScreen = shown->screen()
+                               ->grabWindow(shown->winId())
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+            } while (onScreen != expected && clock.elapsed() < 2000);
             ASSERT_EQ(onScreen.size(), expected.size());
             EXPECT_TRUE(onScreen == expected);
         }
