@@ -66,13 +66,16 @@ LedScale FitScale(LedBoard board, int zoom, int columns, int rows, QSize availab
 std::vector<float> LedCentres8(int pw, int ph, int widthDots, int rowCount) {
     const int columns = widthDots;
     const int band = ph / rowCount;
-    const float left = float(-(pw / 2)) + float(pw) / float(2 * widthDots);
+    // The origin, the panel's centre, is on a whole pixel.
+    const int halfWidth = pw / 2;
+    const int halfHeight = ph / 2;
+    const float left = float(-halfWidth) + float(pw) / float(2 * widthDots);
     const float columnStep = float(pw) / float(widthDots);
     const float rowStep = float(ph) / float(8 * rowCount);
     std::vector<float> xy;
     xy.reserve(std::size_t(2 * columns * RowImage::kRows * rowCount));
     for (int r = 0; r < rowCount; ++r) {
-        const float top = float(ph / 2 - r * band) - float(ph) / float(16 * rowCount);
+        const float top = float(halfHeight - r * band) - float(ph) / float(16 * rowCount);
         for (int q = 0; q < RowImage::kRows; ++q) {
             for (int c = 0; c < columns; ++c) {
                 xy.push_back(left + float(c) * columnStep);
@@ -85,8 +88,12 @@ std::vector<float> LedCentres8(int pw, int ph, int widthDots, int rowCount) {
 
 std::vector<float> LedCentres16(int pw, int ph, int widthDots, int cellPixels) {
     const float cell = float(cellPixels);
-    const float left = float(-(pw / 2)) + float(pw / 2) / float(widthDots);
-    const float top = float(ph / 2) - float(ph / 2) * 0.0625f;
+    // The origin, the panel's centre, is on a whole pixel; the first LED sits half a cell in
+    // from the edge, measured from that whole-pixel half.
+    const int halfWidth = pw / 2;
+    const int halfHeight = ph / 2;
+    const float left = float(-halfWidth) + float(halfWidth) / float(widthDots);
+    const float top = float(halfHeight) - float(halfHeight) * 0.0625f;
     std::vector<float> xy;
     xy.reserve(std::size_t(2 * kRows16 * widthDots));
     for (int i = 0; i < kRows16; ++i) {

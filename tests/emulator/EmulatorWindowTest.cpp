@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -8,10 +9,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "emulator/LedLayout.h"
 #include "emulator/ui/Emulator16Window.h"
@@ -201,6 +204,71 @@ TEST_F(EmulatorWindowTest, GrabbedFrameShowsTheEnginesLedsInEachBlinkState) {
             EXPECT_EQ(lit, 0) << "a dark blink shows every LED grey";
         else
             EXPECT_GT(lit, 0);
+    }
+}
+
+// Each picture reaches the screen although only the LEDs that changed are repainted: after every
+// step the window on the display shows what a fresh view given that picture at once draws.
+TEST_F(EmulatorWindowTest, EveryPictureReachesTheScreenWhole) {
+    constexpr int kColumns = 20;
+    constexpr int kRows = 6;
+    const LedScale scale = ScaleOf(LedBoard::Rows16, 4);
+    const auto picture = [](std::initializer_list<int> lit) {
+        std::vector<std::uint8_t> leds(std::size_t(kColumns * kRows), 0);
+        for (const int i : lit)
+            leds[std::size_t(i)] = 1;
+        return leds;
+    };
+    const auto view = [&] {
+        auto v = std::make_unique<LedMatrixView>();
+        v->resize(kColumns * scale.cell, kRows * scale.cell);
+        LayOutLeds(*v, LedBoard::Rows16, kColumns, kRows, scale);
+        return v;
+    };
+    constexpr int kLast = kColumns * kRows - 1;
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::uint8_t>> steps;
+    };
+    const Case cases[] = {
+        {"one LED lights, another, then both go dark",
+         {picture({27}), picture({27, 68}), picture({})}},
+        {"opposite corners only", {picture({0, kLast}), picture({kColumns - 1, kLast - 19})}},
+        {"a stroke moves left a column a frame",
+         {picture({9, 29, 49}), picture({8, 28, 48}), picture({7, 27, 47}), picture({6, 26, 46})}},
+        {"every LED, the same again, then none",
+         {std::vector<std::uint8_t>(kColumns * kRows, 1),
+          std::vector<std::uint8_t>(kColumns * kRows, 1), picture({})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto shown = view();
+        shown->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
+        int step = 0;
+        for (const std::vector<std::uint8_t>& lit : c.steps) {
+            SCOPED_TRACE(testing::Message() << "step " << ++step);
+            const auto fresh = view();
+            fresh->SetPicture(lit);
+            fresh->move(shown->geometry().bottomLeft() + QPoint(0, 40)); // apart: no exposure
+            fresh->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(fresh.get()));
+            const QImage expected = fresh->Grab().convertToFormat(QImage::Format_RGB32);
+            shown->SetPicture(lit);
+            // The display may take a moment (OpenGL on a busy machine); a stale LED stays.
+            QImage onScreen;
+            QElapsedTimer clock;
+            clock.start();
+            do {
+                QCoreApplication::processEvents();
+                onScreen = shown->screen()
+                               ->grabWindow(shown->winId())
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+            } while (onScreen != expected && clock.elapsed() < 2000);
+            ASSERT_EQ(onScreen.size(), expected.size());
+            EXPECT_TRUE(onScreen == expected);
+        }
     }
 }
 

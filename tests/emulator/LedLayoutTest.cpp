@@ -125,10 +125,13 @@ TEST(LedLayout, FitsTheAvailableArea) {
     }
 }
 
-// Centres of LED (row, column) as the panel shows them, from its top-left corner, y down.
+// Centres of LED (row, column) as the panel shows them, from its top-left corner, y down. The
+// layout's origin, the panel's centre, is on a whole pixel, as the view places it.
 QPointF FromTopLeft(const std::vector<float>& xy, int index, int pw, int ph) {
-    return {xy[std::size_t(2 * index)] + float(pw / 2),
-            float(ph / 2) - xy[std::size_t(2 * index + 1)]};
+    const int centreX = pw / 2;
+    const int centreY = ph / 2;
+    return {xy[std::size_t(2 * index)] + float(centreX),
+            float(centreY) - xy[std::size_t(2 * index + 1)]};
 }
 
 TEST(LedLayout, CentresSitInTheirCells) {

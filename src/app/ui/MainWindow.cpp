@@ -832,14 +832,15 @@ void MainWindow::DeleteBoardNumbered(int number) {
 void MainWindow::StartEmulator() {
     DocumentWindow* editor = ActiveDocumentWindow();
     const Board* board = console_->SelectedBoard();
-    const BoardFields* f = board ? &board->Fields() : nullptr;
-    switch (
-        ChooseEmulatorWindow(editor != nullptr, board != nullptr, f ? f->Height : kHeightNone)) {
+    if (!editor || !board)
+        return; // no window without a message being edited and a board's tab
+    const BoardFields& f = board->Fields();
+    switch (ChooseEmulatorWindow(true, true, f.Height)) {
     case EmulatorWindowKind::Rows8:
-        Emulator8Window::Open(this, f->Type, f->CountString, f->Width, editor->Text());
+        Emulator8Window::Open(this, f.Type, f.CountString, f.Width, editor->Text());
         break;
     case EmulatorWindowKind::Rows16:
-        Emulator16Window::Open(this, f->Width, editor->Text());
+        Emulator16Window::Open(this, f.Width, editor->Text());
         break;
     case EmulatorWindowKind::None:
         break;

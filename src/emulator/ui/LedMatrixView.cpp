@@ -9,6 +9,7 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLWidget>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -191,8 +192,11 @@ private:
         columns_ = int(columns);
         rows_ = int(leds / columns);
         const float dpr = float(devicePixelRatioF());
+        // The layout's origin is the panel's centre, on a whole pixel.
+        const int centreX = width() / 2;
+        const int centreY = height() / 2;
         const auto toWindow = [&](float x, float y) {
-            return QVector2D((x + float(width() / 2)) * dpr, (y + float(height() / 2)) * dpr);
+            return QVector2D((x + float(centreX)) * dpr, (y + float(centreY)) * dpr);
         };
         first_ = toWindow(xy[0], xy[1]);
         const QVector2D right = columns > 1 ? toWindow(xy[2], xy[3]) : first_ + QVector2D(1, 0);
@@ -257,35 +261,62 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
     }
 
+    // Stamps the owner's new picture and repaints only the LEDs that changed: a running string
+    // that leaves part of the panel alone sends the display server only the rest.
+    void ShowPicture() {
+        if (!UpToDate()) {
+            update(); // the next paint lays the LEDs out and stamps every one
+            return;
+        }
+        const QRect changed = Stamp(owner_->CurrentState());
+        if (changed.isEmpty())
+            return;
+        const qreal dpr = devicePixelRatioF();
+        update(
+            QRectF(QPointF(changed.topLeft()) / dpr, QSizeF(changed.size()) / dpr).toAlignedRect());
+    }
+
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         owner_->CountPaint();
         const LedMatrixView::State& s = owner_->CurrentState();
-        const qreal dpr = devicePixelRatioF();
-        const QSize pixels = (QSizeF(size()) * dpr).toSize();
-        if (canvas_.size() != pixels || layoutVersion_ != s.layoutVersion)
-            TakeLayout(s, pixels, dpr);
+        if (!UpToDate())
+            TakeLayout(s);
         if (pictureVersion_ != s.pictureVersion)
-            Stamp(s.lit);
+            Stamp(s);
+        const QRect target = event->rect();
+        const qreal dpr = devicePixelRatioF();
         QPainter painter(this);
-        painter.drawImage(rect(), canvas_);
+        painter.drawImage(target, canvas_,
+                          QRectF(QPointF(target.topLeft()) * dpr, QSizeF(target.size()) * dpr));
     }
 
 private:
-    void TakeLayout(const LedMatrixView::State& s, QSize pixels, qreal dpr) {
+    QSize Pixels() const { return (QSizeF(size()) * devicePixelRatioF()).toSize(); }
+
+    // The image has the panel's size and the owner's layout.
+    bool UpToDate() const {
+        return canvas_.size() == Pixels() && layoutVersion_ == owner_->CurrentState().layoutVersion;
+    }
+
+    void TakeLayout(const LedMatrixView::State& s) {
         layoutVersion_ = s.layoutVersion;
-        canvas_ = QImage(pixels, QImage::Format_RGB32);
+        const qreal dpr = devicePixelRatioF();
+        canvas_ = QImage(Pixels(), QImage::Format_RGB32);
         canvas_.setDevicePixelRatio(1);
         canvas_.fill(Qt::black);
         const int point = std::max(1, int(std::lround(s.pointSize * dpr)));
         litSprite_ = Sprite(point, kLit);
         darkSprite_ = Sprite(point, kDark);
         const std::vector<float> xy = s.layout ? s.layout(width(), height()) : std::vector<float>{};
+        // The layout's origin is the panel's centre, on a whole pixel.
+        const int centreX = width() / 2;
+        const int centreY = height() / 2;
         corners_.clear();
         corners_.reserve(xy.size() / 2);
         for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
-            const double x = (double(xy[i]) + width() / 2) * dpr;
-            const double y = (height() / 2 - double(xy[i + 1])) * dpr;
+            const double x = (double(xy[i]) + centreX) * dpr;
+            const double y = (centreY - double(xy[i + 1])) * dpr;
             corners_.emplace_back(int(std::lround(x - point / 2.0)),
                                   int(std::lround(y - point / 2.0)));
         }
@@ -309,26 +340,31 @@ private:
         return sprite;
     }
 
-    void Stamp(const std::vector<std::uint8_t>& lit) {
-        pictureVersion_ = owner_->CurrentState().pictureVersion;
-        const std::size_t leds = std::min(corners_.size(), lit.size());
+    // Stamps the LEDs whose state differs from what their pixels show; returns the pixels
+    // written (in the image's pixels, empty when no LED changed).
+    QRect Stamp(const LedMatrixView::State& s) {
+        pictureVersion_ = s.pictureVersion;
+        const std::size_t leds = std::min(corners_.size(), s.lit.size());
         const int point = litSprite_.width();
+        QRect changed;
         for (std::size_t i = 0; i < leds; ++i) {
-            const std::uint8_t on = lit[i] ? 1 : 0;
+            const std::uint8_t on = s.lit[i] ? 1 : 0;
             if (shown_[i] == on)
                 continue;
             shown_[i] = on;
-            const QImage& sprite = on ? litSprite_ : darkSprite_;
-            const QPoint at = corners_[i];
-            const int x0 = std::max(0, at.x());
-            const int x1 = std::min(canvas_.width(), at.x() + point);
-            if (x0 >= x1)
+            const QRect led = QRect(corners_[i], QSize(point, point)) & canvas_.rect();
+            if (led.isEmpty())
                 continue;
-            for (int y = std::max(0, at.y()); y < std::min(canvas_.height(), at.y() + point); ++y)
-                std::copy_n(reinterpret_cast<const QRgb*>(sprite.constScanLine(y - at.y())) +
-                                (x0 - at.x()),
-                            x1 - x0, reinterpret_cast<QRgb*>(canvas_.scanLine(y)) + x0);
+            changed |= led;
+            const QImage& sprite = on ? litSprite_ : darkSprite_;
+            const int dx = led.left() - corners_[i].x();
+            const int dy = led.top() - corners_[i].y();
+            for (int y = 0; y < led.height(); ++y)
+                std::copy_n(reinterpret_cast<const QRgb*>(sprite.constScanLine(dy + y)) + dx,
+                            led.width(),
+                            reinterpret_cast<QRgb*>(canvas_.scanLine(led.top() + y)) + led.left());
         }
+        return changed;
     }
 
     LedMatrixView* owner_;
@@ -354,10 +390,17 @@ QString LedMatrixView::OpenGlRendererName() {
 LedMatrixView::LedMatrixView(QWidget* parent)
     : QWidget(parent)
     , renderer_(ChosenRenderer()) {
-    if (renderer_ == Renderer::OpenGl)
-        surface_ = new GlSurface(this);
-    else
-        surface_ = new RasterSurface(this);
+    if (renderer_ == Renderer::OpenGl) {
+        auto* gl = new GlSurface(this);
+        surface_ = gl;
+        showPicture_ = [gl] { gl->update(); };
+        grab_ = [gl] { return gl->grabFramebuffer(); };
+    } else {
+        auto* raster = new RasterSurface(this);
+        surface_ = raster;
+        showPicture_ = [raster] { raster->ShowPicture(); };
+        grab_ = [raster] { return raster->grab().toImage(); };
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(surface_);
@@ -366,9 +409,7 @@ LedMatrixView::LedMatrixView(QWidget* parent)
 LedMatrixView::~LedMatrixView() = default;
 
 QImage LedMatrixView::Grab() {
-    if (auto* gl = dynamic_cast<QOpenGLWidget*>(surface_))
-        return gl->grabFramebuffer();
-    return surface_->grab().toImage();
+    return grab_();
 }
 
 void LedMatrixView::CountPaint() {
@@ -388,7 +429,7 @@ void LedMatrixView::SetPicture(const std::vector<std::uint8_t>& lit) {
         return;
     state_.lit = lit;
     ++state_.pictureVersion;
-    surface_->update();
+    showPicture_();
 }
 
 void LayOutLeds(LedMatrixView& view, LedBoard board, int columns, int dotRows, LedScale scale) {

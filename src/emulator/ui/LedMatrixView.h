@@ -7,9 +7,10 @@
 // Two ways of drawing, chosen once per process (Renderer()): with hardware OpenGL the picture
 // goes up as a small texture when it changed and one quad is drawn, a fragment shader making the
 // round LEDs; where OpenGL is only a software rasteriser (or missing), the panel is an ordinary
-// widget that stamps pre-rendered LED sprites into a cached image, LED by changed LED, which
-// costs the process and the display server less than composing an OpenGL window in software and
-// keeps the rasteriser's memory out of the process. UI thread only.
+// widget that stamps pre-rendered LED sprites into a cached image, LED by changed LED, and
+// repaints only the rectangle of the LEDs that changed, which costs the process and the display
+// server less than composing an OpenGL window in software and keeps the rasteriser's memory out
+// of the process. UI thread only.
 
 #include <QImage>
 #include <QString>
@@ -68,7 +69,9 @@ Q_SIGNALS:
 
 private:
     Renderer renderer_;
-    QWidget* surface_ = nullptr;
+    QWidget* surface_ = nullptr;        // the widget the LEDs are drawn on
+    std::function<void()> showPicture_; // repaints the surface for a new picture
+    std::function<QImage()> grab_;      // the surface's LEDs as drawn now
     State state_;
     long long paints_ = 0;
 };

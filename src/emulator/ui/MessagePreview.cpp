@@ -76,6 +76,9 @@ MessagePreview::MessagePreview(QWidget* parent)
     column->addLayout(bar);
     column->addWidget(area_);
 
+    lookAgain_.setSingleShot(true);
+    lookAgain_.setInterval(0);
+    connect(&lookAgain_, &QTimer::timeout, this, &MessagePreview::UpdateFrames);
     frameTimer_.setTimerType(Qt::PreciseTimer);
     connect(&frameTimer_, &QTimer::timeout, this, [this] { Tick(SteadyNowNs()); });
     connect(toggle_, &QToolButton::clicked, this, [this](bool on) {
@@ -305,8 +308,9 @@ bool MessagePreview::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Hide:
     case QEvent::ChildRemoved:
         // A sub-window's own state, or one closed in the document area, may uncover the LEDs
-        // or cover them; the check waits until the event has been dealt with.
-        QTimer::singleShot(0, this, &MessagePreview::UpdateFrames);
+        // or cover them; the check waits until the event has been dealt with (one check for
+        // the events of one pass of the event loop).
+        lookAgain_.start();
         break;
     default:
         break;

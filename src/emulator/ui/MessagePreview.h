@@ -109,6 +109,7 @@ private:
     QScrollArea* area_;
     LedMatrixView* view_;
     QTimer frameTimer_;
+    QTimer lookAgain_; // whether the LEDs can be seen, once the events that may change it are done
     FramePacer pacer_;
     GlyphFonts fonts_;
     bool fontsRead_ = false;
