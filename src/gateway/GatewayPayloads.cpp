@@ -150,6 +150,27 @@ QByteArray StatePayloadBytes(const SiteBoard& board, const BoardStatus& status) 
     return Compact(o);
 }
 
+std::optional<StatePayload> ReadStatePayload(const QByteArray& payload) {
+    const QJsonDocument doc = QJsonDocument::fromJson(payload);
+    if (!doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    const std::optional<BoardLinkState> state =
+        BoardLinkStateFromName(o.value(QStringLiteral("state")).toString());
+    if (!state)
+        return std::nullopt;
+    StatePayload p;
+    p.name = o.value(QStringLiteral("name")).toString();
+    p.link = o.value(QStringLiteral("link")).toString();
+    p.status.state = *state;
+    p.status.lastContact = QDateTime::fromString(o.value(QStringLiteral("last_contact")).toString(),
+                                                 Qt::ISODateWithMs);
+    p.status.lastOutcome = OutcomeClassFromName(o.value(QStringLiteral("last_outcome")).toString());
+    p.status.lastMessageFirstLine = o.value(QStringLiteral("message")).toString();
+    p.status.lastMessageSha256 = o.value(QStringLiteral("message_sha256")).toString();
+    return p;
+}
+
 QByteArray BoardsPayloadBytes(const std::vector<SiteBoard>& boards) {
     QJsonArray list;
     for (const SiteBoard& b : boards)

@@ -68,6 +68,14 @@ QByteArray StatePayloadBytes(const SiteBoard& board, const BoardStatus& status);
 // The site's boards: [{"number","name","rows","width","type"}, …].
 QByteArray BoardsPayloadBytes(const std::vector<SiteBoard>& boards);
 
+// A board's retained state as a desk reads it; nullopt for a payload that is not one.
+struct StatePayload {
+    QString name;
+    QString link;
+    BoardStatus status; // without the board's number and the last request's time and detail
+};
+std::optional<StatePayload> ReadStatePayload(const QByteArray& payload);
+
 // "2026-12-15T10:00:00.123Z"; null for an invalid time.
 QJsonValue UtcTimeValue(const QDateTime& time);
 

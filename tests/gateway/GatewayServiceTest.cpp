@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "boardsim/SimulatedBoardThread.h"
-#include "gateway/BrokerProbe.h"
 #include "gateway/FleetBoardRunner.h"
 #include "gateway/GatewayTopics.h"
 #include "gateway/SiteProfile.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalSettings.h"
 #include "messages/BoardKinds.h"
+#include "support/BrokerProbe.h"
 #include "support/MosquittoBroker.h"
 
 namespace ornivel {

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "gateway/BrokerProbe.h"
 #include "gateway/GatewayTopics.h"
+#include "support/BrokerProbe.h"
 #include "support/MosquittoBroker.h"
 
 namespace ornivel {
