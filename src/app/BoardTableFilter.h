@@ -11,10 +11,9 @@
 #include <unordered_set>
 #include <vector>
 
-namespace ornivel {
+#include "app/BoardTableModel.h"
 
-class BoardTableModel;
-struct RemoteBoardKey;
+namespace ornivel {
 
 class BoardTableFilter : public QSortFilterProxyModel {
     Q_OBJECT

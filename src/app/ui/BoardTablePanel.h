@@ -20,8 +20,6 @@ class QToolButton;
 
 namespace ornivel {
 
-class BoardTableModel;
-
 class BoardTablePanel : public QWidget {
     Q_OBJECT
 public:
@@ -29,8 +27,12 @@ public:
 
     BoardTableFilter& Filter() { return filter_; }
     QTableView* Table() const { return table_; }
-    // The numbers of the boards selected, in the table's order.
+    // The numbers of the boards of the profile selected, in the table's order.
     std::vector<int> SelectedBoards() const;
+    // The boards of other sites selected, in the table's order.
+    std::vector<RemoteBoardKey> SelectedRemoteBoards() const;
+    // The broker connection's note (empty: none).
+    void ShowBrokerNote(const QString& note);
     // Puts the caret into the search field, its text selected.
     void FocusSearch();
 
@@ -38,8 +40,12 @@ public:
     void ShowPassSummary(const QString& summary, const std::vector<int>& failedBoards);
 
 Q_SIGNALS:
-    // A command for the boards selected (never empty).
+    // A command for the boards selected (never empty), all of them boards of the profile.
     void CommandRequested(Request request, const std::vector<int>& boards);
+    // A command for a selection that holds boards of other sites (`remote`, never empty) and
+    // maybe boards of the profile (`local`).
+    void RemoteCommandRequested(Request request, const std::vector<int>& local,
+                                const std::vector<RemoteBoardKey>& remote);
     // Enter or a double click on a row: the board's tab.
     void OpenRequested(int board);
     // Delete on one row.
@@ -58,12 +64,15 @@ private:
     void BuildCommands();
     void BuildSummary();
     void Command(Request request);
+    // The rows selected, in the table's order.
+    QModelIndexList SelectedRows() const;
     int CurrentBoard() const;
 
     BoardTableFilter filter_;
     QLineEdit* search_ = nullptr;
     QComboBox* stateFilter_ = nullptr;
     QLabel* note_ = nullptr;
+    QLabel* brokerNote_ = nullptr;
     QTableView* table_ = nullptr;
     QWidget* summaryBox_ = nullptr;
     QPlainTextEdit* summary_ = nullptr;
