@@ -57,6 +57,7 @@ RemoteSites::RemoteSites(BoardTableModel& model, std::chrono::milliseconds resul
     , resultLimit_(resultLimit) {
     expiry_.setInterval(kExpiryTick);
     connect(&expiry_, &QTimer::timeout, this, &RemoteSites::ExpireResults);
+    connect(this, &RemoteSites::InboxFilled, this, &RemoteSites::Take, Qt::QueuedConnection);
 }
 
 RemoteSites::~RemoteSites() {
@@ -105,7 +106,7 @@ void RemoteSites::Push(Event event) {
     if (posted_)
         return;
     posted_ = true;
-    QMetaObject::invokeMethod(this, &RemoteSites::Take, Qt::QueuedConnection);
+    Q_EMIT InboxFilled();
 }
 
 void RemoteSites::Take() {

@@ -66,6 +66,8 @@ Q_SIGNALS:
     // The connection's word for the table's note: why the broker cannot be reached, said once
     // until it is reached again; empty once it is.
     void NoteChanged(const QString& note);
+    // A batch waits in the inbox (emitted on the connection's thread, taken on the UI thread).
+    void InboxFilled();
 
 private:
     struct Event {

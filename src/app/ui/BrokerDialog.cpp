@@ -74,7 +74,7 @@ BrokerDialog::BrokerDialog(QString settingsFile, QWidget* parent)
     layout->addWidget(buttons);
 }
 
-void BrokerDialog::Open() {
+void BrokerDialog::ShowFromProfile() {
     BrokerProfile p;
     try {
         p = ReadBrokerProfile(settingsFile_);

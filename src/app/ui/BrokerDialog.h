@@ -21,7 +21,7 @@ public:
     BrokerDialog(QString settingsFile, QWidget* parent = nullptr);
 
     // Fills the fields from the profile and opens the dialog (not modal).
-    void Open();
+    void ShowFromProfile();
 
 Q_SIGNALS:
     // The settings were kept; the connection follows them.

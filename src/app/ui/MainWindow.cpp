@@ -697,7 +697,7 @@ void MainWindow::OpenBrokerDialog() {
         connect(brokerDialog_, &BrokerDialog::Saved, this,
                 [this](const BrokerProfile& profile) { ConnectRemoteSites(profile); });
     }
-    brokerDialog_->Open();
+    brokerDialog_->ShowFromProfile();
 }
 
 void MainWindow::RaiseRemoteRequest(Request request, const std::vector<int>& local,
