@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "boardsim/SimulatedBoard.h"
-#include "gateway/BrokerProbe.h"
 #include "gateway/GatewayTopics.h"
 #include "gateway/RemoteSession.h"
 #include "gateway/SiteProfile.h"
+#include "support/BrokerProbe.h"
 #include "support/MosquittoBroker.h"
 
 using namespace ornivel;

@@ -1,6 +1,7 @@
 #include "app/BoardTableFilter.h"
 
 #include <algorithm>
+#include <set>
 
 #include "app/BoardTableModel.h"
 
@@ -41,7 +42,7 @@ std::vector<int> BoardTableFilter::NumbersOf(const QModelIndexList& rows) const 
     std::unordered_set<int> seen;
     for (const QModelIndex& row : rows) {
         const QModelIndex source = mapToSource(row);
-        if (!source.isValid())
+        if (!source.isValid() || model_.IsRemoteAt(source.row()))
             continue;
         const int number = model_.NumberAt(source.row());
         if (seen.insert(number).second)
@@ -50,13 +51,30 @@ std::vector<int> BoardTableFilter::NumbersOf(const QModelIndexList& rows) const 
     return numbers;
 }
 
+std::vector<RemoteBoardKey> BoardTableFilter::RemoteBoardsOf(const QModelIndexList& rows) const {
+    std::vector<RemoteBoardKey> keys;
+    std::set<RemoteBoardKey> seen;
+    for (const QModelIndex& row : rows) {
+        const QModelIndex source = mapToSource(row);
+        if (!source.isValid() || !model_.IsRemoteAt(source.row()))
+            continue;
+        RemoteBoardKey key{model_.SiteAt(source.row()), model_.NumberAt(source.row())};
+        if (seen.insert(key).second)
+            keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
 QModelIndex BoardTableFilter::RowOfBoard(int number) const {
     const int row = model_.RowOf(number);
     return row < 0 ? QModelIndex() : mapFromSource(model_.index(row, 0));
 }
 
 bool BoardTableFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    if (onlyBoards_ && !onlyBoards_->contains(model_.NumberAt(sourceRow)))
+    // The failed boards are those of a local pass: another site's board of the same number is
+    // not one of them.
+    if (onlyBoards_ &&
+        (model_.IsRemoteAt(sourceRow) || !onlyBoards_->contains(model_.NumberAt(sourceRow))))
         return false;
     switch (state_) {
     case StateFilter::Any:
@@ -87,8 +105,11 @@ bool BoardTableFilter::lessThan(const QModelIndex& left, const QModelIndex& righ
     const QVariant a = model_.SortKey(left.row(), left.column());
     const QVariant b = model_.SortKey(right.row(), right.column());
     const QPartialOrdering order = QVariant::compare(a, b);
-    if (order == QPartialOrdering::Equivalent) // equal keys keep the boards in number order
-        return model_.NumberAt(left.row()) < model_.NumberAt(right.row());
+    if (order == QPartialOrdering::Equivalent) { // equal keys: the boards in site, number order
+        const int bySite = model_.SiteAt(left.row()).compare(model_.SiteAt(right.row()));
+        return bySite != 0 ? bySite < 0
+                           : model_.NumberAt(left.row()) < model_.NumberAt(right.row());
+    }
     return order == QPartialOrdering::Less;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// What the board table shows of its model, and in which order: the rows whose number, name or
-// link holds the search text (case folded), in the chosen state, optionally only the boards a
-// pass failed on; sorted by any column through the model's sort keys. Needs no window. UI thread
-// only.
+// What the board table shows of its model, and in which order: the rows whose number, name, link
+// or site holds the search text (case folded), in the chosen state, optionally only the boards a
+// local pass failed on; sorted by any column through the model's sort keys. Needs no window. UI
+// thread only.
 
 #include <QSortFilterProxyModel>
 #include <QString>
@@ -11,9 +11,9 @@
 #include <unordered_set>
 #include <vector>
 
-namespace ornivel {
+#include "app/BoardTableModel.h"
 
-class BoardTableModel;
+namespace ornivel {
 
 class BoardTableFilter : public QSortFilterProxyModel {
     Q_OBJECT
@@ -29,8 +29,11 @@ public:
     void SetOnlyBoards(std::optional<std::vector<int>> numbers);
     bool ShowsOnlyBoards() const { return onlyBoards_.has_value(); }
 
-    // The board numbers of these rows of the filter, in the order given, each once.
+    // The numbers of the boards of the profile among these rows of the filter, in the order
+    // given, each once; rows of other sites are left out.
     std::vector<int> NumbersOf(const QModelIndexList& rows) const;
+    // The boards of other sites among these rows, in the order given, each once.
+    std::vector<RemoteBoardKey> RemoteBoardsOf(const QModelIndexList& rows) const;
     // The filter's row of a board, or an invalid index when it is filtered out or unknown.
     QModelIndex RowOfBoard(int number) const;
 

@@ -1,6 +1,7 @@
 #include "app/BoardTableModel.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "journal/PassJournal.h"
 #include "registry/Board.h"
@@ -118,34 +119,145 @@ BoardTableModel::Row BoardTableModel::RowFor(const Board& board) {
     row.number = board.Number();
     row.name = BoardCaption(board.Number(), f.Name);
     row.link = BoardLinkText(f.Mode, f.IPAdress, f.TCPPort, f.ComPort);
+    row.status.board = row.number;
+    FoldKeys(row);
+    return row;
+}
+
+BoardTableModel::Row BoardTableModel::RemoteRowFor(const QString& site,
+                                                   const RemoteBoardRow& board) {
+    Row row;
+    row.number = board.number;
+    row.site = site;
+    row.name = BoardCaption(board.number, board.name);
+    row.link = board.link;
+    row.status.board = board.number;
+    FoldKeys(row);
+    return row;
+}
+
+void BoardTableModel::FoldKeys(Row& row) {
     row.nameKey = row.name.toCaseFolded();
     row.linkKey = row.link.toCaseFolded();
+    row.siteKey = row.site.toCaseFolded();
     row.searchText = QString::number(row.number) + u'\n' + row.nameKey + u'\n' + row.linkKey;
-    row.status.board = row.number;
-    return row;
+    if (!row.siteKey.isEmpty())
+        row.searchText += u'\n' + row.siteKey;
 }
 
 void BoardTableModel::Reindex() {
     rowOfNumber_.clear();
     rowOfNumber_.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        rowOfNumber_.emplace(rows_[i].number, int(i));
+    rowOfRemote_.clear();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].site.isEmpty())
+            rowOfNumber_.emplace(rows_[i].number, int(i));
+        else
+            rowOfRemote_.emplace(RemoteBoardKey{rows_[i].site, rows_[i].number}, int(i));
+    }
 }
 
 void BoardTableModel::SetBoards(const std::vector<const Board*>& boards) {
     std::unordered_map<int, BoardStatus> known;
-    for (Row& row : rows_)
-        known.emplace(row.number, std::move(row.status));
+    std::vector<Row> remote;
+    for (Row& row : rows_) {
+        if (row.site.isEmpty())
+            known.emplace(row.number, std::move(row.status));
+        else
+            remote.push_back(std::move(row));
+    }
     beginResetModel();
     rows_.clear();
-    rows_.reserve(boards.size());
+    rows_.reserve(boards.size() + remote.size());
     for (const Board* board : boards) {
         rows_.push_back(RowFor(*board));
         if (const auto it = known.find(board->Number()); it != known.end())
             rows_.back().status = it->second;
     }
+    std::move(remote.begin(), remote.end(), std::back_inserter(rows_));
     Reindex();
     endResetModel();
+}
+
+void BoardTableModel::SetSiteBoards(const QString& site,
+                                    const std::vector<RemoteBoardRow>& boards) {
+    std::map<int, const RemoteBoardRow*> listed;
+    for (const RemoteBoardRow& b : boards)
+        listed.emplace(b.number, &b);
+    // Nothing to do when the list is the one shown (a gateway publishes it again at every
+    // connection): the view keeps its selection.
+    std::size_t shown = 0;
+    bool same = true;
+    for (const Row& row : rows_)
+        if (row.site == site) {
+            ++shown;
+            const auto it = listed.find(row.number);
+            same = same && it != listed.end() &&
+                   row.name == BoardCaption(row.number, it->second->name);
+        }
+    if (same && shown == listed.size())
+        return;
+    beginResetModel();
+    std::map<int, BoardStatus> known;
+    std::erase_if(rows_, [&](Row& row) {
+        if (row.site != site)
+            return false;
+        known.emplace(row.number, std::move(row.status));
+        return true;
+    });
+    for (const auto& [number, board] : listed) {
+        rows_.push_back(RemoteRowFor(site, *board));
+        if (const auto it = known.find(number); it != known.end())
+            rows_.back().status = it->second;
+    }
+    Reindex();
+    endResetModel();
+}
+
+void BoardTableModel::UpdateRemoteBoard(const QString& site, const RemoteBoardRow& board,
+                                        const BoardStatus& status) {
+    const RemoteBoardKey key{site, board.number};
+    int row = RowOf(key);
+    if (row < 0) {
+        row = int(rows_.size());
+        beginInsertRows({}, row, row);
+        rows_.push_back(RemoteRowFor(site, board));
+        rowOfRemote_.emplace(key, row);
+        endInsertRows();
+    }
+    Row& r = rows_[std::size_t(row)];
+    Row fresh = RemoteRowFor(site, board);
+    fresh.status = status;
+    fresh.status.board = board.number;
+    fresh.note = std::move(r.note);
+    r = std::move(fresh);
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+void BoardTableModel::UpdateRemoteStatus(const RemoteBoardKey& key, const BoardStatus& status) {
+    const int row = RowOf(key);
+    if (row < 0)
+        return;
+    rows_[std::size_t(row)].status = status;
+    rows_[std::size_t(row)].note.clear();
+    StatusRowsChanged(row, row);
+}
+
+void BoardTableModel::SetRemoteNote(const RemoteBoardKey& key, const QString& note) {
+    const int row = RowOf(key);
+    if (row < 0 || rows_[std::size_t(row)].note == note)
+        return;
+    rows_[std::size_t(row)].note = note;
+    StatusRowsChanged(row, row);
+}
+
+std::optional<BoardStatus> BoardTableModel::RemoteStatus(const RemoteBoardKey& key) const {
+    const int row = RowOf(key);
+    return row < 0 ? std::nullopt : std::optional(rows_[std::size_t(row)].status);
+}
+
+void BoardTableModel::StatusRowsChanged(int first, int last) {
+    Q_EMIT dataChanged(index(first, State), index(last, LastMessage));
 }
 
 void BoardTableModel::AddBoard(const Board& board) {
@@ -185,13 +297,15 @@ int BoardTableModel::StoreStatus(const BoardStatus& status) {
 
 void BoardTableModel::SetStatuses(const std::vector<BoardStatus>& statuses) {
     for (Row& row : rows_) {
+        if (!row.site.isEmpty())
+            continue; // another site's board: its gateway says how it is
         row.status = BoardStatus();
         row.status.board = row.number;
     }
     for (const BoardStatus& status : statuses)
         StoreStatus(status);
     if (!rows_.empty())
-        Q_EMIT dataChanged(index(0, State), index(rowCount() - 1, LastMessage));
+        StatusRowsChanged(0, rowCount() - 1);
     if (!statusNote_.isEmpty()) {
         statusNote_.clear();
         Q_EMIT StatusNoteChanged(statusNote_);
@@ -222,7 +336,7 @@ void BoardTableModel::UpdateStatuses(const std::vector<BoardStatus>& statuses) {
             last = std::max(last, row);
         }
     if (last >= 0)
-        Q_EMIT dataChanged(index(first, State), index(last, LastMessage));
+        StatusRowsChanged(first, last);
 }
 
 void BoardTableModel::StatusesUnreadable(const QString& why) {
@@ -240,6 +354,11 @@ void BoardTableModel::RefreshTimes() {
 int BoardTableModel::RowOf(int number) const {
     const auto it = rowOfNumber_.find(number);
     return it == rowOfNumber_.end() ? -1 : it->second;
+}
+
+int BoardTableModel::RowOf(const RemoteBoardKey& key) const {
+    const auto it = rowOfRemote_.find(key);
+    return it == rowOfRemote_.end() ? -1 : it->second;
 }
 
 int BoardTableModel::rowCount(const QModelIndex& parent) const {
@@ -267,6 +386,8 @@ QVariant BoardTableModel::SortKey(int row, int column) const {
         return r.status.lastOutcome ? int(*r.status.lastOutcome) : -1;
     case LastMessage:
         return TimeKey(r.status.lastMessageTime);
+    case Site:
+        return r.siteKey;
     case ColumnCount:
         break;
     }
@@ -294,9 +415,13 @@ QVariant BoardTableModel::data(const QModelIndex& index, int role) const {
         case LastContact:
             return RelativeTimeText(s.lastContact, Now());
         case Result:
+            if (!r.note.isEmpty())
+                return r.note;
             return s.lastOutcome ? OutcomeWord(*s.lastOutcome) : QString();
         case LastMessage:
             return s.lastMessageFirstLine;
+        case Site:
+            return r.site;
         case ColumnCount:
             break;
         }
@@ -314,6 +439,9 @@ QVariant BoardTableModel::data(const QModelIndex& index, int role) const {
                        : ExactTimeText(s.lastRequestTime) + QStringLiteral(": ") + s.lastDetail;
         case LastMessage:
             return ExactTimeText(s.lastMessageTime);
+        case Site:
+            return r.site.isEmpty() ? QStringLiteral("Табло этого компьютера")
+                                    : QStringLiteral("Через шлюз площадки %1").arg(r.site);
         default:
             break;
         }
@@ -327,8 +455,9 @@ QVariant BoardTableModel::data(const QModelIndex& index, int role) const {
 QVariant BoardTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const kCaptions[] = {
-        "№", "Название", "Связь", "Состояние", "Последняя связь", "Результат", "Сообщение"};
+    static const char* const kCaptions[] = {"№",         "Название",        "Связь",
+                                            "Состояние", "Последняя связь", "Результат",
+                                            "Сообщение", "Площадка"};
     static const char* const kDescriptions[] = {
         "Номер табло",
         "Название табло",
@@ -337,6 +466,7 @@ QVariant BoardTableModel::headerData(int section, Qt::Orientation orientation, i
         "Когда табло последний раз ответило",
         "Чем кончилась последняя команда",
         "Первая строка последнего отправленного сообщения",
+        "Площадка, чей шлюз обслуживает табло; пусто: табло этого компьютера",
     };
     switch (role) {
     case Qt::DisplayRole:

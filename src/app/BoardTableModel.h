@@ -5,7 +5,10 @@
 // BoardStatus values: the whole set at once (SetStatuses), one board's live outcome
 // (UpdateStatus), or a batch of them (UpdateStatuses: one change signal for the lot, so a pass
 // over many boards costs the view one repaint per batch, not one per board). A board without a
-// status shows "не проверялось". UI thread only.
+// status shows "не проверялось". Besides the boards of the profile it lists the boards of other
+// sites, as their gateways publish them on the broker (RemoteSites): a row is the pair (site,
+// number), and a local board has no site. A remote row's "Результат" may be a note of its own
+// while a command through the broker waits for its answer. UI thread only.
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -13,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +28,23 @@
 namespace ornivel {
 
 class Board;
+
+// A board of another site: the site's name and the board's number there.
+struct RemoteBoardKey {
+    QString site;
+    int number = 0;
+    friend bool operator==(const RemoteBoardKey&, const RemoteBoardKey&) = default;
+    friend bool operator<(const RemoteBoardKey& a, const RemoteBoardKey& b) {
+        return a.site != b.site ? a.site < b.site : a.number < b.number;
+    }
+};
+
+// A board of another site as its gateway publishes it.
+struct RemoteBoardRow {
+    int number = 0;
+    QString name;
+    QString link;
+};
 
 // The word a board's link state is shown with ("на связи", "нет связи", "не проверялось") and the
 // colour of its mark.
@@ -44,7 +65,7 @@ QString BoardLinkText(int mode, const QString& address, std::optional<int> tcpPo
 class BoardTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Number, Name, Link, State, LastContact, Result, LastMessage, ColumnCount };
+    enum Column { Number, Name, Link, State, LastContact, Result, LastMessage, Site, ColumnCount };
     // The role the filter sorts by: a number, a text already folded to lower case, or a time.
     static constexpr int kSortRole = Qt::UserRole + 1;
 
@@ -77,9 +98,30 @@ public:
     // The relative times are counted again from the clock (the table calls it now and then).
     void RefreshTimes();
 
+    // ---- The boards of other sites
+    // --------------------------------------------------------------- The site's boards as its
+    // gateway lists them: rows added and removed to match (the statuses known of boards that stay
+    // are kept). An empty list removes the site's rows.
+    void SetSiteBoards(const QString& site, const std::vector<RemoteBoardRow>& boards);
+    // A remote board's published state: its name, link and status (a board not listed yet gets
+    // its row).
+    void UpdateRemoteBoard(const QString& site, const RemoteBoardRow& board,
+                           const BoardStatus& status);
+    // The board's status as a command's result leaves it, the note cleared.
+    void UpdateRemoteStatus(const RemoteBoardKey& key, const BoardStatus& status);
+    // What "Результат" says instead of the outcome while a command waits, or when its answer
+    // never came; empty: the outcome again.
+    void SetRemoteNote(const RemoteBoardKey& key, const QString& note);
+    std::optional<BoardStatus> RemoteStatus(const RemoteBoardKey& key) const;
+
     // ---- Reading --------------------------------------------------------------------------------
+    // The row of a board of the profile (not of another site), or -1.
     int RowOf(int number) const;
+    int RowOf(const RemoteBoardKey& key) const;
     int NumberAt(int row) const { return rows_[std::size_t(row)].number; }
+    // The row's site; empty for a board of the profile.
+    const QString& SiteAt(int row) const { return rows_[std::size_t(row)].site; }
+    bool IsRemoteAt(int row) const { return !SiteAt(row).isEmpty(); }
     // What the search looks in: the number, the name and the link, folded to lower case.
     const QString& SearchTextAt(int row) const { return rows_[std::size_t(row)].searchText; }
     BoardLinkState StateAt(int row) const { return rows_[std::size_t(row)].status.state; }
@@ -102,13 +144,19 @@ Q_SIGNALS:
 private:
     struct Row {
         int number = 0;
+        QString site; // empty: a board of the profile
         QString name;
         QString link;
-        QString nameKey, linkKey; // folded to lower case, for sorting
+        QString nameKey, linkKey, siteKey; // folded to lower case, for sorting
         QString searchText;
         BoardStatus status;
+        QString note; // a remote command's note in place of the outcome
     };
     static Row RowFor(const Board& board);
+    static Row RemoteRowFor(const QString& site, const RemoteBoardRow& board);
+    static void FoldKeys(Row& row);
+    // Rows [first, last] changed in the status columns (and the note's).
+    void StatusRowsChanged(int first, int last);
     void Reindex();
     // Puts the status into its row; the row's index, or -1 for a board not in the table.
     int StoreStatus(const BoardStatus& status);
@@ -117,6 +165,7 @@ private:
     std::function<QDateTime()> clock_;
     std::vector<Row> rows_;
     std::unordered_map<int, int> rowOfNumber_;
+    std::map<RemoteBoardKey, int> rowOfRemote_;
     QString statusNote_;
 };
 

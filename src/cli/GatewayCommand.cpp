@@ -11,6 +11,7 @@
 #include "gateway/FleetBoardRunner.h"
 #include "gateway/GatewayService.h"
 #include "gateway/GatewayTopics.h"
+#include "journal/JournalSettings.h"
 
 namespace ornivel {
 namespace {
@@ -66,6 +67,7 @@ int RunGateway(const QStringList& args) {
         p.NumberOr(QStringLiteral("keepalive"), 30, kMinKeepAlive, kMaxKeepAlive);
 
     const QString settings = ProfileOf(p, ProfileUse::Read).SettingsFile();
+    options.journalFile = JournalPathBeside(settings);
     std::vector<SiteBoard> boards = LoadSiteBoards(settings);
     if (boards.empty())
         throw Failure(QStringLiteral("there are no boards in %1").arg(settings));

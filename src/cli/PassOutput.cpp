@@ -54,7 +54,7 @@ QByteArray ResultJson(const BoardResult& r, bool fromProfile, bool withMessage) 
     return out + '}';
 }
 
-QString SummaryLine(const QString& done, const std::vector<BoardResult>& results) {
+QString SummaryLine(const QString& done, const std::vector<BoardResult>& results, int noResult) {
     std::map<OutcomeClass, int> failed;
     int doneCount = 0;
     for (const BoardResult& r : results) {
@@ -63,17 +63,22 @@ QString SummaryLine(const QString& done, const std::vector<BoardResult>& results
         else
             ++failed[r.outcome];
     }
-    QString line = QStringLiteral("%1 %2 of %3").arg(done).arg(doneCount).arg(results.size());
-    if (failed.empty())
+    const int total = int(results.size()) + noResult;
+    QString line = QStringLiteral("%1 %2 of %3").arg(done).arg(doneCount).arg(total);
+    if (total == doneCount)
         return line;
-    std::vector<std::pair<OutcomeClass, int>> counts(failed.begin(), failed.end());
+    std::vector<std::pair<QString, int>> counts;
+    for (const auto& [outcome, count] : failed)
+        counts.emplace_back(OutcomeClassName(outcome), count);
+    if (noResult > 0)
+        counts.emplace_back(QString::fromLatin1(kNoResultName), noResult);
     std::stable_sort(counts.begin(), counts.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     QStringList parts;
-    for (const auto& [outcome, count] : counts)
-        parts << QStringLiteral("%1 %2").arg(OutcomeClassName(outcome)).arg(count);
+    for (const auto& [name, count] : counts)
+        parts << QStringLiteral("%1 %2").arg(name).arg(count);
     return line + QStringLiteral("; failed %1 (%2)")
-                      .arg(int(results.size()) - doneCount)
+                      .arg(total - doneCount)
                       .arg(parts.join(QStringLiteral(", ")));
 }
 

@@ -22,8 +22,12 @@ QString ResultLine(const BoardResult& result, bool fromProfile);
 QByteArray ResultJson(const BoardResult& result, bool fromProfile, bool withMessage);
 
 // "sent 900 of 1000; failed 100 (connect-timeout 80, refused 20)": `done` is the verb for the
-// boards done, each class of failure with its count, most first.
-QString SummaryLine(const QString& done, const std::vector<BoardResult>& results);
+// boards done, each class of failure with its count, most first. `noResult` boards whose result
+// never came (a remote command's) count among the boards and the failures, as "no-result".
+QString SummaryLine(const QString& done, const std::vector<BoardResult>& results, int noResult = 0);
+
+// What a board whose result never came is counted and printed as.
+inline constexpr const char* kNoResultName = "no-result";
 
 // The failed boards' numbers, one a line in ascending order, under a comment naming the command and
 // the pass.

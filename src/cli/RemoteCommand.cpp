@@ -16,6 +16,7 @@
 #include "cli/BrokerOptions.h"
 #include "cli/CommandLine.h"
 #include "cli/MessageInput.h"
+#include "cli/PassOutput.h"
 #include "gateway/GatewayPayloads.h"
 #include "gateway/GatewayTopics.h"
 #include "gateway/RemoteSession.h"
@@ -37,7 +38,6 @@ const QString kRemoteSummary =
 const QString kSitesSummary = QStringLiteral("list the sites whose gateways the broker knows");
 const QString kBoardsSummary = QStringLiteral("list the boards a site's gateway serves");
 const QString kStatusSummary = QStringLiteral("show the state of each board of a site");
-const QString kNoResult = QStringLiteral("no-result");
 
 // Options every remote command takes.
 struct RemoteOptions {
@@ -246,10 +246,44 @@ public:
         , json_(json)
         , boards_(boards) {}
 
+    void Print(const ResultPayload& r) {
+        BoardResult result;
+        result.boardNumber = r.board;
+        result.outcome = r.outcome;
+        results_.push_back(result);
+        Print(r.board, OutcomeClassName(r.outcome), r.detail, r.ms, r.message);
+    }
+    void PrintNoResult(int board, const QString& detail) {
+        noResult_.push_back(board);
+        Print(board, QString::fromLatin1(kNoResultName), detail, 0, std::nullopt);
+    }
+
+    // The summary on standard error; the failed boards into `failedTo` when given. True when
+    // every board is done.
+    bool Finish(const QString& failedTo) const {
+        std::set<int> failed(noResult_.begin(), noResult_.end());
+        for (const BoardResult& r : results_)
+            if (r.outcome != OutcomeClass::Done)
+                failed.insert(r.boardNumber);
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(SummaryLine(Done(), results_, int(noResult_.size()))));
+        if (!failedTo.isEmpty()) {
+            QByteArray failedList;
+            for (const int board : failed)
+                failedList += QByteArray::number(board) + '\n';
+            QSaveFile file(failedTo);
+            if (!file.open(QIODevice::WriteOnly) || file.write(failedList) != failedList.size() ||
+                !file.commit())
+                throw Failure(
+                    QStringLiteral("cannot write %1: %2").arg(failedTo, file.errorString()));
+        }
+        return failed.empty();
+    }
+
+private:
     void Print(int board, const QString& outcome, const QString& detail, qint64 ms,
-               const std::optional<QString>& message) {
+               const std::optional<QString>& message) const {
         const QString name = boards_.contains(board) ? boards_.at(board).name : QString();
-        outcomes_[board] = outcome;
         if (json_) {
             QJsonObject o{{QStringLiteral("site"), site_},    {QStringLiteral("board"), board},
                           {QStringLiteral("name"), name},     {QStringLiteral("outcome"), outcome},
@@ -274,44 +308,6 @@ public:
             QTextStream(stdout) << line << '\n';
         }
     }
-
-    // The summary on standard error; the failed boards into `failedTo` when given. True when
-    // every board is done.
-    bool Finish(const QString& failedTo) const {
-        std::map<QString, int> failures;
-        QByteArray failedList;
-        for (const auto& [board, outcome] : outcomes_)
-            if (outcome != u"done") {
-                ++failures[outcome];
-                failedList += QByteArray::number(board) + '\n';
-            }
-        const int failed = int(outcomes_.size()) - DoneCount();
-        QString summary =
-            QStringLiteral("%1 %2 of %3").arg(Done()).arg(DoneCount()).arg(outcomes_.size());
-        if (failed > 0) {
-            QStringList parts;
-            for (const auto& [outcome, count] : failures)
-                parts << QStringLiteral("%1 %2").arg(outcome, QString::number(count));
-            summary += QStringLiteral("; failed %1 (%2)").arg(failed).arg(parts.join(", "));
-        }
-        std::fprintf(stderr, "%s\n", qPrintable(summary));
-        if (!failedTo.isEmpty()) {
-            QSaveFile file(failedTo);
-            if (!file.open(QIODevice::WriteOnly) || file.write(failedList) != failedList.size() ||
-                !file.commit())
-                throw Failure(
-                    QStringLiteral("cannot write %1: %2").arg(failedTo, file.errorString()));
-        }
-        return failed == 0;
-    }
-
-private:
-    int DoneCount() const {
-        int done = 0;
-        for (const auto& [board, outcome] : outcomes_)
-            done += outcome == u"done" ? 1 : 0;
-        return done;
-    }
     QString Done() const {
         switch (verb_) {
         case BoardVerb::Send:
@@ -331,7 +327,8 @@ private:
     QString site_;
     bool json_;
     const std::map<int, RemoteBoard>& boards_;
-    std::map<int, QString> outcomes_;
+    std::vector<BoardResult> results_;
+    std::vector<int> noResult_;
 };
 
 // The boards of --board N[,M…] (each once, in the order given) or --all.
@@ -437,21 +434,22 @@ int RunRemoteCommand(BoardVerb verb, const QString& summary, const QStringList& 
             commandTopics.push_back(topics::Command(site, QString::number(n), BoardVerbName(verb)));
 
     ResultPrinter printer(verb, site, p.isSet(o.json), boards);
-    std::set<int> answered;
+    RemoteCommandEnd end;
     try {
-        answered = c.session.Command(
-            commandTopics, CommandPayloadBytes(id, verb, tagged, brightness),
-            topics::ResultFilter(site), id, std::set<int>(chosen.begin(), chosen.end()),
-            std::chrono::seconds(seconds), [&printer](const ResultPayload& r) {
-                printer.Print(r.board, r.outcome, r.detail, r.ms, r.message);
-            });
+        end = c.session.Command(commandTopics, CommandPayloadBytes(id, verb, tagged, brightness),
+                                topics::ResultFilter(site), id,
+                                std::set<int>(chosen.begin(), chosen.end()),
+                                std::chrono::seconds(seconds),
+                                [&printer](const ResultPayload& r) { printer.Print(r); });
     } catch (const std::runtime_error& e) {
         throw Failure(QString::fromUtf8(e.what()));
     }
+    const QString why = end.cutShort.isEmpty()
+                            ? QStringLiteral("no result within %1 s").arg(seconds)
+                            : end.cutShort;
     for (const int n : chosen)
-        if (!answered.contains(n))
-            printer.Print(n, kNoResult, QStringLiteral("no result within %1 s").arg(seconds), 0,
-                          std::nullopt);
+        if (!end.answered.contains(n))
+            printer.PrintNoResult(n, why);
     return printer.Finish(p.value(failedTo)) ? kExitOk : kExitFailure;
 }
 

@@ -107,13 +107,14 @@ std::optional<ResultPayload> ReadResultPayload(const QByteArray& payload) {
     if (!doc.isObject())
         return std::nullopt;
     const QJsonObject o = doc.object();
-    if (!IsWholeNumber(o.value(QStringLiteral("board"))) ||
-        !o.value(QStringLiteral("outcome")).isString())
+    const std::optional<OutcomeClass> outcome =
+        OutcomeClassFromName(o.value(QStringLiteral("outcome")).toString());
+    if (!IsWholeNumber(o.value(QStringLiteral("board"))) || !outcome)
         return std::nullopt;
     ResultPayload r;
     r.id = o.value(QStringLiteral("id"));
     r.board = o.value(QStringLiteral("board")).toInt();
-    r.outcome = o.value(QStringLiteral("outcome")).toString();
+    r.outcome = *outcome;
     r.detail = o.value(QStringLiteral("detail")).toString();
     r.ms = qint64(o.value(QStringLiteral("ms")).toDouble());
     if (o.value(QStringLiteral("message")).isString())
@@ -127,8 +128,8 @@ QJsonValue UtcTimeValue(const QDateTime& time) {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }
 
-QByteArray StatePayloadBytes(const SiteBoard& board, const BoardStatus& status,
-                             const QString& messageSha256) {
+QByteArray StatePayloadBytes(const SiteBoard& board, const BoardStatus& status) {
+    const QString& sha = status.lastMessageSha256;
     QString state = QStringLiteral("never");
     if (status.state == BoardLinkState::Online)
         state = QStringLiteral("online");
@@ -144,9 +145,30 @@ QByteArray StatePayloadBytes(const SiteBoard& board, const BoardStatus& status,
                                              : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("message"), status.lastMessageFirstLine},
         {QStringLiteral("message_sha256"),
-         messageSha256.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(messageSha256)},
+         sha.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(sha)},
     };
     return Compact(o);
+}
+
+std::optional<StatePayload> ReadStatePayload(const QByteArray& payload) {
+    const QJsonDocument doc = QJsonDocument::fromJson(payload);
+    if (!doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    const std::optional<BoardLinkState> state =
+        BoardLinkStateFromName(o.value(QStringLiteral("state")).toString());
+    if (!state)
+        return std::nullopt;
+    StatePayload p;
+    p.name = o.value(QStringLiteral("name")).toString();
+    p.link = o.value(QStringLiteral("link")).toString();
+    p.status.state = *state;
+    p.status.lastContact = QDateTime::fromString(o.value(QStringLiteral("last_contact")).toString(),
+                                                 Qt::ISODateWithMs);
+    p.status.lastOutcome = OutcomeClassFromName(o.value(QStringLiteral("last_outcome")).toString());
+    p.status.lastMessageFirstLine = o.value(QStringLiteral("message")).toString();
+    p.status.lastMessageSha256 = o.value(QStringLiteral("message_sha256")).toString();
+    return p;
 }
 
 QByteArray BoardsPayloadBytes(const std::vector<SiteBoard>& boards) {

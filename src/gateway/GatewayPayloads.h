@@ -49,11 +49,12 @@ QByteArray CommandPayloadBytes(const QJsonValue& id, BoardVerb verb, const QStri
 // a read brought one back).
 QByteArray ResultPayloadBytes(const QJsonValue& id, const SiteBoardResult& result);
 
-// A result as the remote commands read it.
+// A result as the remote commands read it; one whose outcome is not a class this program knows
+// is not read.
 struct ResultPayload {
     QJsonValue id;
     int board = 0;
-    QString outcome;
+    OutcomeClass outcome = OutcomeClass::Cancelled;
     QString detail;
     qint64 ms = 0;
     std::optional<QString> message; // tagged text
@@ -62,11 +63,18 @@ std::optional<ResultPayload> ReadResultPayload(const QByteArray& payload);
 
 // A board's retained state: {"name","link","state","last_contact","last_outcome","message",
 // "message_sha256"}; no Bluetooth name or password.
-QByteArray StatePayloadBytes(const SiteBoard& board, const BoardStatus& status,
-                             const QString& messageSha256);
+QByteArray StatePayloadBytes(const SiteBoard& board, const BoardStatus& status);
 
 // The site's boards: [{"number","name","rows","width","type"}, …].
 QByteArray BoardsPayloadBytes(const std::vector<SiteBoard>& boards);
+
+// A board's retained state as a desk reads it; nullopt for a payload that is not one.
+struct StatePayload {
+    QString name;
+    QString link;
+    BoardStatus status; // without the board's number and the last request's time and detail
+};
+std::optional<StatePayload> ReadStatePayload(const QByteArray& payload);
 
 // "2026-12-15T10:00:00.123Z"; null for an invalid time.
 QJsonValue UtcTimeValue(const QDateTime& time);

@@ -1,5 +1,7 @@
 #include "gateway/GatewayService.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -8,6 +10,8 @@
 #include "gateway/GatewayPayloads.h"
 #include "gateway/GatewayTopics.h"
 #include "gateway/MqttConnection.h"
+#include "journal/JournalError.h"
+#include "journal/JournalQueries.h"
 #include "registry/BoardList.h"
 
 namespace ornivel {
@@ -62,6 +66,7 @@ void GatewayService::Start() {
 void GatewayService::Stop() {
     if (!worker_.joinable())
         return;
+    stopping_ = true;
     worker_.request_stop();
     jobsChanged_.notify_all();
     worker_.join();
@@ -85,12 +90,42 @@ void GatewayService::Connected() {
     connection_->Publish(topics::Gateway(options_.site), kOnline, 1, true);
     connection_->Publish(topics::Boards(options_.site), BoardsPayloadBytes(boards_), 1, true);
     const std::lock_guard guard(statusLock_);
+    // Until the journal has answered, no state goes out: Seed publishes them.
+    if (seeded_)
+        PublishStatesLocked();
+}
+
+void GatewayService::PublishStatesLocked() {
     for (const SiteBoard& b : boards_) {
-        const SiteStatusBook::Entry e = book_.Of(b.target.number);
-        QByteArray state = StatePayloadBytes(b, e.status, e.messageSha256);
+        QByteArray state = StatePayloadBytes(b, book_.Of(b.target.number));
         connection_->Publish(topics::State(options_.site, b.target.number), state, 1, true);
         published_[b.target.number] = std::move(state);
     }
+}
+
+void GatewayService::Seed() {
+    std::vector<BoardStatus> statuses;
+    if (!options_.journalFile.isEmpty() && QFileInfo::exists(options_.journalFile)) {
+        std::vector<int> numbers;
+        for (const SiteBoard& b : boards_)
+            numbers.push_back(b.target.number);
+        try {
+            JournalDatabase::Options read = JournalDatabase::ForReading();
+            read.giveUp = &stopping_;
+            JournalDatabase db(options_.journalFile, read);
+            statuses = ReadBoardStatuses(db, numbers);
+        } catch (const JournalError& e) {
+            log_(QStringLiteral("cannot read the boards' states from the journal %1 (%2); every "
+                                "board starts as never")
+                     .arg(options_.journalFile, e.Reason()));
+        }
+    }
+    const std::lock_guard guard(statusLock_);
+    book_.Seed(statuses);
+    seeded_ = true;
+    // Connected has published the rest, or will publish these too when it comes.
+    if (connection_->Connected())
+        PublishStatesLocked();
 }
 
 void GatewayService::Refuse(const QString& target, const std::vector<int>& boards,
@@ -160,6 +195,8 @@ void GatewayService::Arrived(const MqttMessage& message) {
 }
 
 void GatewayService::Work(const std::stop_token& stop) {
+    // The journal is read here, not on the connection's thread; a command waits for it.
+    Seed();
     while (true) {
         Job job;
         {
@@ -204,8 +241,7 @@ void GatewayService::PublishState(int board) {
     if (!b)
         return;
     const std::lock_guard guard(statusLock_);
-    const SiteStatusBook::Entry e = book_.Of(board);
-    QByteArray state = StatePayloadBytes(*b, e.status, e.messageSha256);
+    QByteArray state = StatePayloadBytes(*b, book_.Of(board));
     QByteArray& last = published_[board];
     if (state == last)
         return;

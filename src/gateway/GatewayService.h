@@ -12,6 +12,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -38,6 +39,9 @@ struct GatewayOptions {
     BrokerSettings broker;
     // Commands accepted but not begun; one more is refused as a load the gateway cannot take.
     std::size_t maxWaitingCommands = 64;
+    // The profile's journal, whose statuses the boards' states start from; empty, missing or
+    // unreadable: every board starts as never.
+    QString journalFile;
 };
 
 class GatewayService {
@@ -71,6 +75,10 @@ private:
     void Refuse(const QString& target, const std::vector<int>& boards, const QJsonValue& id,
                 const QString& reason);
     void Work(const std::stop_token& stop);
+    // Reads the boards' statuses from the journal into the book and publishes them.
+    void Seed();
+    // Every board's state; needs statusLock_.
+    void PublishStatesLocked();
     void Finished(const Job& job, const SiteBoardResult& result);
     void PublishState(int board);
     const SiteBoard* Find(int number) const;
@@ -87,8 +95,10 @@ private:
     std::deque<Job> jobs_;
     std::jthread worker_;
 
-    std::mutex statusLock_; // the book and what was last published of it
+    std::atomic<bool> stopping_{false}; // a journal read under way gives up at once
+    std::mutex statusLock_;             // the book and what was last published of it
     SiteStatusBook book_;
+    bool seeded_ = false; // the journal has answered (or could not): the states may go out
     std::map<int, QByteArray> published_;
 };
 

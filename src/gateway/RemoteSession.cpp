@@ -22,8 +22,9 @@ QByteArray RandomClientId() {
 
 } // namespace
 
-RemoteSession::RemoteSession(BrokerSettings broker)
-    : broker_(std::move(broker)) {
+RemoteSession::RemoteSession(BrokerSettings broker, RemoteQueueLimits limits)
+    : broker_(std::move(broker))
+    , limits_(limits) {
     MqttSession session;
     session.clientId = RandomClientId();
     session.reconnect = false;
@@ -42,18 +43,42 @@ RemoteSession::~RemoteSession() {
 void RemoteSession::Push(Event event) {
     {
         const std::lock_guard guard(lock_);
-        events_.push_back(std::move(event));
+        // The connection's own events are few and always kept; a message past a bound is not,
+        // nor any after it until the caller has heard of the overflow.
+        const std::size_t bytes =
+            std::size_t(event.message.topic.size() + event.message.payload.size());
+        if (event.kind == Event::Message && (overflowed_ || events_.size() >= limits_.events ||
+                                             queuedBytes_ + bytes > limits_.bytes)) {
+            overflowed_ = true;
+        } else {
+            queuedBytes_ += bytes;
+            events_.push_back(std::move(event));
+        }
     }
     arrived_.notify_one();
 }
 
 std::optional<RemoteSession::Event> RemoteSession::Next(Deadline deadline) {
     std::unique_lock guard(lock_);
-    if (!arrived_.wait_until(guard, deadline, [this] { return !events_.empty(); }))
+    if (!arrived_.wait_until(guard, deadline, [this] { return !events_.empty() || overflowed_; }))
         return std::nullopt;
+    if (events_.empty()) {
+        overflowed_ = false;
+        return Event{Event::Overflow, OverflowText(), {}, -1};
+    }
     Event e = std::move(events_.front());
     events_.pop_front();
+    queuedBytes_ -= std::size_t(e.message.topic.size() + e.message.payload.size());
     return e;
+}
+
+QString RemoteSession::OverflowText() const {
+    return QStringLiteral(
+               "more arrived from %1 than this desk holds at once (%2 messages, %3 MiB); "
+               "what did not fit was left out")
+        .arg(broker_.Address())
+        .arg(limits_.events)
+        .arg(double(limits_.bytes) / (1024 * 1024));
 }
 
 void RemoteSession::Connect(std::chrono::milliseconds limit) {
@@ -77,7 +102,7 @@ void RemoteSession::AwaitSubscription(int mid, Deadline deadline,
     while (const std::optional<Event> e = Next(deadline)) {
         if (e->kind == Event::Subscribed && e->subscription == mid)
             return;
-        if (e->kind == Event::Lost)
+        if (e->kind == Event::Lost || e->kind == Event::Overflow)
             Fail(e->why);
         if (e->kind == Event::Message && onMessage)
             onMessage(e->message);
@@ -103,13 +128,14 @@ std::vector<MqttMessage> RemoteSession::Retained(const std::vector<QByteArray>& 
     return out;
 }
 
-std::set<int> RemoteSession::Command(const std::vector<QByteArray>& commandTopics,
-                                     const QByteArray& payload, const QByteArray& resultFilter,
-                                     const QJsonValue& id, const std::set<int>& expected,
-                                     std::chrono::milliseconds limit,
-                                     const std::function<void(const ResultPayload&)>& onResult) {
+RemoteCommandEnd RemoteSession::Command(const std::vector<QByteArray>& commandTopics,
+                                        const QByteArray& payload, const QByteArray& resultFilter,
+                                        const QJsonValue& id, const std::set<int>& expected,
+                                        std::chrono::milliseconds limit,
+                                        const std::function<void(const ResultPayload&)>& onResult) {
     const Deadline deadline = std::chrono::steady_clock::now() + limit;
-    std::set<int> answered;
+    RemoteCommandEnd end;
+    std::set<int>& answered = end.answered;
     const auto take = [&](const MqttMessage& m) {
         const std::optional<ResultPayload> r = ReadResultPayload(m.payload);
         if (!r || r->id != id || !expected.contains(r->board) || answered.contains(r->board))
@@ -127,10 +153,15 @@ std::set<int> RemoteSession::Command(const std::vector<QByteArray>& commandTopic
             break;
         if (e->kind == Event::Lost)
             break; // what has not come is reported as having no result
+        if (e->kind == Event::Overflow) {
+            // A result left out cannot be told from one that never came: the wait ends here.
+            end.cutShort = e->why;
+            break;
+        }
         if (e->kind == Event::Message)
             take(e->message);
     }
-    return answered;
+    return end;
 }
 
 } // namespace ornivel

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -23,9 +24,26 @@
 
 namespace ornivel {
 
+// How much of what arrives the session holds before its caller takes it. The caller takes the
+// events as fast as it can print them; a caller held up (its output piped into a reader that
+// stopped) while a site of thousands of boards answers must not grow without end. Messages past
+// either bound are not kept, and the call under way ends saying so.
+struct RemoteQueueLimits {
+    std::size_t events = 100'000;         // ten busy sites' results at once
+    std::size_t bytes = 64 * 1024 * 1024; // topics and payloads together
+};
+
+// How a command's wait ended.
+struct RemoteCommandEnd {
+    std::set<int> answered;
+    // Empty when the wait ran to its end (every board answered, the limit passed, or the
+    // connection ended); else why the boards without a result have none.
+    QString cutShort;
+};
+
 class RemoteSession {
 public:
-    explicit RemoteSession(BrokerSettings broker);
+    explicit RemoteSession(BrokerSettings broker, RemoteQueueLimits limits = {});
     ~RemoteSession();
     RemoteSession(const RemoteSession&) = delete;
     RemoteSession& operator=(const RemoteSession&) = delete;
@@ -42,16 +60,18 @@ public:
 
     // One command: published once on each topic, then the results on `resultFilter` carrying
     // `id` are handed to `onResult` as they come, one per board, until every board of `expected`
-    // has one or `limit` has passed. Returns the boards that answered. Throws
-    // std::runtime_error when the command could not be published.
-    std::set<int> Command(const std::vector<QByteArray>& commandTopics, const QByteArray& payload,
-                          const QByteArray& resultFilter, const QJsonValue& id,
-                          const std::set<int>& expected, std::chrono::milliseconds limit,
-                          const std::function<void(const ResultPayload&)>& onResult);
+    // has one or `limit` has passed, or the queue of what arrives overflowed. Returns the boards
+    // that answered. Throws std::runtime_error when the command could not be published.
+    RemoteCommandEnd Command(const std::vector<QByteArray>& commandTopics,
+                             const QByteArray& payload, const QByteArray& resultFilter,
+                             const QJsonValue& id, const std::set<int>& expected,
+                             std::chrono::milliseconds limit,
+                             const std::function<void(const ResultPayload&)>& onResult);
 
 private:
     struct Event {
-        enum Kind { Connected, Lost, Message, Subscribed } kind = Message;
+        // Overflow: messages were left out since the queue was full; comes after what it holds.
+        enum Kind { Connected, Lost, Message, Subscribed, Overflow } kind = Message;
         QString why;
         MqttMessage message;
         int subscription = -1;
@@ -66,11 +86,16 @@ private:
                            const std::function<void(const MqttMessage&)>& onMessage);
     void Push(Event event);
 
+    QString OverflowText() const;
+
     BrokerSettings broker_;
+    RemoteQueueLimits limits_;
     std::unique_ptr<MqttConnection> connection_;
     std::mutex lock_;
     std::condition_variable arrived_;
     std::deque<Event> events_;
+    std::size_t queuedBytes_ = 0;
+    bool overflowed_ = false; // since the last Overflow event was taken
 };
 
 } // namespace ornivel

@@ -1,12 +1,10 @@
 #pragma once
-// The state of each board of the site as the gateway's own results leave it, kept in memory:
-// what the retained state topics publish until the journal answers for the boards. Small on
-// purpose, so that the journal's status query can take its place. One thread at a time.
-
-#include <QByteArray>
-#include <QString>
+// The state of each board of the site, as the gateway publishes it: seeded at the start from
+// what the profile's journal answers, then kept live by the gateway's own results under the
+// journal's rule (ApplyOutcome). One thread at a time.
 
 #include <map>
+#include <vector>
 
 #include "gateway/BoardCommandRunner.h"
 #include "journal/BoardStatus.h"
@@ -15,19 +13,16 @@ namespace ornivel {
 
 class SiteStatusBook {
 public:
-    struct Entry {
-        BoardStatus status;
-        QString messageSha256; // of the last message sent, as tagged text in UTF-8; empty: none
-    };
-
-    // The board's entry; one that nothing was recorded for is Never.
-    Entry Of(int board) const;
+    // The board's status; one that nothing is known of is Never.
+    BoardStatus Of(int board) const;
+    // The journal's statuses, taking the place of what the book holds of those boards.
+    void Seed(const std::vector<BoardStatus>& statuses);
     // Records a finished request; `sent` is the message of a send, else null.
     void Record(const SiteBoardResult& result, const Message* sent,
                 const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 private:
-    std::map<int, Entry> entries_;
+    std::map<int, BoardStatus> statuses_;
 };
 
 } // namespace ornivel

@@ -45,6 +45,7 @@ struct BoardStatus {
     QDateTime lastRequestTime;               // UTC: when that request was made
     QString lastMessageFirstLine;            // of the last message sent; empty: none sent yet
     QDateTime lastMessageTime;               // UTC: when that message was sent
+    QString lastMessageSha256;               // of that message (MessageSha256); empty: none
 };
 
 } // namespace ornivel

@@ -87,11 +87,13 @@ std::vector<JournalRecord> ReadJournal(JournalDatabase& db, const JournalFilter&
 std::vector<BoardStatus> ReadBoardStatuses(JournalDatabase& db, std::span<const int> boards) {
     sqlite3* h = db.Handle();
     SqliteStatement last(
-        h, LatestOf("at_ms, outcome, detail, reached, request, message", "").constData());
+        h, LatestOf("at_ms, outcome, detail, reached, request, message, message_sha256", "")
+               .constData());
     SqliteStatement told(h, LatestOf("at_ms, reached", " AND reached IS NOT NULL").constData());
     SqliteStatement contact(h, LatestOf("at_ms", " AND reached = 1").constData());
     SqliteStatement sent(
-        h, LatestOf("at_ms, message", " AND request = 'send' AND outcome = 'done'").constData());
+        h, LatestOf("at_ms, message, message_sha256", " AND request = 'send' AND outcome = 'done'")
+               .constData());
     const QString sendName = JournalRequestName(JournalRequest::Send);
     const QString doneName = OutcomeClassName(OutcomeClass::Done);
     std::vector<BoardStatus> statuses;
@@ -130,6 +132,7 @@ std::vector<BoardStatus> ReadBoardStatuses(JournalDatabase& db, std::span<const 
             if (message) {
                 s.lastMessageTime = TimeOf(message->Integer(0));
                 s.lastMessageFirstLine = FirstLine(message->Text(message == &last ? 5 : 1));
+                s.lastMessageSha256 = message->Text(message == &last ? 6 : 2);
             }
         }
         for (SqliteStatement* q : {&last, &told, &contact, &sent})

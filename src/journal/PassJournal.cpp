@@ -43,6 +43,7 @@ void ApplyOutcome(BoardStatus& status, OutcomeClass outcome, const QString& deta
     if (sentTaggedText && outcome == OutcomeClass::Done) {
         status.lastMessageFirstLine = FirstLine(*sentTaggedText);
         status.lastMessageTime = at;
+        status.lastMessageSha256 = MessageSha256(*sentTaggedText);
     }
 }
 

@@ -64,7 +64,7 @@ BoardStatus Status(int board, BoardLinkState state, std::optional<OutcomeClass> 
 
 TEST_F(BoardTableModelTest, EachBoardIsARowWithItsNumberNameAndLink) {
     ASSERT_EQ(model.rowCount(), 3);
-    ASSERT_EQ(model.columnCount(), 7);
+    ASSERT_EQ(model.columnCount(), 8);
     const char* const expected[3][3] = {
         {"7", "Склад", "10.0.0.7:47010"}, {"2", "Табло 2", "ttyUSB0"}, {"5", "Gate", "gate.local"}};
     for (int row = 0; row < 3; ++row)

@@ -273,6 +273,21 @@ TEST_F(MainWindowTest, StartsWithTheAllBoardsTabOnly) {
     EXPECT_EQ(Control<QComboBox>("AddressCombo")->currentIndex(), 1);
 }
 
+TEST_F(MainWindowTest, TheBoardTableShowsTheSiteOfARemoteBoardInItsLastColumn) {
+    AddBoard(QStringLiteral("Вход"), true, 1);
+    form->BoardTable().UpdateRemoteBoard(QStringLiteral("Рига"), {0, QStringLiteral("Касса"), {}},
+                                         BoardStatus{});
+    const QAbstractItemModel* shown = Control<QTableView>("BoardTable")->model();
+    const int site = shown->columnCount() - 1;
+    EXPECT_EQ(shown->headerData(site, Qt::Horizontal).toString(), QStringLiteral("Площадка"));
+    QStringList sites;
+    for (int row = 0; row < shown->rowCount(); ++row)
+        sites << shown->index(row, site).data().toString();
+    sites.sort();
+    EXPECT_EQ(sites, (QStringList{QString(), QStringLiteral("Рига")}));
+    EXPECT_NE(Control<QAction>("BrokerAction"), nullptr);
+}
+
 TEST_F(MainWindowTest, AddedBoardsGetTabsAndSectionsAndSurviveARestart) {
     AddBoard(QStringLiteral("Вход"), true, 1);
     AddBoard(QStringLiteral("Склад"), false, 0);
@@ -1150,7 +1165,7 @@ TEST_F(MainWindowTest, TabGoesThroughEachWindowInReadingOrder) {
               (QStringList{"Файл", "QTabBar", "Создать", "Открыть", "Сохранить", "Вырезать",
                            "Копировать", "Вставить", "Отправить в табло", "Получить из табло",
                            "Отправить время", "BrightnessSlider", "AddressCombo", "Настройка табло",
-                           "Запустить", "x", "Список табло"}));
+                           "Запустить", "x", "Список табло", "Брокер площадок"}));
 
     // The dialogs from the top down, the buttons last; fields the board's kind switches off
     // are skipped.

@@ -15,14 +15,17 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <sqlite3.h>
 #include <vector>
 
 #include "boardsim/SimulatedBoardThread.h"
-#include "gateway/BrokerProbe.h"
 #include "gateway/FleetBoardRunner.h"
 #include "gateway/GatewayTopics.h"
 #include "gateway/SiteProfile.h"
+#include "journal/JournalDatabase.h"
+#include "journal/JournalSettings.h"
 #include "messages/BoardKinds.h"
+#include "support/BrokerProbe.h"
 #include "support/MosquittoBroker.h"
 
 namespace ornivel {
@@ -112,6 +115,7 @@ protected:
         o.site = kSite;
         o.broker = ParseBrokerAddress(broker_.Url());
         o.maxWaitingCommands = maxWaiting;
+        o.journalFile = JournalPathBeside(Settings());
         gateway_ = std::make_unique<GatewayService>(o, boards, runner ? *runner : *runner_,
                                                     [this](const QString& line) {
                                                         const std::lock_guard guard(logLock_);
@@ -355,6 +359,83 @@ TEST_F(GatewayServiceTest, APersistentSessionGetsTheCommandsPublishedWhileAway) 
     ASSERT_TRUE(result);
     EXPECT_EQ(BrokerProbe::Json(result->payload).value("outcome").toString(),
               QStringLiteral("done"));
+}
+
+// A request to a board as the window or the command line journals it.
+JournalEntry Entry(int board, const QDateTime& at, OutcomeClass outcome, JournalRequest request,
+                   const QString& message = {}) {
+    JournalEntry e;
+    e.time = at;
+    e.program = QStringLiteral("ornivel");
+    e.board = board;
+    e.request = request;
+    e.message = message;
+    e.outcome = outcome;
+    return e;
+}
+
+TEST_F(GatewayServiceTest, TheStatesStartFromWhatTheProfilesJournalKnows) {
+    const int sent = AddBoard(QStringLiteral("Касса"), DeadPort());
+    const int lost = AddBoard(QStringLiteral("Цех"), DeadPort());
+    const int untouched = AddBoard(QStringLiteral("Склад"), DeadPort());
+    const QDateTime at = QDateTime::fromString("2026-12-01T08:00:00.000Z", Qt::ISODateWithMs);
+    {
+        // A pass of the window before the gateway's start: board `lost` answered once, then not.
+        JournalDatabase db(JournalPathBeside(Settings()), {});
+        const std::vector<JournalEntry> pass{
+            Entry(sent, at, OutcomeClass::Done, JournalRequest::Send, "Открыто\n9-18"),
+            Entry(sent, at.addSecs(60), OutcomeClass::Done, JournalRequest::Time),
+            Entry(lost, at, OutcomeClass::Done, JournalRequest::Check),
+            Entry(lost, at.addSecs(60), OutcomeClass::ConnectTimeout, JournalRequest::Send, "x"),
+        };
+        db.Insert(pass);
+    }
+    // The desk listens from before the start: it sees every state the gateway publishes.
+    BrokerProbe desk(broker_.Url());
+    ASSERT_TRUE(desk.Connected());
+    ASSERT_TRUE(desk.Subscribe(topics::StateFilter(kSite)));
+    StartGateway();
+    const auto state = [&](int board) {
+        const auto m = desk.WaitFor(topics::State(kSite, board), Any, kResultLimit);
+        return m ? BrokerProbe::Json(m->payload) : QJsonObject();
+    };
+    const QJsonObject a = state(sent);
+    EXPECT_EQ(a.value("state").toString(), QStringLiteral("online"));
+    EXPECT_EQ(a.value("last_contact").toString(), QStringLiteral("2026-12-01T08:01:00.000Z"));
+    EXPECT_EQ(a.value("last_outcome").toString(), QStringLiteral("done"));
+    EXPECT_EQ(a.value("message").toString(), QStringLiteral("Открыто"));
+    EXPECT_EQ(a.value("message_sha256").toString(),
+              QString::fromLatin1(
+                  QCryptographicHash::hash("Открыто\n9-18", QCryptographicHash::Sha256).toHex()));
+    const QJsonObject b = state(lost);
+    EXPECT_EQ(b.value("state").toString(), QStringLiteral("offline"));
+    EXPECT_EQ(b.value("last_contact").toString(), QStringLiteral("2026-12-01T08:00:00.000Z"));
+    EXPECT_EQ(b.value("last_outcome").toString(), QStringLiteral("connect-timeout"));
+    EXPECT_EQ(b.value("message").toString(), QString());
+    EXPECT_TRUE(b.value("message_sha256").isNull());
+    EXPECT_EQ(state(untouched).value("state").toString(), QStringLiteral("never"));
+    // Each board's state went out once: "never" first and the journal's after would flicker.
+    for (const int board : {sent, lost, untouched})
+        EXPECT_EQ(desk.On(topics::State(kSite, board)).size(), 1U) << board;
+}
+
+TEST_F(GatewayServiceTest, AJournalThatCannotBeReadIsToldOnceAndEveryBoardStartsAsNever) {
+    const int board = AddBoard(QStringLiteral("Касса"), DeadPort());
+    {
+        // A journal a newer program wrote: refused untouched.
+        JournalDatabase db(JournalPathBeside(Settings()), {});
+        ASSERT_EQ(sqlite3_exec(db.Handle(), "PRAGMA user_version = 99", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    StartGateway();
+    BrokerProbe desk(broker_.Url());
+    ASSERT_TRUE(desk.Connected());
+    ASSERT_TRUE(desk.Subscribe(topics::StateFilter(kSite)));
+    const auto m = desk.WaitFor(topics::State(kSite, board), Any, kResultLimit);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(BrokerProbe::Json(m->payload).value("state").toString(), QStringLiteral("never"));
+    EXPECT_EQ(Log().filter(QStringLiteral("cannot read the boards' states")).size(), 1)
+        << Log().join('\n').toStdString();
 }
 
 TEST_F(GatewayServiceTest, ALoadItCannotTakeIsRefusedNotDropped) {

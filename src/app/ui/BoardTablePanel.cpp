@@ -70,7 +70,7 @@ void BoardTablePanel::BuildFilters() {
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("BoardSearch"));
     search_->setAccessibleName(QStringLiteral("Поиск табло"));
-    search_->setPlaceholderText(QStringLiteral("Поиск: номер, название, адрес (Ctrl+F)"));
+    search_->setPlaceholderText(QStringLiteral("Поиск: номер, название, адрес, площадка (Ctrl+F)"));
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, &filter_, &BoardTableFilter::SetSearchText);
     // Down from the search goes to the rows found.
@@ -97,6 +97,11 @@ void BoardTablePanel::BuildFilters() {
     note_->setWordWrap(true);
     note_->hide();
     layout()->addWidget(note_);
+    brokerNote_ = new QLabel(this);
+    brokerNote_->setObjectName(QStringLiteral("BrokerNote"));
+    brokerNote_->setWordWrap(true);
+    brokerNote_->hide();
+    layout()->addWidget(brokerNote_);
 }
 
 void BoardTablePanel::BuildTable() {
@@ -120,7 +125,7 @@ void BoardTablePanel::BuildTable() {
     QHeaderView* header = table_->horizontalHeader();
     header->setHighlightSections(false);
     header->setStretchLastSection(true);
-    const int widths[] = {48, 130, 120, 120, 110, 130};
+    const int widths[] = {48, 130, 120, 120, 110, 130, 160};
     for (int column = 0; column < int(std::size(widths)); ++column)
         header->resizeSection(column, widths[column]);
     connect(table_, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
@@ -229,11 +234,24 @@ void BoardTablePanel::BuildSummary() {
     layout()->addWidget(summaryBox_);
 }
 
-std::vector<int> BoardTablePanel::SelectedBoards() const {
+QModelIndexList BoardTablePanel::SelectedRows() const {
     QModelIndexList rows = table_->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    return filter_.NumbersOf(rows);
+    return rows;
+}
+
+std::vector<int> BoardTablePanel::SelectedBoards() const {
+    return filter_.NumbersOf(SelectedRows());
+}
+
+std::vector<RemoteBoardKey> BoardTablePanel::SelectedRemoteBoards() const {
+    return filter_.RemoteBoardsOf(SelectedRows());
+}
+
+void BoardTablePanel::ShowBrokerNote(const QString& note) {
+    brokerNote_->setText(note);
+    brokerNote_->setVisible(!note.isEmpty());
 }
 
 int BoardTablePanel::CurrentBoard() const {
@@ -243,8 +261,13 @@ int BoardTablePanel::CurrentBoard() const {
 
 void BoardTablePanel::Command(std::optional<Request> request) {
     const std::vector<int> boards = SelectedBoards();
-    if (boards.empty()) {
+    const std::vector<RemoteBoardKey> remote = SelectedRemoteBoards();
+    if (boards.empty() && remote.empty()) {
         Q_EMIT Told(QStringLiteral("Выберите в таблице одно или несколько табло."));
+        return;
+    }
+    if (!remote.empty()) {
+        Q_EMIT RemoteCommandRequested(request, boards, remote);
         return;
     }
     Q_EMIT CommandRequested(request, boards);

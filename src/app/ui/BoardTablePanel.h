@@ -23,8 +23,6 @@ class QToolButton;
 
 namespace ornivel {
 
-class BoardTableModel;
-
 class BoardTablePanel : public QWidget {
     Q_OBJECT
 public:
@@ -32,8 +30,12 @@ public:
 
     BoardTableFilter& Filter() { return filter_; }
     QTableView* Table() const { return table_; }
-    // The numbers of the boards selected, in the table's order.
+    // The numbers of the boards of the profile selected, in the table's order.
     std::vector<int> SelectedBoards() const;
+    // The boards of other sites selected, in the table's order.
+    std::vector<RemoteBoardKey> SelectedRemoteBoards() const;
+    // The broker connection's note (empty: none).
+    void ShowBrokerNote(const QString& note);
     // Puts the caret into the search field, its text selected.
     void FocusSearch();
 
@@ -43,8 +45,13 @@ public:
     void ShowCheckInterval(int minutes);
 
 Q_SIGNALS:
-    // A command for the boards selected (never empty); kCheck: the check.
+    // A command for the boards selected (never empty), all of them boards of the profile;
+    // kCheck: the check.
     void CommandRequested(std::optional<Request> request, const std::vector<int>& boards);
+    // A command for a selection that holds boards of other sites (`remote`, never empty) and
+    // maybe boards of the profile (`local`).
+    void RemoteCommandRequested(std::optional<Request> request, const std::vector<int>& local,
+                                const std::vector<RemoteBoardKey>& remote);
     // The operator set the periodic check's interval, in minutes (0: off).
     void CheckIntervalChosen(int minutes);
     // Enter or a double click on a row: the board's tab.
@@ -65,12 +72,15 @@ private:
     void BuildCommands();
     void BuildSummary();
     void Command(std::optional<Request> request);
+    // The rows selected, in the table's order.
+    QModelIndexList SelectedRows() const;
     int CurrentBoard() const;
 
     BoardTableFilter filter_;
     QLineEdit* search_ = nullptr;
     QComboBox* stateFilter_ = nullptr;
     QLabel* note_ = nullptr;
+    QLabel* brokerNote_ = nullptr;
     QTableView* table_ = nullptr;
     QWidget* summaryBox_ = nullptr;
     QPlainTextEdit* summary_ = nullptr;

@@ -33,8 +33,10 @@
 
 #include "app/BoardTableModel.h"
 #include "app/PlaceOnScreens.h"
+#include "app/RemoteSites.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/BoardTablePanel.h"
+#include "app/ui/BrokerDialog.h"
 #include "app/ui/Icons.h"
 #include "app/ui/ProgressDialog.h"
 #include "emulator/EmulatorOpening.h"
@@ -381,6 +383,9 @@ void MainWindow::MakeLinkActions() {
     portSettingsAction_ = new QAction(QStringLiteral("Подключение табло"), this);
     portSettingsAction_->setObjectName(QStringLiteral("PortSettingsAction"));
     portSettingsAction_->setToolTip(QStringLiteral("Порт и таймауты связи с табло"));
+    brokerAction_ = new QAction(QStringLiteral("Брокер площадок"), this);
+    brokerAction_->setObjectName(QStringLiteral("BrokerAction"));
+    brokerAction_->setToolTip(QStringLiteral("Брокер, через который видны табло других площадок"));
     boardTableAction_ = MakeAction(
         "BoardTableAction", QStringLiteral("Список табло"), IconKind::BoardTable,
         QStringLiteral("Показать или скрыть таблицу всех табло"), {QKeySequence(Qt::Key_F9)});
@@ -426,6 +431,7 @@ void MainWindow::ConnectActions() {
         boardPanel_->FocusSearch();
     });
     On(stopPassAction_, [this] { StopPass(); });
+    On(brokerAction_, [this] { OpenBrokerDialog(); });
     On(portSettingsAction_, [this] {
         setup_.portSettings->SetupPort(Worker().Channel(), ProfileFile(setup_.settingsFile));
     });
@@ -446,8 +452,8 @@ void MainWindow::BuildRibbon() {
                                {sendDataAction_, getDataAction_, sendTimeAction_});
     BuildBrightnessSlider();
     BuildBoardGroups();
-    groupWindow_ =
-        MakeGroup("GroupWindow", QStringLiteral("Окно"), {closeDocumentAction_, boardTableAction_});
+    groupWindow_ = MakeGroup("GroupWindow", QStringLiteral("Окно"),
+                             {closeDocumentAction_, boardTableAction_, brokerAction_});
     commandRibbon_->AddTab(BoardSelection::All().TabName(), QStringLiteral("Все Табло"),
                            {groupFile_, groupClipboard_, groupTransfer_, groupWindow_});
 }
@@ -665,6 +671,70 @@ void MainWindow::BuildBoardTable() {
             [this](int board) { Guarded([&] { DeleteBoardNumbered(board); }); });
     connect(boardPanel_, &BoardTablePanel::Told, this,
             [this](const QString& text) { updateAdapter_->ShowMessage(text); });
+    connect(boardPanel_, &BoardTablePanel::RemoteCommandRequested, this,
+            [this](std::optional<Request> request, const std::vector<int>& local,
+                   const std::vector<RemoteBoardKey>& remote) {
+                Guarded([&] { RaiseRemoteRequest(request, local, remote); });
+            });
+    remoteSites_ = new RemoteSites(*boardModel_, RemoteSites::kDefaultResultLimit, this);
+    connect(remoteSites_, &RemoteSites::NoteChanged, boardPanel_, &BoardTablePanel::ShowBrokerNote);
+    try {
+        ConnectRemoteSites(ReadBrokerProfile(setup_.settingsFile));
+    } catch (const std::exception& e) {
+        boardPanel_->ShowBrokerNote(QString::fromUtf8(e.what()));
+    }
+}
+
+void MainWindow::ConnectRemoteSites(const BrokerProfile& profile) {
+    if (profile.address.isEmpty()) {
+        remoteSites_->Disconnect();
+        return;
+    }
+    try {
+        remoteSites_->Connect(BrokerSettingsOf(profile));
+    } catch (const std::exception& e) {
+        boardPanel_->ShowBrokerNote(
+            QStringLiteral("Брокер площадок не подключён: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void MainWindow::OpenBrokerDialog() {
+    if (!brokerDialog_) {
+        brokerDialog_ = new BrokerDialog(setup_.settingsFile, this);
+        connect(brokerDialog_, &BrokerDialog::Saved, this,
+                [this](const BrokerProfile& profile) { ConnectRemoteSites(profile); });
+    }
+    brokerDialog_->ShowFromProfile();
+}
+
+void MainWindow::RaiseRemoteRequest(std::optional<Request> request, const std::vector<int>& local,
+                                    const std::vector<RemoteBoardKey>& remote) {
+    const std::optional<BoardVerb> verb = RemoteVerbOf(request);
+    if (!verb) {
+        updateAdapter_->ShowMessage(
+            QStringLiteral("Настройки BlueTooth не передаются через брокер на табло других "
+                           "площадок."));
+        return;
+    }
+    const DocumentWindow* editor = ActiveDocumentWindow();
+    const int count = int(local.size() + remote.size());
+    if (const QString refusal = RequestRefusal(request, count, editor != nullptr);
+        !refusal.isEmpty()) {
+        updateAdapter_->ShowMessage(refusal);
+        return;
+    }
+    // One question for every board the command reaches, here and at the other sites.
+    const QString fleet = FleetChangeQuestion(request, count, brightnessSlider_->value());
+    if (!fleet.isEmpty() && QMessageBox::question(this, windowTitle(), fleet) != QMessageBox::Yes)
+        return;
+    const QString tagged =
+        request == Request::SendData && editor ? ToTaggedText(editor->Text()) : QString();
+    if (const QString refusal =
+            remoteSites_->Command(*verb, remote, tagged, brightnessSlider_->value());
+        !refusal.isEmpty())
+        updateAdapter_->ShowMessage(refusal);
+    if (!local.empty())
+        RaiseRequestFor(local, request);
 }
 
 void MainWindow::ShowBoardTable(bool shown) {

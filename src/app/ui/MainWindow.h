@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 
+#include "app/BrokerProfile.h"
 #include "app/Console.h"
 #include "app/PassProgress.h"
 #include "app/ui/LinkWorkerWindow.h"
@@ -38,6 +39,9 @@ class AboutDialog;
 class BoardTableModel;
 class BoardTablePanel;
 class BoardDialog;
+class BrokerDialog;
+class RemoteSites;
+struct RemoteBoardKey;
 class BoardChooserDialog;
 class Dispatcher;
 class ProgressDialog;
@@ -165,6 +169,13 @@ private:
     void RaiseRequestFor(const std::vector<int>& boards, std::optional<Request> request);
     // The periodic check's interval, in minutes (0: off), for the rest of the run.
     void SetCheckInterval(int minutes);
+    // A command for a table selection with boards of other sites: asked once for every board,
+    // the remote ones through the broker, the local ones through the console.
+    void RaiseRemoteRequest(std::optional<Request> request, const std::vector<int>& local,
+                            const std::vector<RemoteBoardKey>& remote);
+    // The broker connection follows the profile's settings (none: no connection).
+    void ConnectRemoteSites(const BrokerProfile& profile);
+    void OpenBrokerDialog();
     // A board of a pass has been or is being served; the pass has ended.
     void ShowPassProgress(const DispatchProgress& progress);
     // The bar, its counts and the board last started, once for every batch of boards.
@@ -224,6 +235,9 @@ private:
     BoardTableModel* boardModel_ = nullptr;
     BoardTablePanel* boardPanel_ = nullptr;
     QDockWidget* boardDock_ = nullptr;
+    RemoteSites* remoteSites_ = nullptr;
+    BrokerDialog* brokerDialog_ = nullptr; // made when first opened
+    QAction* brokerAction_ = nullptr;
     QProgressBar* passBar_ = nullptr;
     QToolButton* stopButton_ = nullptr;
     PassProgress pass_;

@@ -9,8 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -20,39 +18,14 @@
 #include "link/ui/PortComboBox.h"
 #include "registry/Board.h"
 #include "registry/SerialPortList.h"
+#include "registry/ui/PasswordReveal.h"
 
 namespace ornivel {
-namespace {
-
-// An eye, struck through while the password is shown (a click masks it again).
-QIcon EyeIcon(bool shown) {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(0xE0, 0xE0, 0xE0);
-    p.setPen(QPen(ink, 2.5));
-    QPainterPath lids;
-    lids.moveTo(3, 16);
-    lids.quadTo(16, 3, 29, 16);
-    lids.quadTo(16, 29, 3, 16);
-    p.drawPath(lids);
-    p.setBrush(ink);
-    p.drawEllipse(QPointF(16, 16), 4.5, 4.5);
-    if (shown) {
-        p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(6, 26), QPointF(26, 6));
-    }
-    p.end();
-    return QIcon(pm);
-}
-
-} // namespace
 
 BoardDialog::BoardDialog(const SerialPortList& ports, QWidget* parent)
     : QDialog(parent) {
     CreateControls(ports, BoardFields::AddDefaults());
-    AddPasswordReveal();
+    AddPasswordReveal(BlueToothPasswordEdit, this);
     NameControls();
     LayOut();
     connect(ConfirmButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -105,22 +78,6 @@ void BoardDialog::CreateControls(const SerialPortList& ports, const BoardFields&
     ConfirmButton = new QPushButton;
     ConfirmButton->setDefault(true);
     CancelButton = new QPushButton(QStringLiteral("Отмена"));
-}
-
-// The password is masked on screen; the eye button shows it while the operator wants.
-void BoardDialog::AddPasswordReveal() {
-    BlueToothPasswordEdit->setEchoMode(QLineEdit::Password);
-    QAction* reveal = BlueToothPasswordEdit->addAction(EyeIcon(false), QLineEdit::TrailingPosition);
-    reveal->setCheckable(true);
-    reveal->setToolTip(QStringLiteral("Показать пароль на экране"));
-    connect(reveal, &QAction::toggled, this, [this, reveal](bool on) {
-        BlueToothPasswordEdit->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
-        reveal->setIcon(EyeIcon(on));
-        reveal->setToolTip(on ? QStringLiteral("Скрыть пароль")
-                              : QStringLiteral("Показать пароль на экране"));
-    });
-    // Each opening starts masked again.
-    connect(this, &QDialog::finished, reveal, [reveal] { reveal->setChecked(false); });
 }
 
 void BoardDialog::NameControls() {

@@ -50,7 +50,6 @@ private:
     QWidget* FieldWidget(BoardFormField field) const;
     // The constructor's steps.
     void CreateControls(const SerialPortList& ports, const BoardFields& initial);
-    void AddPasswordReveal();
     void NameControls();
     void LayOut();
 
