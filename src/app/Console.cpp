@@ -152,7 +152,7 @@ void Console::DecideBlueTooth(bool send) {
 }
 
 bool Console::RaisePeriodicCheck() {
-    if (passUnderWay_ || requests_.Any() || boards_.Boards().empty())
+    if (Busy() || boards_.Boards().empty())
         return false;
     Post(BoardSelection::All(), kCheck);
     return true;

@@ -125,6 +125,8 @@ public:
     void PassEnds();
     // A pass over several boards is running.
     bool SeveralBoardsPassUnderWay() const;
+    // A pass is running, or a request waits for one.
+    bool Busy() const { return passUnderWay_.has_value() || requests_.Any(); }
     // Withdraws the requests not served yet: the pass ends once the board under way is served.
     void StopPass() { requests_.ClearAll(); }
     // The add and set-up commands' decision on the Bluetooth request: raised as Raise does, or

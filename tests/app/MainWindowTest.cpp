@@ -524,6 +524,8 @@ TEST_F(MainWindowTest, BlueToothRequestFollowsWhatChangedOnTheModule) {
     Control<QAction>("AddBoardAction")->trigger();
     Control<Ribbon>("CommandRibbon")->SetActiveIndex(1);
     for (const Case& c : cases) {
+        // The pass the case before raised has served its board: this case's request is its own.
+        ASSERT_TRUE(WaitUntil([&] { return !form->Console().Busy(); })) << c.name;
         if (c.raised)
             form->Console().Requests().Clear(Request::SendBlueTooth);
         else
