@@ -115,7 +115,7 @@ bool Console::Raise(Request request, const Message* editorMessage) {
 }
 
 bool Console::RaiseFor(const BoardSelection& boards, std::optional<Request> request,
-                       const Message* editorMessage) {
+                       const Message* editorMessage, int boardsElsewhere) {
     // One pass at a time over several boards: a second would be dropped when the first ends, or
     // would go to the boards of the first.
     if (SeveralBoardsPassUnderWay() || (raisedFor_ && requests_.Any() && *raisedFor_ != boards)) {
@@ -129,7 +129,8 @@ bool Console::RaiseFor(const BoardSelection& boards, std::optional<Request> requ
         return false;
     }
     // A change of the boards' own settings over a whole fleet cannot be taken back.
-    const QString fleet = FleetChangeQuestion(request, count, setup_.brightness());
+    const QString fleet =
+        FleetChangeQuestion(request, count + boardsElsewhere, setup_.brightness());
     if (!fleet.isEmpty() && !setup_.prompts.ask(fleet))
         return false;
     // Characters the board cannot show would not reach it as written: the operator decides.

@@ -107,8 +107,10 @@ public:
     // for the check (kCheck) as well. Clock, brightness and Bluetooth for more than one board are
     // raised only when the operator says yes. While a pass over several boards runs, or a
     // request for other boards waits for its pass, a raise is refused with kPassUnderWayText.
+    // boardsElsewhere: boards of other sites the same command goes to through the broker; the
+    // question counts them too, so that it is asked once for the whole selection.
     bool RaiseFor(const BoardSelection& boards, std::optional<Request> request,
-                  const Message* editorMessage);
+                  const Message* editorMessage, int boardsElsewhere = 0);
     // The periodic check of every board: raised only when no pass runs, nothing waits for one
     // and the list has a board; otherwise nothing happens (the next tick tries again). It never
     // tells or asks the operator anything. True when raised.

@@ -261,20 +261,24 @@ TEST_F(ConsoleTest, APassOverSeveralBoardsRefusesTheNextUntilItEndsOrIsStopped) 
 TEST_F(ConsoleTest, AFleetWideChangeAsksNamingTheBoardsAndTheValue) {
     brightness = 35;
     answer = false;
-    const std::tuple<BoardSelection, std::optional<Request>, const char*> cases[] = {
-        {BoardSelection::Set({2, 5}), Request::SendBright, "Установить яркость 35 на 2 табло?"},
-        {BoardSelection::All(), kCheck, nullptr}, // changes nothing on the boards
-        {BoardSelection::All(), Request::SendTime, "Установить время на 3 табло?"},
-        {BoardSelection::Set({2, 5, 7, 404}), Request::SendBlueTooth,
+    // elsewhere: boards of other sites the same command reaches; the one question counts them.
+    const std::tuple<BoardSelection, std::optional<Request>, int, const char*> cases[] = {
+        {BoardSelection::Set({2, 5}), Request::SendBright, 0, "Установить яркость 35 на 2 табло?"},
+        {BoardSelection::All(), kCheck, 0, nullptr}, // changes nothing on the boards
+        {BoardSelection::All(), Request::SendTime, 0, "Установить время на 3 табло?"},
+        {BoardSelection::Set({2, 5, 7, 404}), Request::SendBlueTooth, 0,
          "Отправить настройки BlueTooth на 3 табло?"},
-        {BoardSelection::Set({5, 404}), Request::SendBright, nullptr}, // one board of the list
-        {BoardSelection::One(7), Request::SendTime, nullptr},
+        {BoardSelection::Set({5, 404}), Request::SendBright, 0, nullptr}, // one board of the list
+        {BoardSelection::One(7), Request::SendTime, 0, nullptr},
+        {BoardSelection::One(7), Request::SendTime, 2, "Установить время на 3 табло?"},
+        {BoardSelection::Set({2, 5}), Request::SendBright, 4, "Установить яркость 35 на 6 табло?"},
+        {BoardSelection::All(), kCheck, 9, nullptr},
     };
-    for (const auto& [boards, request, question] : cases) {
+    for (const auto& [boards, request, elsewhere, question] : cases) {
         SCOPED_TRACE(request ? int(*request) : -1);
         asked.clear();
         posts = 0;
-        const bool raised = console->RaiseFor(boards, request, nullptr);
+        const bool raised = console->RaiseFor(boards, request, nullptr, elsewhere);
         EXPECT_EQ(asked, question ? QStringList{QString::fromUtf8(question)} : QStringList());
         EXPECT_EQ(raised, question == nullptr) << "a No raises nothing";
         EXPECT_EQ(posts, raised ? 1 : 0);

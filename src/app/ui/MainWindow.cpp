@@ -51,6 +51,7 @@
 #include "link/Protocol.h"
 #include "link/UiHandOver.h"
 #include "link/ui/PortSettingsDialog.h"
+#include "messages/BoardText.h"
 #include "messages/TaggedText.h"
 #include "messages/ui/MessageEdit.h"
 #include "profile/WindowPlacement.h"
@@ -227,9 +228,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     consoleSetup.brightness = [this] { return brightnessSlider_->value(); };
     consoleSetup.postPass = [this] { return PostPass(); };
     consoleSetup.prompts.tell = [this](const QString& text) { updateAdapter_->ShowMessage(text); };
-    consoleSetup.prompts.ask = [this](const QString& question) {
-        return QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes;
-    };
+    consoleSetup.prompts.ask = [this](const QString& question) { return Confirmed(question); };
     consoleSetup.prompts.error = [this](const QString& text) { ReportError(text); };
     console_ = std::make_unique<ornivel::Console>(std::move(consoleSetup));
 
@@ -723,18 +722,27 @@ void MainWindow::RaiseRemoteRequest(std::optional<Request> request, const std::v
         updateAdapter_->ShowMessage(refusal);
         return;
     }
-    // One question for every board the command reaches, here and at the other sites.
-    const QString fleet = FleetChangeQuestion(request, count, brightnessSlider_->value());
-    if (!fleet.isEmpty() && QMessageBox::question(this, windowTitle(), fleet) != QMessageBox::Yes)
-        return;
+    // One question for every board the command reaches, here and at the other sites: the
+    // console asks it when the selection has boards here, and nothing goes to the other sites
+    // when it is refused or answered no.
+    if (!local.empty()) {
+        if (!RaiseRequestFor(local, request, int(remote.size())))
+            return;
+    } else {
+        const QString fleet = FleetChangeQuestion(request, count, brightnessSlider_->value());
+        if (!fleet.isEmpty() && !Confirmed(fleet))
+            return;
+        if (request == Request::SendData)
+            if (const QString question = UnshowableQuestion(editor->Text());
+                !question.isEmpty() && !Confirmed(question))
+                return;
+    }
     const QString tagged =
         request == Request::SendData && editor ? ToTaggedText(editor->Text()) : QString();
     if (const QString refusal =
             remoteSites_->Command(*verb, remote, tagged, brightnessSlider_->value());
         !refusal.isEmpty())
         updateAdapter_->ShowMessage(refusal);
-    if (!local.empty())
-        RaiseRequestFor(local, request);
 }
 
 void MainWindow::ShowBoardTable(bool shown) {
@@ -934,11 +942,17 @@ void MainWindow::RaiseRequest(Request request) {
     console_->Raise(request, message ? &*message : nullptr);
 }
 
-void MainWindow::RaiseRequestFor(const std::vector<int>& boards, std::optional<Request> request) {
+bool MainWindow::Confirmed(const QString& question) {
+    return QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes;
+}
+
+bool MainWindow::RaiseRequestFor(const std::vector<int>& boards, std::optional<Request> request,
+                                 int boardsElsewhere) {
     const DocumentWindow* editor = ActiveDocumentWindow();
     const std::optional<Message> message =
         editor ? std::optional<Message>(editor->Text()) : std::nullopt;
-    console_->RaiseFor(BoardSelection::Set(boards), request, message ? &*message : nullptr);
+    return console_->RaiseFor(BoardSelection::Set(boards), request, message ? &*message : nullptr,
+                              boardsElsewhere);
 }
 
 void MainWindow::ShowPassProgress(const DispatchProgress& progress) {

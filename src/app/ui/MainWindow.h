@@ -166,7 +166,11 @@ private:
     // Raises a request through the console, with the active document's message: for the ribbon
     // tab's boards, or for these boards of the table.
     void RaiseRequest(Request request);
-    void RaiseRequestFor(const std::vector<int>& boards, std::optional<Request> request);
+    // The operator's yes to a question.
+    bool Confirmed(const QString& question);
+    // True when raised. boardsElsewhere: as Console::RaiseFor.
+    bool RaiseRequestFor(const std::vector<int>& boards, std::optional<Request> request,
+                         int boardsElsewhere = 0);
     // The periodic check's interval, in minutes (0: off), for the rest of the run.
     void SetCheckInterval(int minutes);
     // A command for a table selection with boards of other sites: asked once for every board,
