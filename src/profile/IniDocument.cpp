@@ -71,10 +71,12 @@ QString IniDocument::DecodeRange(qsizetype from, qsizetype to) const {
     const QByteArrayView bytes = QByteArrayView(source_).sliced(from, to - from);
     switch (encoding_) {
     case Encoding::Utf8WithBom:
-        return QString::fromUtf8(bytes);
     case Encoding::Utf16LeWithBom: {
-        // A range is never the file's start, so a U+FEFF in it is text, not a mark.
-        QStringDecoder decode(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
+        // A range is never the file's start, so a U+FEFF in it is text, not a mark: a decoder
+        // that drops an initial mark (QString::fromUtf8 does) would lose it from the line.
+        QStringDecoder decode(encoding_ == Encoding::Utf8WithBom ? QStringDecoder::Utf8
+                                                                 : QStringDecoder::Utf16LE,
+                              QStringDecoder::Flag::ConvertInitialBom);
         return decode(bytes);
     }
     case Encoding::Windows1251:

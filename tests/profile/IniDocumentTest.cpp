@@ -252,6 +252,8 @@ TEST(IniDocument, FindsHeadersWhateverBlanksComeFirst) {
         {"NotHeaders", "x[A]\n;[B]\n[\nK=[D]\n", {}},
         {"EmptyName", "[]C\n", {""}},
         {"CarriageReturnsOnly", "[A]\rx=1\r[B]\ry=2", {"A", "B"}},
+        // Only the file's first U+FEFF is a byte-order mark; one further on is text.
+        {"Utf8MarkInsideIsText", QByteArray("\xEF\xBB\xBF[A]\n\xEF\xBB\xBF[B]\n"), {"A"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IniDocument::Parse(c.bytes).Sections(), c.sections) << c.name;
@@ -305,6 +307,21 @@ TEST(IniDocument, AgreesWithAnEagerReadingBeforeAndAfterAnEdit) {
                     << text.toStdString() << " set " << section.toStdString() << key.toStdString();
             }
     }
+}
+
+// A U+FEFF that starts a line inside a UTF-8 file is text: a write keeps it, and the line reads
+// back as it was (a line of two marks once lost one and turned into a header).
+TEST(IniDocument, AMarkInsideAUtf8FileSurvivesAWrite) {
+    const QByteArray marks("\xEF\xBB\xBF\xEF\xBB\xBF[B]");
+    IniDocument ini = IniDocument::Parse(QByteArray("\xEF\xBB\xBF[A]\n") + marks + "\nx=1\n");
+    ASSERT_EQ(ini.Sections(), QStringList{QStringLiteral("A")});
+    ini.SetValue(QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("2"));
+    const QByteArray written = ini.Serialize();
+    EXPECT_TRUE(written.contains(marks)) << written.toHex().toStdString();
+    const IniDocument again = IniDocument::Parse(written);
+    EXPECT_EQ(again.Sections(), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(again.Value(QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("1"));
+    EXPECT_EQ(again.Value(QStringLiteral("A"), QStringLiteral("y")), QStringLiteral("2"));
 }
 
 // A UTF-16 file that ends in half a unit: a section added after it must stay readable.
