@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "gateway/PasswordLine.h"
 #include "messages/FileReplace.h"
 #include "profile/ProfileFile.h"
 
@@ -22,12 +23,7 @@ QString ReadPassword(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray bytes = file.read(kMaxPasswordBytes);
-    if (const qsizetype end = bytes.indexOf('\n'); end >= 0)
-        bytes.truncate(end);
-    if (bytes.endsWith('\r'))
-        bytes.chop(1);
-    return QString::fromUtf8(bytes);
+    return QString::fromUtf8(PasswordLine(file.read(kMaxPasswordBytes)));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "cli/CliCommand.h"
+#include "gateway/PasswordLine.h"
 
 namespace ornivel {
 namespace {
@@ -23,9 +24,7 @@ QString ReadPasswordFile(const QString& path) {
         throw Failure(QStringLiteral("the password file %1 is longer than %2 bytes")
                           .arg(path)
                           .arg(kMaxPasswordFileBytes));
-    QByteArray line = bytes.left(bytes.indexOf('\n') < 0 ? bytes.size() : bytes.indexOf('\n'));
-    if (line.endsWith('\r'))
-        line.chop(1);
+    const QByteArray line = PasswordLine(bytes);
     if (line.isEmpty())
         throw Failure(QStringLiteral("the password file %1 holds no password").arg(path));
     return QString::fromUtf8(line);
