@@ -54,7 +54,7 @@ BENCHMARK(BM_LoadBoards)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 void BM_LoadFileAtTenThousand(benchmark::State& state) {
     const Profile profile(10000);
     const ProfileFile file(profile.Path());
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         benchmark::DoNotOptimize(file.Load().HasSection(QStringLiteral("Param1")));
 }
 BENCHMARK(BM_LoadFileAtTenThousand)->Unit(benchmark::kMillisecond);

@@ -81,10 +81,20 @@ QString DispatchProgressText(const DispatchProgress& progress) {
 QString PassSummaryText(const std::vector<DispatchProgress>& boards) {
     if (boards.empty())
         return {};
-    // Each way of failing once, in the order it first happened, with its boards.
+    // Boards finish in whatever order their links allow; the summary names them in the order of
+    // the list, so the same outcome always reads the same.
+    std::vector<const DispatchProgress*> inListOrder;
+    inListOrder.reserve(boards.size());
+    for (const DispatchProgress& p : boards)
+        inListOrder.push_back(&p);
+    std::stable_sort(
+        inListOrder.begin(), inListOrder.end(),
+        [](const DispatchProgress* a, const DispatchProgress* b) { return a->index < b->index; });
+    // Each way of failing once, in the order of its first board, with its boards.
     std::vector<std::pair<QString, QStringList>> failures;
     int done = 0;
-    for (const DispatchProgress& p : boards) {
+    for (const DispatchProgress* board : inListOrder) {
+        const DispatchProgress& p = *board;
         if (p.outcome == BoardOutcome::Done) {
             ++done;
             continue;

@@ -52,8 +52,8 @@ struct DispatchProgress {
 QString DispatchProgressText(const DispatchProgress& progress);
 
 // The line that ends a pass over several boards: how many were served and, for each way of
-// failing, the boards it befell, captioned in a sentence: "Отправлено 2 из 3; нет связи: Склад,
-// табло 4".
+// failing, the boards it befell in the order of the list, captioned in a sentence: "Отправлено 2
+// из 3; нет связи: Склад, табло 4".
 QString PassSummaryText(const std::vector<DispatchProgress>& boards);
 
 class DispatchHost {

@@ -1595,8 +1595,13 @@ TEST_F(MainWindowTest, StopEndsAPassOverDeadBoardsAndItsBoardsShowCancelled) {
         form->BoardPanel().Table()->selectAll();
         Control<QToolButton>("TableCheck")->click();
         // Board 1 done, board 2 under way.
-        ASSERT_TRUE(
-            WaitUntil([&] { return bar->isVisible() && bar->value() == 1 && stop->isEnabled(); }));
+        ASSERT_TRUE(WaitUntil([&] {
+            return bar->isVisible() && bar->value() == 1 && stop->isEnabled();
+        })) << "bar "
+            << (bar->isVisible() ? "shown" : "hidden") << " at " << bar->value() << ", stop "
+            << (stop->isEnabled() ? "enabled" : "disabled") << ", the line "
+            << Control<QLabel>("ProgressLabel")->text().toStdString() << ", told "
+            << boxes.Texts().join(u" | ").toStdString();
 
         const qsizetype told = boxes.Texts().size();
         Control<QToolButton>("TableSendTime")->click();
