@@ -1,7 +1,6 @@
 #include "link/TcpTransport.h"
 
 #include <QHostAddress>
-#include <QHostInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "link/HostLookup.h"
 #include "link/Protocol.h"
 
 namespace ornivel {
@@ -29,15 +29,6 @@ int PendingError(int fd) {
     if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
         return errno;
     return error;
-}
-
-// The addresses a host name or literal stands for. A name is looked up by the system, within
-// the system resolver's own time-outs.
-QList<QHostAddress> AddressesOf(const QString& host) {
-    QHostAddress literal;
-    if (literal.setAddress(host))
-        return {literal};
-    return QHostInfo::fromName(host).addresses();
 }
 
 } // namespace
@@ -70,10 +61,22 @@ bool TcpTransport::Connect(const TcpEndpoint& at) {
     const QString where = QStringLiteral("%1 port %2").arg(at.host).arg(at.port);
     const QDeadlineTimer deadline =
         at.connectMs > 0 ? QDeadlineTimer(at.connectMs) : QDeadlineTimer(QDeadlineTimer::Forever);
-    const QList<QHostAddress> addresses = AddressesOf(at.host);
-    if (addresses.isEmpty())
-        return Fail(QStringLiteral("cannot find the host %1").arg(at.host), LinkFault::NotReached);
-    for (const QHostAddress& address : addresses) {
+    // A name's lookup counts against the connect limit, and a stop ends it as it ends a connect.
+    const HostLookupResult found = LookUpHost(at.host, deadline, [this] { return Stopped(); });
+    const QString lookupFailed =
+        QStringLiteral("cannot find the host %1: %2").arg(at.host, found.error);
+    switch (found.outcome) {
+    case HostLookupOutcome::Found:
+        break;
+    case HostLookupOutcome::Stopped:
+        return Fail(lookupFailed, LinkFault::Stopped);
+    case HostLookupOutcome::Deadline:
+        return Fail(lookupFailed, LinkFault::ConnectLimit);
+    case HostLookupOutcome::NotFound:
+    case HostLookupOutcome::TooMany:
+        return Fail(lookupFailed, LinkFault::NotReached);
+    }
+    for (const QHostAddress& address : found.addresses) {
         sockaddr_storage peer{};
         socklen_t size = 0;
         if (address.protocol() == QAbstractSocket::IPv4Protocol) {
