@@ -51,7 +51,8 @@ QString BoardSelection::TabName() const {
 }
 
 std::optional<int> BoardSelection::OneBoard() const {
-    return kind_ == Kind::One ? std::optional<int>(numbers_.front()) : std::nullopt;
+    return kind_ != Kind::All && numbers_.size() == 1 ? std::optional<int>(numbers_.front())
+                                                      : std::nullopt;
 }
 
 bool BoardSelection::Includes(int number) const {

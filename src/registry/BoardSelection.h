@@ -28,7 +28,8 @@ public:
     QString TabName() const;
 
     bool IsAll() const { return kind_ == Kind::All; }
-    // The number of the one board selected; nullopt for every board or a set.
+    // The number of the one board selected, by its tab or as a set of one (a row of the board
+    // table); nullopt for every board or a set of another size.
     std::optional<int> OneBoard() const;
     // Whether board `number` is among the selected ones.
     bool Includes(int number) const;

@@ -107,6 +107,10 @@ TEST_F(ConsoleTest, ATabNameIsParsedOnceIntoTheBoardsItStandsFor) {
         EXPECT_EQ(selected ? selected->Number() : -1, c.selected);
     }
     EXPECT_TRUE(BoardSelection::Set({5, 2}).TabName().isEmpty()) << "no tab stands for a set";
+    EXPECT_EQ(BoardSelection::Set({5}).OneBoard(), 5) << "one row of the table is one board";
+    for (const BoardSelection& several :
+         {BoardSelection::Set({5, 2}), BoardSelection::Set({}), BoardSelection::All()})
+        EXPECT_EQ(several.OneBoard(), std::nullopt);
 }
 
 TEST_F(ConsoleTest, ARequestIsRaisedOrRefusedAtOnceWithTheReason) {
@@ -240,8 +244,20 @@ TEST_F(ConsoleTest, APassOverSeveralBoardsRefusesTheNextUntilItEndsOrIsStopped) 
     console->PassEnds();
     EXPECT_TRUE(console->Raise(Request::GetData, &message));
 
-    // A pass over one board lets the next request wait for its own pass, as before.
+    // A pass over one board, by its tab or as one row of the table, lets the next request wait
+    // for its own pass, as before.
+    for (const BoardSelection& one : {BoardSelection::Set({2}), BoardSelection::One(2)}) {
+        console->Requests().ClearAll();
+        console->PassEnds();
+        ASSERT_TRUE(console->RaiseFor(one, kCheck, nullptr));
+        console->BeginPass();
+        console->Requests().ClearCheck(); // served: cleared as its board's turn comes
+        EXPECT_FALSE(console->SeveralBoardsPassUnderWay());
+        EXPECT_TRUE(console->RaiseFor(BoardSelection::All(), kCheck, nullptr))
+            << "every board's check waits for the pass under way";
+    }
     console->Requests().ClearAll();
+    console->PassEnds();
     ASSERT_TRUE(console->RaiseFor(BoardSelection::One(5), Request::SendData, &message));
     console->BeginPass();
     console->Requests().Clear(Request::SendData); // served: cleared as its board's turn comes

@@ -117,6 +117,9 @@ public:
             QTimer::singleShot(0, &w_, &QWidget::close);
     }
     void ShowSummary(const QString& text) override {
+        // The pass is over and every board's result was observed: the table shows them all
+        // before the summary names the failed ones, whichever hand-over comes first.
+        w_.ShowFinishedBoards();
         const QString summary = w_.passStopped_ ? QStringLiteral("Остановлено. ") + text : text;
         w_.progressLabel_->setText(summary);
         w_.progressLabel_->setToolTip(summary); // the whole list, when the line cuts it
