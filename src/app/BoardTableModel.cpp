@@ -158,11 +158,11 @@ void BoardTableModel::Reindex() {
 }
 
 void BoardTableModel::SetBoards(const std::vector<const Board*>& boards) {
-    std::unordered_map<int, BoardStatus> known;
+    std::unordered_map<int, Row> known;
     std::vector<Row> remote;
     for (Row& row : rows_) {
         if (row.site.isEmpty())
-            known.emplace(row.number, std::move(row.status));
+            known.emplace(row.number, std::move(row));
         else
             remote.push_back(std::move(row));
     }
@@ -172,7 +172,7 @@ void BoardTableModel::SetBoards(const std::vector<const Board*>& boards) {
     for (const Board* board : boards) {
         rows_.push_back(RowFor(*board));
         if (const auto it = known.find(board->Number()); it != known.end())
-            rows_.back().status = it->second;
+            KeepStatus(rows_.back(), std::move(it->second));
     }
     std::move(remote.begin(), remote.end(), std::back_inserter(rows_));
     Reindex();
@@ -273,7 +273,7 @@ void BoardTableModel::ChangeBoard(const Board& board) {
     if (row < 0)
         return;
     Row changed = RowFor(board);
-    changed.status = std::move(rows_[std::size_t(row)].status);
+    KeepStatus(changed, std::move(rows_[std::size_t(row)]));
     rows_[std::size_t(row)] = std::move(changed);
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
@@ -288,22 +288,32 @@ void BoardTableModel::RemoveBoard(int number) {
     endRemoveRows();
 }
 
-int BoardTableModel::StoreStatus(const BoardStatus& status) {
+void BoardTableModel::KeepStatus(Row& row, Row&& before) {
+    row.status = std::move(before.status);
+    row.live = before.live;
+}
+
+int BoardTableModel::StoreStatus(const BoardStatus& status, bool live) {
     const int row = RowOf(status.board);
-    if (row >= 0)
-        rows_[std::size_t(row)].status = status;
+    if (row < 0)
+        return -1;
+    Row& r = rows_[std::size_t(row)];
+    if (r.live && !live)
+        return -1;
+    r.status = status;
+    r.live = live;
     return row;
 }
 
 void BoardTableModel::SetStatuses(const std::vector<BoardStatus>& statuses) {
     for (Row& row : rows_) {
-        if (!row.site.isEmpty())
-            continue; // another site's board: its gateway says how it is
+        if (!row.site.isEmpty() || row.live)
+            continue; // another site's board (its gateway says how it is), or one already live
         row.status = BoardStatus();
         row.status.board = row.number;
     }
     for (const BoardStatus& status : statuses)
-        StoreStatus(status);
+        StoreStatus(status, false);
     if (!rows_.empty())
         StatusRowsChanged(0, rowCount() - 1);
     if (!statusNote_.isEmpty()) {
@@ -331,7 +341,7 @@ void BoardTableModel::UpdateStatuses(const std::vector<BoardStatus>& statuses) {
     int first = rowCount();
     int last = -1;
     for (const BoardStatus& status : statuses)
-        if (const int row = StoreStatus(status); row >= 0) {
+        if (const int row = StoreStatus(status, true); row >= 0) {
             first = std::min(first, row);
             last = std::max(last, row);
         }

@@ -82,7 +82,9 @@ public:
 
     // ---- The statuses ---------------------------------------------------------------------------
     // Every board's status at once (the journal's answer at the start); a board without one
-    // shows "не проверялось". Clears a note set by StatusesUnreadable.
+    // shows "не проверялось". A board that already had a live outcome (UpdateStatus,
+    // UpdateStatuses, ApplyResults) keeps it: the answer was read before it. Clears a note set by
+    // StatusesUnreadable.
     void SetStatuses(const std::vector<BoardStatus>& statuses);
     // One board's live outcome.
     void UpdateStatus(const BoardStatus& status);
@@ -150,16 +152,20 @@ private:
         QString nameKey, linkKey, siteKey; // folded to lower case, for sorting
         QString searchText;
         BoardStatus status;
-        QString note; // a remote command's note in place of the outcome
+        QString note;      // a remote command's note in place of the outcome
+        bool live = false; // the status is a live outcome, newer than anything the journal says
     };
     static Row RowFor(const Board& board);
     static Row RemoteRowFor(const QString& site, const RemoteBoardRow& board);
     static void FoldKeys(Row& row);
+    // A row made again for its board (a change, a new list) takes the status it had.
+    static void KeepStatus(Row& row, Row&& before);
     // Rows [first, last] changed in the status columns (and the note's).
     void StatusRowsChanged(int first, int last);
     void Reindex();
-    // Puts the status into its row; the row's index, or -1 for a board not in the table.
-    int StoreStatus(const BoardStatus& status);
+    // Puts the status into its row (a live one, or one the journal answered, which does not
+    // replace a live one); the row's index, or -1 for a board not in the table or left as it was.
+    int StoreStatus(const BoardStatus& status, bool live);
     QDateTime Now() const;
 
     std::function<QDateTime()> clock_;

@@ -201,6 +201,26 @@ TEST_F(BoardTableModelTest, RowsFollowTheListAndKeepTheirStatuses) {
         << "kept across a reset";
 }
 
+// The journal is read off the UI thread at the start, and a pass may answer first: the journal's
+// older word does not undo what the pass said, through a rename or a new list either.
+TEST_F(BoardTableModelTest, TheJournalsLateAnswerLeavesLiveOutcomesAsThePassLeftThem) {
+    model.UpdateStatus(Status(5, BoardLinkState::Offline, OutcomeClass::Refused, 1));
+    Board* gate = list.Find(5);
+    BoardFields renamed = gate->Fields();
+    renamed.Name = QStringLiteral("Ворота");
+    gate->Change(renamed);
+    model.ChangeBoard(*gate);
+    model.SetBoards(Boards());
+    model.SetStatuses({Status(5, BoardLinkState::Online, OutcomeClass::Done, 30),
+                       Status(2, BoardLinkState::Online, OutcomeClass::Done, 30)});
+    EXPECT_EQ(Text(model.RowOf(5), BoardTableModel::State), QStringLiteral("нет связи"));
+    EXPECT_EQ(Text(model.RowOf(2), BoardTableModel::State), QStringLiteral("на связи"))
+        << "a board no pass has reached takes the journal's word";
+    model.StatusesUnreadable(QStringLiteral("журнал повреждён"));
+    EXPECT_EQ(Text(model.RowOf(5), BoardTableModel::State), QStringLiteral("нет связи"));
+    EXPECT_EQ(Text(model.RowOf(2), BoardTableModel::State), QStringLiteral("не проверялось"));
+}
+
 TEST_F(BoardTableModelTest, UnreadableStatusesShowNeverCheckedAndSayWhyOnce) {
     model.SetStatuses({Status(7, BoardLinkState::Online, OutcomeClass::Done, 1)});
     QSignalSpy notes(&model, &BoardTableModel::StatusNoteChanged);

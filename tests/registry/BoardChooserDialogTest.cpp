@@ -164,7 +164,8 @@ TEST_F(PortChooserTest, PortButtonsWriteThePortAndTheSerialConnection) {
         {"tab of a TCP board", true, BoardSelection::One(9), 0, true, 9, given},
         {"all-boards tab", true, BoardSelection::All(), 0, false, 9, {"ttyS2", kModeTcp}},
         {"tab of no board", true, BoardSelection::One(7), 0, false, 9, {"ttyS2", kModeTcp}},
-        {"set of boards", true, BoardSelection::Set({9}), 0, false, 9, {"ttyS2", kModeTcp}},
+        {"set of boards", true, BoardSelection::Set({9, 2}), 0, false, 9, {"ttyS2", kModeTcp}},
+        {"set of one board", true, BoardSelection::Set({9}), 0, true, 9, given},
         {"chosen board", false, BoardSelection::All(), 2, true, 2, given},
         {"chosen number of no board", false, BoardSelection::All(), 7, false, 2, {"ttyS3", 0}},
     };
