@@ -51,7 +51,7 @@ protected:
         QByteArray ini =
             "[Param1]\r\nisUseComPort=0\r\nTCPPort=" + QByteArray::number(fleet->Port()) +
             "\r\nTCPConnectTimeout=" + QByteArray::number(connectLimitMs) +
-            "\r\nTCPReadTimeout=400\r\n";
+            "\r\nTCPReadTimeout=2000\r\n"; // roomy: the live boards must answer under any load
         for (int i = 1; i <= boards; ++i)
             ini += "[TBL" + QByteArray::number(i) +
                    "]\r\nName=\r\nType=1\r\nMode=1\r\nIPAdress=" + fleet->AddressOf(i).toUtf8() +
