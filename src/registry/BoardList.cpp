@@ -47,7 +47,10 @@ void BoardList::Register(std::unique_ptr<Board> board) {
 }
 
 int BoardList::LoadBoards() {
-    const IniDocument doc = profile_.Load();
+    return LoadBoards(profile_.Load());
+}
+
+int BoardList::LoadBoards(const IniDocument& doc) {
     const BoardFields defaults = BoardFields::LoadDefaults();
     std::unordered_set<int> loaded;
     for (const QString& section : doc.Sections()) {
