@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -21,15 +22,26 @@ bool FitsWindows1251(const QString& s) {
     return true;
 }
 
+// QStringView::trimmed, in line: each key line is trimmed three times as a record is read.
+QStringView Trimmed(QStringView text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text[from].isSpace())
+        ++from;
+    while (to > from && text[to - 1].isSpace())
+        --to;
+    return text.sliced(from, to - from);
+}
+
 // The section name of a header line ("[name]", blanks around it allowed), or nullopt.
 std::optional<QString> HeaderName(QStringView text) {
-    const QStringView t = text.trimmed();
+    const QStringView t = Trimmed(text);
     if (!t.startsWith(u'['))
         return std::nullopt;
     const qsizetype close = t.indexOf(u']');
     if (close <= 0)
         return std::nullopt;
-    return t.sliced(1, close - 1).trimmed().toString();
+    return Trimmed(t.sliced(1, close - 1)).toString();
 }
 
 bool IsLineEnd(char16_t c) {
@@ -38,16 +50,16 @@ bool IsLineEnd(char16_t c) {
 
 // The trimmed key and the unquoted value of a key line; nullopt for a comment or any other line.
 std::optional<std::pair<QStringView, QStringView>> SplitKeyLine(QStringView text) {
-    const QStringView t = text.trimmed();
+    const QStringView t = Trimmed(text);
     if (t.startsWith(u';'))
         return std::nullopt;
     const qsizetype eq = t.indexOf(u'=');
     if (eq <= 0)
         return std::nullopt;
-    QStringView v = t.sliced(eq + 1).trimmed();
+    QStringView v = Trimmed(t.sliced(eq + 1));
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
         v = v.sliced(1, v.size() - 2);
-    return std::pair{t.left(eq).trimmed(), v};
+    return std::pair{Trimmed(t.left(eq)), v};
 }
 
 // Calls line(text) for every line of the text, without its line end (CR LF, CR or LF).
@@ -67,6 +79,24 @@ void ForEachLine(QStringView text, Each line) {
 
 } // namespace
 
+QString IniDocument::Fold(const QString& name) {
+    // Names are nearly always ASCII ("TBL12", "Param1"), and folding in ASCII is only A-Z to
+    // a-z; the general folding costs many times that for each of a long list's sections.
+    bool upper = false;
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80)
+            return name.toCaseFolded();
+        upper = upper || (c >= u'A' && c <= u'Z');
+    }
+    if (!upper)
+        return name;
+    QString folded = name;
+    for (QChar& c : folded)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return folded;
+}
+
 QString IniDocument::DecodeRange(qsizetype from, qsizetype to) const {
     const QByteArrayView bytes = QByteArrayView(source_).sliced(from, to - from);
     switch (encoding_) {
@@ -84,8 +114,10 @@ QString IniDocument::DecodeRange(qsizetype from, qsizetype to) const {
     }
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
-    for (const char b : bytes)
-        *out++ = QChar(codepage::AnsiToUnicode(static_cast<std::uint8_t>(b)));
+    for (const char b : bytes) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        *out++ = QChar(byte < 0x80 ? char16_t(byte) : codepage::AnsiToUnicode(byte));
+    }
     return text;
 }
 
@@ -377,8 +409,27 @@ void IniDocument::EraseSection(const QString& section) {
     modified_ = true;
 }
 
+bool SameKeyName(QStringView key, QLatin1StringView name) {
+    if (key.size() != name.size())
+        return false;
+    // In ASCII, folding is only A-Z to a-z; any other code unit takes the general comparison
+    // (a KELVIN SIGN folds to 'k').
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char16_t a = key[i].unicode();
+        const char16_t b = name[i].unicode();
+        if (a >= 0x80 || b >= 0x80)
+            return key.compare(name, Qt::CaseInsensitive) == 0;
+        if (a == b)
+            continue;
+        const char16_t lower = a | 0x20;
+        if (lower != (b | 0x20) || lower < u'a' || lower > u'z')
+            return false;
+    }
+    return true;
+}
+
 std::optional<int> ParseProfileInteger(QStringView text) {
-    QStringView t = text.trimmed();
+    QStringView t = Trimmed(text);
     bool negative = false;
     if (t.startsWith(u'-') || t.startsWith(u'+')) {
         negative = t.front() == u'-';
@@ -394,6 +445,14 @@ std::optional<int> ParseProfileInteger(QStringView text) {
     }
     if (t.isEmpty() || t.front() == u'-' || t.front() == u'+')
         return std::nullopt;
+    // Most stored numbers are a few decimal digits: read here, where nine digits always fit.
+    if (base == 10 && t.size() <= 9 &&
+        std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        int v = 0;
+        for (const QChar c : t)
+            v = v * 10 + (c.unicode() - u'0');
+        return negative ? -v : v;
+    }
     bool ok = false;
     const qlonglong v = t.toLongLong(&ok, base);
     if (!ok)

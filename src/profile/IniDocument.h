@@ -75,7 +75,8 @@ private:
     static Line MakeLine(const QString& text);
     // Whether the section has a header line: every section but the lines above the first one.
     static bool Headed(const Section& s) { return s.head || s.bodyBegin > s.begin; }
-    static QString Fold(const QString& name) { return name.toCaseFolded(); }
+    // The name as the index holds it: QString::toCaseFolded's text.
+    static QString Fold(const QString& name);
     QString DecodeRange(qsizetype from, qsizetype to) const;
     std::vector<Line>& Lines(const Section& s) const;
     QString SectionText(const Section& s) const;
@@ -96,6 +97,10 @@ private:
     Encoding encoding_ = Encoding::Windows1251;
     bool modified_ = false;
 };
+
+// Whether a key of the file is the key of that name, as the profile routines compare names:
+// without regard to case, each code unit folded.
+bool SameKeyName(QStringView key, QLatin1StringView name);
 
 // Integer rules of the profile readers: optional sign, decimal, or hexadecimal after "0x" or
 // "$". nullopt for anything else (blank, junk, out of 32-bit range).
