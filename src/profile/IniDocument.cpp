@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -22,26 +23,26 @@ bool FitsWindows1251(const QString& s) {
     return true;
 }
 
-// QStringView::trimmed, in line: each key line is trimmed three times as a record is read.
-QStringView Trimmed(QStringView text) {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text[from].isSpace())
-        ++from;
-    while (to > from && text[to - 1].isSpace())
-        --to;
-    return text.sliced(from, to - from);
-}
-
 // The section name of a header line ("[name]", blanks around it allowed), or nullopt.
 std::optional<QString> HeaderName(QStringView text) {
-    const QStringView t = Trimmed(text);
+    const QStringView t = text.trimmed();
     if (!t.startsWith(u'['))
         return std::nullopt;
     const qsizetype close = t.indexOf(u']');
     if (close <= 0)
         return std::nullopt;
-    return Trimmed(t.sliced(1, close - 1)).toString();
+    return t.sliced(1, close - 1).trimmed().toString();
+}
+
+// Windows-1251 as one table, made once: every byte of a section read goes through it.
+const std::array<char16_t, 256>& Windows1251() {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (unsigned b = 0; b < t.size(); ++b)
+            t[b] = codepage::AnsiToUnicode(static_cast<std::uint8_t>(b));
+        return t;
+    }();
+    return table;
 }
 
 bool IsLineEnd(char16_t c) {
@@ -50,16 +51,17 @@ bool IsLineEnd(char16_t c) {
 
 // The trimmed key and the unquoted value of a key line; nullopt for a comment or any other line.
 std::optional<std::pair<QStringView, QStringView>> SplitKeyLine(QStringView text) {
-    const QStringView t = Trimmed(text);
+    const QStringView t = text.trimmed();
     if (t.startsWith(u';'))
         return std::nullopt;
-    const qsizetype eq = t.indexOf(u'=');
-    if (eq <= 0)
+    // A key is a few characters: a search in line beats the general one.
+    const qsizetype eq = std::find(t.begin(), t.end(), u'=') - t.begin();
+    if (eq <= 0 || eq == t.size())
         return std::nullopt;
-    QStringView v = Trimmed(t.sliced(eq + 1));
+    QStringView v = t.sliced(eq + 1).trimmed();
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
         v = v.sliced(1, v.size() - 2);
-    return std::pair{Trimmed(t.left(eq)), v};
+    return std::pair{t.left(eq).trimmed(), v};
 }
 
 // Calls line(text) for every line of the text, without its line end (CR LF, CR or LF).
@@ -114,10 +116,9 @@ QString IniDocument::DecodeRange(qsizetype from, qsizetype to) const {
     }
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
-    for (const char b : bytes) {
-        const auto byte = static_cast<std::uint8_t>(b);
-        *out++ = QChar(byte < 0x80 ? char16_t(byte) : codepage::AnsiToUnicode(byte));
-    }
+    const std::array<char16_t, 256>& windows1251 = Windows1251();
+    for (const char b : bytes)
+        *out++ = QChar(windows1251[static_cast<std::uint8_t>(b)]);
     return text;
 }
 
@@ -429,7 +430,7 @@ bool SameKeyName(QStringView key, QLatin1StringView name) {
 }
 
 std::optional<int> ParseProfileInteger(QStringView text) {
-    QStringView t = Trimmed(text);
+    QStringView t = text.trimmed();
     bool negative = false;
     if (t.startsWith(u'-') || t.startsWith(u'+')) {
         negative = t.front() == u'-';
