@@ -8,7 +8,9 @@
 // the section headers; a section's lines are parsed when it is first read or edited, and an
 // edited document is written as the unchanged sections' own bytes with the changed ones
 // re-encoded between them. Reading parses lazily, so one document must not be read from two
-// threads at once. Pure data; no I/O.
+// threads at once; only VisitKeys, Sections and HasSection parse nothing, and any number of
+// threads may call them together while nothing else reads or edits the document. Pure data; no
+// I/O.
 
 #include <QByteArray>
 #include <QHash>
@@ -40,7 +42,7 @@ public:
     // Every key line of the section (the first of that name), in file order, as Keys and Value
     // read them: the trimmed key and the unquoted value, valid only during the call. One pass
     // over the section's text that keeps nothing, so a reader that takes a whole record does
-    // not parse the section into lines first.
+    // not parse the section into lines first (and several threads may read records at once).
     void VisitKeys(const QString& section,
                    const std::function<void(QStringView key, QStringView value)>& visit) const;
 

@@ -1,9 +1,12 @@
 #include "registry/BoardList.h"
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "registry/BoardValidation.h"
 
@@ -11,6 +14,33 @@ namespace ornivel {
 namespace {
 
 const QString kActivePageKey = QStringLiteral("ActivePage");
+
+// A long list's records are read on several threads at once, each thread a run of sections in
+// turn: a record is one pass over its own section (IniDocument::VisitKeys), which leaves the
+// document as it was. A short list is read on the calling thread alone.
+constexpr std::size_t kRecordsPerThread = 1000;
+constexpr unsigned kMostReadingThreads = 8;
+
+std::vector<BoardFields> ReadBoardRecords(const IniDocument& doc,
+                                          const std::vector<QString>& sections) {
+    const BoardFields defaults = BoardFields::LoadDefaults();
+    std::vector<BoardFields> fields(sections.size());
+    const auto read = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            fields[i] = ReadRecord(doc, sections[i], defaults, BoardKeys());
+    };
+    const std::size_t threads = std::clamp<std::size_t>(
+        sections.size() / kRecordsPerThread, 1,
+        std::clamp(std::thread::hardware_concurrency(), 1u, kMostReadingThreads));
+    const auto start = [&](std::size_t part) { return sections.size() * part / threads; };
+    std::vector<std::future<void>> others;
+    for (std::size_t part = 1; part < threads; ++part)
+        others.push_back(std::async(std::launch::async, read, start(part), start(part + 1)));
+    read(0, start(1));
+    for (std::future<void>& other : others)
+        other.get(); // an exception of that thread's reading, thrown here
+    return fields;
+}
 
 } // namespace
 
@@ -51,7 +81,8 @@ int BoardList::LoadBoards() {
 }
 
 int BoardList::LoadBoards(const IniDocument& doc) {
-    const BoardFields defaults = BoardFields::LoadDefaults();
+    std::vector<QString> sections;
+    std::vector<int> numbers;
     std::unordered_set<int> loaded;
     for (const QString& section : doc.Sections()) {
         const std::optional<int> number = BoardNumberOfSection(section);
@@ -61,9 +92,13 @@ int BoardList::LoadBoards(const IniDocument& doc) {
         // The profile routines reach only the first of two sections for one number.
         if (!loaded.insert(*number).second)
             continue;
-        BoardFields fields = ReadRecord(doc, section, defaults, BoardKeys());
-        WarnOfStoredBoard(section, fields);
-        Register(std::make_unique<Board>(*number, section, profile_, std::move(fields)));
+        sections.push_back(section);
+        numbers.push_back(*number);
+    }
+    std::vector<BoardFields> records = ReadBoardRecords(doc, sections);
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        WarnOfStoredBoard(sections[i], records[i]);
+        Register(std::make_unique<Board>(numbers[i], sections[i], profile_, std::move(records[i])));
     }
     const int activePage = ReadInteger(doc, QLatin1String(kSettingSection), kActivePageKey, 0);
     return activePage >= 0 && activePage <= int(boards_.size()) ? activePage : 0;
