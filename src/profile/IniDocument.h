@@ -56,6 +56,8 @@ public:
 
     // Whether an edit has changed the text since Parse.
     bool Modified() const { return modified_; }
+    // Whether this is Parse(bytes), unedited.
+    bool IsParseOf(const QByteArray& bytes) const { return !modified_ && source_ == bytes; }
     Encoding SourceEncoding() const { return encoding_; }
 
 private:

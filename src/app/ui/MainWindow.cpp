@@ -215,7 +215,7 @@ private:
 MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     : MainWindow(setup, ProfileFile(setup.settingsFile).Load(), parent) {}
 
-MainWindow::MainWindow(const MainWindowSetup& setup, const IniDocument& settings, QWidget* parent)
+MainWindow::MainWindow(const MainWindowSetup& setup, IniDocument settings, QWidget* parent)
     : LinkWorkerWindow(ReadLinkSettings(settings, LinkWorker::kSection), parent)
     , setup_(setup)
     , statusAdapter_(std::make_unique<StatusAdapter>(*this))
@@ -278,6 +278,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, const IniDocument& settings
     });
     LoadBoardStatuses();
     StartLinkWorker();
+    madeFrom_.emplace(std::move(settings));
 }
 
 MainWindow::~MainWindow() {
@@ -1105,18 +1106,20 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::FormShow() {
+    IniDocument made = std::move(*madeFrom_); // the constructor's: the first show comes after
+    madeFrom_.reset();
     if (const std::optional<QString> file = ornivel::Console::AutosendFile(setup_.arguments)) {
         StartAutosend(*file);
         return;
     }
-    ApplyStoredGeometry();
+    ApplyStoredGeometry(std::move(made));
     restoreTimer_.start();
 }
 
-void MainWindow::ApplyStoredGeometry() {
+void MainWindow::ApplyStoredGeometry(IniDocument made) {
     Guarded([&] {
         const QRect now = geometry();
-        const IniDocument settings = ProfileFile(setup_.settingsFile).Load();
+        const IniDocument settings = ProfileFile(setup_.settingsFile).Load(std::move(made));
         SetCheckInterval(ReadCheckEveryMinutes(settings));
         const WindowPlacement p =
             ReadWindowPlacement(settings, {now.width(), now.height(), now.x(), now.y()});

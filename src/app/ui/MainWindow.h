@@ -68,7 +68,7 @@ class MainWindow : public LinkWorkerWindow {
     Q_OBJECT
 public:
     // Reads the settings file once for everything the window's parts take from it as they are
-    // made; the stored placement is read when the window is first shown.
+    // made; the stored placement is read from the file as it is when the window is first shown.
     explicit MainWindow(const MainWindowSetup& setup, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -122,7 +122,7 @@ private:
     class StatusAdapter;
     class UpdateAdapter;
 
-    MainWindow(const MainWindowSetup& setup, const IniDocument& settings, QWidget* parent);
+    MainWindow(const MainWindowSetup& setup, IniDocument settings, QWidget* parent);
 
     // The ribbon's commands, made and tied to their handlers.
     QAction* MakeAction(const char* name, const QString& caption, IconKind icon,
@@ -200,7 +200,9 @@ private:
     void FormShow();
     void FormClose();
     void RestoreWorkspace();
-    void ApplyStoredGeometry();
+    // The stored placement and check interval, from the file as it is now; made: the reading the
+    // window was made from, not parsed again when the file's bytes are still the same.
+    void ApplyStoredGeometry(IniDocument made);
     void StartAutosend(const QString& path);
     void ShowAbout();
     void CloseDocument();
@@ -210,6 +212,8 @@ private:
     void EditCommand(void (QTextEdit::*operation)());
 
     MainWindowSetup setup_;
+    // The settings file as the window was made from it, until the first show has placed it.
+    std::optional<IniDocument> madeFrom_;
     std::unique_ptr<StatusAdapter> statusAdapter_;
     std::unique_ptr<ornivel::Console> console_;
     std::unique_ptr<DocumentAdapter> documentAdapter_;
