@@ -225,26 +225,43 @@ IniDocument IniDocument::Parse(const QByteArray& bytes) {
         const auto* cr = static_cast<const char*>(std::memchr(from, '\r', std::size_t(lfAt - p)));
         return cr ? cr - data : lfAt;
     };
-    qsizetype p = start;
-    while (p < last) {
-        const qsizetype lineStart = p;
-        while (p < last && (at(p) == u' ' || at(p) == u'\t' || at(p) == u'\v' || at(p) == u'\f'))
-            p += unit;
-        // Any other blank a trimmed line may start with is outside ASCII.
-        const bool mayBeHeader = p < last && (at(p) == u'[' || at(p) >= 0x80);
-        p = findLineEnd(p);
-        const qsizetype lineEnd = p;
-        if (p < last) {
-            if (at(p) == u'\r' && p + unit < last && at(p + unit) == u'\n')
-                p += unit;
-            p += unit;
+    // A header's trimmed line starts with '[', and every blank a trim takes is ASCII's ' ', '\t',
+    // '\v' or '\f' or lies outside ASCII; so only the line of the first '[' of a line is looked
+    // at, and only when nothing but such characters comes before it on the line. The '[' are
+    // found with memchr; in UTF-16 a '[' is a whole unit at a unit's place.
+    const auto isBlankBefore = [](char16_t c) {
+        return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c >= 0x80;
+    };
+    qsizetype from = start;
+    while (from < last) {
+        const auto* hit =
+            static_cast<const char*>(std::memchr(data + from, '[', std::size_t(last - from)));
+        if (!hit)
+            break;
+        const qsizetype bracket = hit - data;
+        if (unit == 2 && ((bracket - start) % 2 != 0 || data[bracket + 1] != '\0')) {
+            from = bracket + 1;
+            continue;
         }
+        qsizetype lineStart = bracket;
+        while (lineStart > start && isBlankBefore(at(lineStart - unit)))
+            lineStart -= unit;
+        // Whether the walk back stopped at the line's start rather than at another character.
+        const bool mayBeHeader = lineStart == start || IsLineEnd(at(lineStart - unit));
+        const qsizetype lineEnd = findLineEnd(bracket);
+        qsizetype next = lineEnd;
+        if (next < last) {
+            if (at(next) == u'\r' && next + unit < last && at(next + unit) == u'\n')
+                next += unit;
+            next += unit;
+        }
+        from = next;
         if (!mayBeHeader)
             continue;
         if (std::optional<QString> name = HeaderName(doc.DecodeRange(lineStart, lineEnd))) {
             doc.sections_.back().end = lineStart;
             doc.Append(
-                Section{std::move(*name), std::nullopt, lineStart, p, -1, std::nullopt, false});
+                Section{std::move(*name), std::nullopt, lineStart, next, -1, std::nullopt, false});
         }
     }
     doc.sections_.back().end = bytes.size();
