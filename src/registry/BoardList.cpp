@@ -45,9 +45,10 @@ std::vector<BoardFields> ReadBoardRecords(const IniDocument& doc,
 } // namespace
 
 std::optional<int> BoardNumberOfSection(const QString& section) {
-    if (!section.startsWith(QLatin1String("TBL"), Qt::CaseInsensitive))
+    const QStringView name(section);
+    if (name.size() < 3 || !SameKeyName(name.first(3), QLatin1StringView("TBL")))
         return std::nullopt;
-    return ParseBoardNumber(QStringView(section).sliced(3));
+    return ParseBoardNumber(name.sliced(3));
 }
 
 void SaveActivePage(ProfileFile& profile, int index) {
@@ -58,12 +59,19 @@ std::optional<int> ParseBoardNumber(QStringView text) {
     const qsizetype digitsFrom = text.startsWith(u'-') ? 1 : 0;
     if (text.size() == digitsFrom)
         return std::nullopt;
-    for (qsizetype i = digitsFrom; i < text.size(); ++i)
+    // Every section's name is looked at as the list loads: the digits are read here.
+    constexpr qint64 kMostDigitsValue = qint64(std::numeric_limits<int>::max()) + 1;
+    qint64 value = 0;
+    for (qsizetype i = digitsFrom; i < text.size(); ++i) {
         if (text[i] < u'0' || text[i] > u'9')
             return std::nullopt;
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? std::optional<int>(value) : std::nullopt;
+        value = std::min(value * 10 + (text[i].unicode() - u'0'), kMostDigitsValue + 1);
+    }
+    if (digitsFrom == 1)
+        value = -value;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(value);
 }
 
 BoardList::BoardList(ProfileFile profile, RegisterHook boardTabHook)
@@ -81,10 +89,14 @@ int BoardList::LoadBoards() {
 }
 
 int BoardList::LoadBoards(const IniDocument& doc) {
+    const QStringList all = doc.Sections();
     std::vector<QString> sections;
     std::vector<int> numbers;
     std::unordered_set<int> loaded;
-    for (const QString& section : doc.Sections()) {
+    sections.reserve(std::size_t(all.size()));
+    numbers.reserve(std::size_t(all.size()));
+    loaded.reserve(std::size_t(all.size()));
+    for (const QString& section : all) {
         const std::optional<int> number = BoardNumberOfSection(section);
         if (!number)
             continue;

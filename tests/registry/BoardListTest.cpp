@@ -253,10 +253,26 @@ TEST_F(BoardListTest, SectionsThatAreNotBoardsStayUntouched) {
         std::optional<int> number; // the board it loads as, if any
     };
     const Case cases[] = {
-        {"TBL", std::nullopt},   {"TBLx", std::nullopt},           {"TBL 5", std::nullopt},
-        {"TBL5a", std::nullopt}, {"XTBL5", std::nullopt},          {"tbl5", 5},
-        {"TBL+5", std::nullopt}, {"TBL99999999999", std::nullopt}, {"TBL05", 5},
+        {"TBL", std::nullopt},
+        {"TBLx", std::nullopt},
+        {"TBL 5", std::nullopt},
+        {"TBL5a", std::nullopt},
+        {"XTBL5", std::nullopt},
+        {"tbl5", 5},
+        {"TBL+5", std::nullopt},
+        {"TBL99999999999", std::nullopt},
+        {"TBL05", 5},
         {"TBL-2", -2},
+        {"TBL2147483646", 2147483646},
+        {"TBL2147483648", std::nullopt},
+        {"TBL-2147483648", std::numeric_limits<int>::min()},
+        {"TBL-2147483649", std::nullopt},
+        {"TBL000000000000000007", 7},
+        {"TBL-", std::nullopt},
+        {"tBl-0", 0},
+        {"\xD2"
+         "BL5",
+         std::nullopt}, // a Cyrillic capital TE, not T
     };
     for (const Case& c : cases) {
         const QByteArray odd = "[" + QByteArray(c.section) + "]\r\nName=odd\r\nWidth=7\r\n";
