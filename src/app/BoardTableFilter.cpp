@@ -102,15 +102,21 @@ bool BoardTableFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 }
 
 bool BoardTableFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    const QVariant a = model_.SortKey(left.row(), left.column());
-    const QVariant b = model_.SortKey(right.row(), right.column());
-    const QPartialOrdering order = QVariant::compare(a, b);
-    if (order == QPartialOrdering::Equivalent) { // equal keys: the boards in site, number order
-        const int bySite = model_.SiteAt(left.row()).compare(model_.SiteAt(right.row()));
-        return bySite != 0 ? bySite < 0
-                           : model_.NumberAt(left.row()) < model_.NumberAt(right.row());
+    const int l = left.row();
+    const int r = right.row();
+    // The number is its own key: the table's first order, by number, makes no key objects.
+    if (left.column() == BoardTableModel::Number) {
+        if (model_.NumberAt(l) != model_.NumberAt(r))
+            return model_.NumberAt(l) < model_.NumberAt(r);
+    } else {
+        const QPartialOrdering order =
+            QVariant::compare(model_.SortKey(l, left.column()), model_.SortKey(r, right.column()));
+        if (order != QPartialOrdering::Equivalent)
+            return order == QPartialOrdering::Less;
     }
-    return order == QPartialOrdering::Less;
+    // Equal keys: the boards in site, number order.
+    const int bySite = model_.SiteAt(l).compare(model_.SiteAt(r));
+    return bySite != 0 ? bySite < 0 : model_.NumberAt(l) < model_.NumberAt(r);
 }
 
 } // namespace ornivel

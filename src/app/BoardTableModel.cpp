@@ -120,7 +120,6 @@ BoardTableModel::Row BoardTableModel::RowFor(const Board& board) {
     row.name = BoardCaption(board.Number(), f.Name);
     row.link = BoardLinkText(f.Mode, f.IPAdress, f.TCPPort, f.ComPort);
     row.status.board = row.number;
-    FoldKeys(row);
     return row;
 }
 
@@ -132,17 +131,22 @@ BoardTableModel::Row BoardTableModel::RemoteRowFor(const QString& site,
     row.name = BoardCaption(board.number, board.name);
     row.link = board.link;
     row.status.board = board.number;
-    FoldKeys(row);
     return row;
 }
 
-void BoardTableModel::FoldKeys(Row& row) {
-    row.nameKey = row.name.toCaseFolded();
-    row.linkKey = row.link.toCaseFolded();
-    row.siteKey = row.site.toCaseFolded();
-    row.searchText = QString::number(row.number) + u'\n' + row.nameKey + u'\n' + row.linkKey;
-    if (!row.siteKey.isEmpty())
-        row.searchText += u'\n' + row.siteKey;
+BoardTableModel::Keys BoardTableModel::FoldedKeys(const Row& row) {
+    Keys k{row.name.toCaseFolded(), row.link.toCaseFolded(), row.site.toCaseFolded(), {}};
+    k.search = QString::number(row.number) + u'\n' + k.name + u'\n' + k.link;
+    if (!k.site.isEmpty())
+        k.search += u'\n' + k.site;
+    return k;
+}
+
+const BoardTableModel::Keys& BoardTableModel::KeysAt(int row) const {
+    const Row& r = rows_[std::size_t(row)];
+    if (!r.keys)
+        r.keys = FoldedKeys(r);
+    return *r.keys;
 }
 
 void BoardTableModel::Reindex() {
@@ -385,9 +389,9 @@ QVariant BoardTableModel::SortKey(int row, int column) const {
     case Number:
         return r.number;
     case Name:
-        return r.nameKey;
+        return KeysAt(row).name;
     case Link:
-        return r.linkKey;
+        return KeysAt(row).link;
     case State:
         return StateRank(r.status.state);
     case LastContact:
@@ -397,7 +401,7 @@ QVariant BoardTableModel::SortKey(int row, int column) const {
     case LastMessage:
         return TimeKey(r.status.lastMessageTime);
     case Site:
-        return r.siteKey;
+        return KeysAt(row).site;
     case ColumnCount:
         break;
     }

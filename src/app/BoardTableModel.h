@@ -125,7 +125,7 @@ public:
     const QString& SiteAt(int row) const { return rows_[std::size_t(row)].site; }
     bool IsRemoteAt(int row) const { return !SiteAt(row).isEmpty(); }
     // What the search looks in: the number, the name and the link, folded to lower case.
-    const QString& SearchTextAt(int row) const { return rows_[std::size_t(row)].searchText; }
+    const QString& SearchTextAt(int row) const { return KeysAt(row).search; }
     BoardLinkState StateAt(int row) const { return rows_[std::size_t(row)].status.state; }
     const std::optional<OutcomeClass>& OutcomeAt(int row) const {
         return rows_[std::size_t(row)].status.lastOutcome;
@@ -144,20 +144,27 @@ Q_SIGNALS:
     void StatusNoteChanged(const QString& note);
 
 private:
+    // A row's name, link and site folded to lower case for sorting, and its search text.
+    struct Keys {
+        QString name, link, site;
+        QString search;
+    };
     struct Row {
         int number = 0;
         QString site; // empty: a board of the profile
         QString name;
         QString link;
-        QString nameKey, linkKey, siteKey; // folded to lower case, for sorting
-        QString searchText;
         BoardStatus status;
         QString note;      // a remote command's note in place of the outcome
         bool live = false; // the status is a live outcome, newer than anything the journal says
+        // Folded when the search or a sort by text first asks, so that a long list is shown
+        // without folding every row first; a change of name, link or site makes a new row.
+        mutable std::optional<Keys> keys;
     };
     static Row RowFor(const Board& board);
     static Row RemoteRowFor(const QString& site, const RemoteBoardRow& board);
-    static void FoldKeys(Row& row);
+    static Keys FoldedKeys(const Row& row);
+    const Keys& KeysAt(int row) const;
     // A row made again for its board (a change, a new list) takes the status it had.
     static void KeepStatus(Row& row, Row&& before);
     // Rows [first, last] changed in the status columns (and the note's).

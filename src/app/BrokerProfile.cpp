@@ -33,7 +33,10 @@ QString BrokerPasswordPath(const QString& settingsFile) {
 }
 
 BrokerProfile ReadBrokerProfile(const QString& settingsFile) {
-    const IniDocument ini = ProfileFile(settingsFile).Load();
+    return ReadBrokerProfile(ProfileFile(settingsFile).Load(), settingsFile);
+}
+
+BrokerProfile ReadBrokerProfile(const IniDocument& ini, const QString& settingsFile) {
     const QString section = QLatin1String(kBrokerSection);
     BrokerProfile p;
     p.address = ini.Value(section, kAddressKey).value_or(QString()).trimmed();

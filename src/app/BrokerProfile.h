@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "gateway/BrokerSettings.h"
+#include "profile/IniDocument.h"
 
 namespace ornivel {
 
@@ -27,6 +28,9 @@ QString BrokerPasswordPath(const QString& settingsFile);
 
 // What the profile holds; a password file that is missing or cannot be read gives no password.
 BrokerProfile ReadBrokerProfile(const QString& settingsFile);
+// The same with the INI keys from the settings file as already read (the password file is read
+// now).
+BrokerProfile ReadBrokerProfile(const IniDocument& settings, const QString& settingsFile);
 
 // Keeps `profile`: the INI keys in one transaction, then the password file (removed when the
 // password is empty). Throws std::runtime_error with the reason, in Russian, when a file cannot

@@ -58,12 +58,13 @@ void ApplyResult(BoardStatus& status, const BoardResult& result) {
 
 namespace {
 
-JournalWriter::Options OptionsFor(const QString& settingsFile, JournalWarningSink warn) {
+JournalWriter::Options OptionsFor(const QString& settingsFile, const IniDocument& settings,
+                                  JournalWarningSink warn) {
     // A folder that cannot be made: the writer warns.
     QDir().mkpath(QFileInfo(settingsFile).absolutePath());
     JournalWriter::Options o;
     o.path = JournalPathBeside(settingsFile);
-    o.retentionDays = JournalRetentionDays(ProfileFile(settingsFile).Load());
+    o.retentionDays = JournalRetentionDays(settings);
     o.warn = std::move(warn);
     return o;
 }
@@ -71,8 +72,14 @@ JournalWriter::Options OptionsFor(const QString& settingsFile, JournalWarningSin
 } // namespace
 
 PassJournal::PassJournal(const QString& settingsFile, QString program, JournalWarningSink warn)
+    : PassJournal(settingsFile, ProfileFile(settingsFile).Load(), std::move(program),
+                  std::move(warn)) {}
+
+PassJournal::PassJournal(const QString& settingsFile, const IniDocument& settings, QString program,
+                         JournalWarningSink warn)
     : program_(std::move(program))
-    , writer_(std::make_unique<JournalWriter>(OptionsFor(settingsFile, std::move(warn)))) {}
+    , writer_(
+          std::make_unique<JournalWriter>(OptionsFor(settingsFile, settings, std::move(warn)))) {}
 
 void PassJournal::Record(const BoardResult& result, const QString& commandId) {
     // The window had no message editor to send from or read into: nothing was asked of the

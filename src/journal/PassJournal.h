@@ -11,6 +11,7 @@
 #include "journal/JournalEntry.h"
 #include "journal/JournalWriter.h"
 #include "link/BoardResult.h"
+#include "profile/IniDocument.h"
 
 namespace ornivel {
 
@@ -32,6 +33,10 @@ public:
     // Opens (on the writer's thread) the journal beside the profile's settings file, making the
     // profile's folder when it is missing; every failure reaches `warn`, none stops a pass.
     PassJournal(const QString& settingsFile, QString program, JournalWarningSink warn);
+    // The same with the journal's settings taken from `settings`, the settings file as already
+    // read.
+    PassJournal(const QString& settingsFile, const IniDocument& settings, QString program,
+                JournalWarningSink warn);
 
     // Records one board's result; never blocks. A board the window had nothing to send to or
     // read for is not a request and is not kept.

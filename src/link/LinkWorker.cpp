@@ -9,6 +9,9 @@ namespace ornivel {
 LinkWorker::LinkWorker(const QString& settingsPath, LinkBackends backends)
     : channel_(kSection, settingsPath, std::move(backends)) {}
 
+LinkWorker::LinkWorker(const LinkSettings& settings, LinkBackends backends)
+    : channel_(kSection, settings, std::move(backends)) {}
+
 LinkWorker::~LinkWorker() {
     RequestStop();
     Wait(QDeadlineTimer(QDeadlineTimer::Forever));

@@ -36,6 +36,9 @@ public:
     static constexpr std::chrono::milliseconds kStopBound{1000};
 
     explicit LinkWorker(const QString& settingsPath, LinkBackends backends = DefaultLinkBackends());
+    // The channel with these settings, as read from a document already loaded.
+    explicit LinkWorker(const LinkSettings& settings,
+                        LinkBackends backends = DefaultLinkBackends());
     // Stops the thread and waits for it (without serving events: stop it with StopAndWait first
     // when a job may wait for the UI thread).
     ~LinkWorker();

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -32,6 +34,17 @@ std::optional<QString> HeaderName(QStringView text) {
     return t.sliced(1, close - 1).trimmed().toString();
 }
 
+// Windows-1251 as one table, made once: every byte of a section read goes through it.
+const std::array<char16_t, 256>& Windows1251() {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (unsigned b = 0; b < t.size(); ++b)
+            t[b] = codepage::AnsiToUnicode(static_cast<std::uint8_t>(b));
+        return t;
+    }();
+    return table;
+}
+
 bool IsLineEnd(char16_t c) {
     return c == u'\n' || c == u'\r';
 }
@@ -41,8 +54,9 @@ std::optional<std::pair<QStringView, QStringView>> SplitKeyLine(QStringView text
     const QStringView t = text.trimmed();
     if (t.startsWith(u';'))
         return std::nullopt;
-    const qsizetype eq = t.indexOf(u'=');
-    if (eq <= 0)
+    // A key is a few characters: a search in line beats the general one.
+    const qsizetype eq = std::find(t.begin(), t.end(), u'=') - t.begin();
+    if (eq <= 0 || eq == t.size())
         return std::nullopt;
     QStringView v = t.sliced(eq + 1).trimmed();
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
@@ -67,6 +81,24 @@ void ForEachLine(QStringView text, Each line) {
 
 } // namespace
 
+QString IniDocument::Fold(const QString& name) {
+    // Names are nearly always ASCII ("TBL12", "Param1"), and folding in ASCII is only A-Z to
+    // a-z; the general folding costs many times that for each of a long list's sections.
+    bool upper = false;
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80)
+            return name.toCaseFolded();
+        upper = upper || (c >= u'A' && c <= u'Z');
+    }
+    if (!upper)
+        return name;
+    QString folded = name;
+    for (QChar& c : folded)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return folded;
+}
+
 QString IniDocument::DecodeRange(qsizetype from, qsizetype to) const {
     const QByteArrayView bytes = QByteArrayView(source_).sliced(from, to - from);
     switch (encoding_) {
@@ -84,8 +116,9 @@ QString IniDocument::DecodeRange(qsizetype from, qsizetype to) const {
     }
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
+    const std::array<char16_t, 256>& windows1251 = Windows1251();
     for (const char b : bytes)
-        *out++ = QChar(codepage::AnsiToUnicode(static_cast<std::uint8_t>(b)));
+        *out++ = QChar(windows1251[static_cast<std::uint8_t>(b)]);
     return text;
 }
 
@@ -192,26 +225,43 @@ IniDocument IniDocument::Parse(const QByteArray& bytes) {
         const auto* cr = static_cast<const char*>(std::memchr(from, '\r', std::size_t(lfAt - p)));
         return cr ? cr - data : lfAt;
     };
-    qsizetype p = start;
-    while (p < last) {
-        const qsizetype lineStart = p;
-        while (p < last && (at(p) == u' ' || at(p) == u'\t' || at(p) == u'\v' || at(p) == u'\f'))
-            p += unit;
-        // Any other blank a trimmed line may start with is outside ASCII.
-        const bool mayBeHeader = p < last && (at(p) == u'[' || at(p) >= 0x80);
-        p = findLineEnd(p);
-        const qsizetype lineEnd = p;
-        if (p < last) {
-            if (at(p) == u'\r' && p + unit < last && at(p + unit) == u'\n')
-                p += unit;
-            p += unit;
+    // A header's trimmed line starts with '[', and every blank a trim takes is ASCII's ' ', '\t',
+    // '\v' or '\f' or lies outside ASCII; so only the line of the first '[' of a line is looked
+    // at, and only when nothing but such characters comes before it on the line. The '[' are
+    // found with memchr; in UTF-16 a '[' is a whole unit at a unit's place.
+    const auto isBlankBefore = [](char16_t c) {
+        return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c >= 0x80;
+    };
+    qsizetype from = start;
+    while (from < last) {
+        const auto* hit =
+            static_cast<const char*>(std::memchr(data + from, '[', std::size_t(last - from)));
+        if (!hit)
+            break;
+        const qsizetype bracket = hit - data;
+        if (unit == 2 && ((bracket - start) % 2 != 0 || data[bracket + 1] != '\0')) {
+            from = bracket + 1;
+            continue;
         }
+        qsizetype lineStart = bracket;
+        while (lineStart > start && isBlankBefore(at(lineStart - unit)))
+            lineStart -= unit;
+        // Whether the walk back stopped at the line's start rather than at another character.
+        const bool mayBeHeader = lineStart == start || IsLineEnd(at(lineStart - unit));
+        const qsizetype lineEnd = findLineEnd(bracket);
+        qsizetype next = lineEnd;
+        if (next < last) {
+            if (at(next) == u'\r' && next + unit < last && at(next + unit) == u'\n')
+                next += unit;
+            next += unit;
+        }
+        from = next;
         if (!mayBeHeader)
             continue;
         if (std::optional<QString> name = HeaderName(doc.DecodeRange(lineStart, lineEnd))) {
             doc.sections_.back().end = lineStart;
             doc.Append(
-                Section{std::move(*name), std::nullopt, lineStart, p, -1, std::nullopt, false});
+                Section{std::move(*name), std::nullopt, lineStart, next, -1, std::nullopt, false});
         }
     }
     doc.sections_.back().end = bytes.size();
@@ -377,6 +427,25 @@ void IniDocument::EraseSection(const QString& section) {
     modified_ = true;
 }
 
+bool SameKeyName(QStringView key, QLatin1StringView name) {
+    if (key.size() != name.size())
+        return false;
+    // In ASCII, folding is only A-Z to a-z; any other code unit takes the general comparison
+    // (a KELVIN SIGN folds to 'k').
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char16_t a = key[i].unicode();
+        const char16_t b = name[i].unicode();
+        if (a >= 0x80 || b >= 0x80)
+            return key.compare(name, Qt::CaseInsensitive) == 0;
+        if (a == b)
+            continue;
+        const char16_t lower = a | 0x20;
+        if (lower != (b | 0x20) || lower < u'a' || lower > u'z')
+            return false;
+    }
+    return true;
+}
+
 std::optional<int> ParseProfileInteger(QStringView text) {
     QStringView t = text.trimmed();
     bool negative = false;
@@ -394,6 +463,14 @@ std::optional<int> ParseProfileInteger(QStringView text) {
     }
     if (t.isEmpty() || t.front() == u'-' || t.front() == u'+')
         return std::nullopt;
+    // Most stored numbers are a few decimal digits: read here, where nine digits always fit.
+    if (base == 10 && t.size() <= 9 &&
+        std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        int v = 0;
+        for (const QChar c : t)
+            v = v * 10 + (c.unicode() - u'0');
+        return negative ? -v : v;
+    }
     bool ok = false;
     const qlonglong v = t.toLongLong(&ok, base);
     if (!ok)

@@ -8,7 +8,9 @@
 // the section headers; a section's lines are parsed when it is first read or edited, and an
 // edited document is written as the unchanged sections' own bytes with the changed ones
 // re-encoded between them. Reading parses lazily, so one document must not be read from two
-// threads at once. Pure data; no I/O.
+// threads at once; only VisitKeys, Sections and HasSection parse nothing, and any number of
+// threads may call them together while nothing else reads or edits the document. Pure data; no
+// I/O.
 
 #include <QByteArray>
 #include <QHash>
@@ -40,7 +42,7 @@ public:
     // Every key line of the section (the first of that name), in file order, as Keys and Value
     // read them: the trimmed key and the unquoted value, valid only during the call. One pass
     // over the section's text that keeps nothing, so a reader that takes a whole record does
-    // not parse the section into lines first.
+    // not parse the section into lines first (and several threads may read records at once).
     void VisitKeys(const QString& section,
                    const std::function<void(QStringView key, QStringView value)>& visit) const;
 
@@ -54,6 +56,8 @@ public:
 
     // Whether an edit has changed the text since Parse.
     bool Modified() const { return modified_; }
+    // Whether this is Parse(bytes), unedited.
+    bool IsParseOf(const QByteArray& bytes) const { return !modified_ && source_ == bytes; }
     Encoding SourceEncoding() const { return encoding_; }
 
 private:
@@ -75,7 +79,8 @@ private:
     static Line MakeLine(const QString& text);
     // Whether the section has a header line: every section but the lines above the first one.
     static bool Headed(const Section& s) { return s.head || s.bodyBegin > s.begin; }
-    static QString Fold(const QString& name) { return name.toCaseFolded(); }
+    // The name as the index holds it: QString::toCaseFolded's text.
+    static QString Fold(const QString& name);
     QString DecodeRange(qsizetype from, qsizetype to) const;
     std::vector<Line>& Lines(const Section& s) const;
     QString SectionText(const Section& s) const;
@@ -96,6 +101,10 @@ private:
     Encoding encoding_ = Encoding::Windows1251;
     bool modified_ = false;
 };
+
+// Whether a key of the file is the key of that name, as the profile routines compare names:
+// without regard to case, each code unit folded.
+bool SameKeyName(QStringView key, QLatin1StringView name);
 
 // Integer rules of the profile readers: optional sign, decimal, or hexadecimal after "0x" or
 // "$". nullopt for anything else (blank, junk, out of 32-bit range).

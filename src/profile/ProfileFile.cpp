@@ -26,21 +26,21 @@ std::optional<QString> SetAsideReason(const QString& path) {
     return it == SetAsideFiles().constEnd() ? std::nullopt : std::optional<QString>(it.value());
 }
 
-// The file as it is now; an empty document when there is none.
-IniDocument ReadDocument(const QString& path) {
+// The file's bytes as they are now; none when there is no file.
+QByteArray ReadBytes(const QString& path) {
     QFile file(path);
     if (!file.exists())
-        return IniDocument::Parse({});
+        return {};
     if (!file.open(QIODevice::ReadOnly))
         throw ProfileReadError(path, file.errorString());
     if (file.size() > kMaxFileSize)
         throw ProfileReadError(
             path, QStringLiteral("it is larger than %1 MB").arg(kMaxFileSize / (1024 * 1024)));
     // The size read, not the limit: read(n) sets aside n bytes before it reads.
-    const QByteArray bytes = file.read(file.size() + 1);
+    QByteArray bytes = file.read(file.size() + 1);
     if (file.error() != QFileDevice::NoError)
         throw ProfileReadError(path, file.errorString());
-    return IniDocument::Parse(bytes);
+    return bytes;
 }
 
 } // namespace
@@ -73,11 +73,20 @@ FileLock ProfileFile::Lock(bool exclusive) const {
     }
 }
 
-IniDocument ProfileFile::Load() const {
+QByteArray ProfileFile::ReadShared() const {
     if (IsSetAside())
-        return IniDocument::Parse({});
+        return {};
     const FileLock lock = Lock(false);
-    return ReadDocument(path_);
+    return ReadBytes(path_);
+}
+
+IniDocument ProfileFile::Load() const {
+    return IniDocument::Parse(ReadShared());
+}
+
+IniDocument ProfileFile::Load(IniDocument earlier) const {
+    const QByteArray bytes = ReadShared();
+    return earlier.IsParseOf(bytes) ? std::move(earlier) : IniDocument::Parse(bytes);
 }
 
 void ProfileFile::SetAside(const QString& path, const QString& reason) {
@@ -96,7 +105,7 @@ void ProfileFile::Edit(const std::function<void(IniDocument&)>& edit) {
     IniDocument doc = IniDocument::Parse({});
     try {
         lock.emplace(LockPath(), true, lockWait_);
-        doc = ReadDocument(path_);
+        doc = IniDocument::Parse(ReadBytes(path_));
     } catch (const FileLockError& e) {
         throw ProfileWriteError(path_, e.Reason());
     } catch (const ProfileReadError& e) {

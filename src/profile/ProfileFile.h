@@ -67,6 +67,11 @@ public:
 
     // One read of the whole file under a shared lock.
     IniDocument Load() const;
+    // The same, given an earlier reading: when the file's bytes are now the very bytes `earlier`
+    // was parsed from, `earlier` itself, since a parse depends on the bytes alone; otherwise the
+    // file parsed afresh. The bytes are compared whole, so a change that keeps the file's size
+    // and time is seen.
+    IniDocument Load(IniDocument earlier) const;
 
     // One transaction: the edit sees the file as it is now and may change it freely; what it
     // leaves is written once. An exception from the edit leaves the file untouched.
@@ -93,6 +98,8 @@ public:
 private:
     // The file's lock within the wait; throws ProfileReadError when it cannot be had.
     FileLock Lock(bool exclusive) const;
+    // The file's bytes under a shared lock; none for a file set aside or missing.
+    QByteArray ReadShared() const;
 
     QString path_;
     std::chrono::milliseconds lockWait_;

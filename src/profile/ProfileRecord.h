@@ -43,8 +43,7 @@ Record ReadRecord(const IniDocument& doc, const QString& section, const Record& 
     doc.VisitKeys(section, [&](QStringView key, QStringView value) {
         for (std::size_t n = 0; n < keys.size(); ++n) {
             const std::size_t i = (next + n) % keys.size();
-            const QLatin1StringView name(keys[i].name);
-            if (key.size() != name.size() || key.compare(name, Qt::CaseInsensitive) != 0)
+            if (!SameKeyName(key, QLatin1StringView(keys[i].name)))
                 continue;
             next = i + 1;
             if (taken[i])

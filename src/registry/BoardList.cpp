@@ -1,9 +1,12 @@
 #include "registry/BoardList.h"
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "registry/BoardValidation.h"
 
@@ -12,12 +15,40 @@ namespace {
 
 const QString kActivePageKey = QStringLiteral("ActivePage");
 
+// A long list's records are read on several threads at once, each thread a run of sections in
+// turn: a record is one pass over its own section (IniDocument::VisitKeys), which leaves the
+// document as it was. A short list is read on the calling thread alone.
+constexpr std::size_t kRecordsPerThread = 1000;
+constexpr unsigned kMostReadingThreads = 8;
+
+std::vector<BoardFields> ReadBoardRecords(const IniDocument& doc,
+                                          const std::vector<QString>& sections) {
+    const BoardFields defaults = BoardFields::LoadDefaults();
+    std::vector<BoardFields> fields(sections.size());
+    const auto read = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            fields[i] = ReadRecord(doc, sections[i], defaults, BoardKeys());
+    };
+    const std::size_t threads = std::clamp<std::size_t>(
+        sections.size() / kRecordsPerThread, 1,
+        std::clamp(std::thread::hardware_concurrency(), 1u, kMostReadingThreads));
+    const auto start = [&](std::size_t part) { return sections.size() * part / threads; };
+    std::vector<std::future<void>> others;
+    for (std::size_t part = 1; part < threads; ++part)
+        others.push_back(std::async(std::launch::async, read, start(part), start(part + 1)));
+    read(0, start(1));
+    for (std::future<void>& other : others)
+        other.get(); // an exception of that thread's reading, thrown here
+    return fields;
+}
+
 } // namespace
 
 std::optional<int> BoardNumberOfSection(const QString& section) {
-    if (!section.startsWith(QLatin1String("TBL"), Qt::CaseInsensitive))
+    const QStringView name(section);
+    if (name.size() < 3 || !SameKeyName(name.first(3), QLatin1StringView("TBL")))
         return std::nullopt;
-    return ParseBoardNumber(QStringView(section).sliced(3));
+    return ParseBoardNumber(name.sliced(3));
 }
 
 void SaveActivePage(ProfileFile& profile, int index) {
@@ -28,12 +59,19 @@ std::optional<int> ParseBoardNumber(QStringView text) {
     const qsizetype digitsFrom = text.startsWith(u'-') ? 1 : 0;
     if (text.size() == digitsFrom)
         return std::nullopt;
-    for (qsizetype i = digitsFrom; i < text.size(); ++i)
+    // Every section's name is looked at as the list loads: the digits are read here.
+    constexpr qint64 kMostDigitsValue = qint64(std::numeric_limits<int>::max()) + 1;
+    qint64 value = 0;
+    for (qsizetype i = digitsFrom; i < text.size(); ++i) {
         if (text[i] < u'0' || text[i] > u'9')
             return std::nullopt;
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? std::optional<int>(value) : std::nullopt;
+        value = std::min(value * 10 + (text[i].unicode() - u'0'), kMostDigitsValue + 1);
+    }
+    if (digitsFrom == 1)
+        value = -value;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(value);
 }
 
 BoardList::BoardList(ProfileFile profile, RegisterHook boardTabHook)
@@ -47,10 +85,18 @@ void BoardList::Register(std::unique_ptr<Board> board) {
 }
 
 int BoardList::LoadBoards() {
-    const IniDocument doc = profile_.Load();
-    const BoardFields defaults = BoardFields::LoadDefaults();
+    return LoadBoards(profile_.Load());
+}
+
+int BoardList::LoadBoards(const IniDocument& doc) {
+    const QStringList all = doc.Sections();
+    std::vector<QString> sections;
+    std::vector<int> numbers;
     std::unordered_set<int> loaded;
-    for (const QString& section : doc.Sections()) {
+    sections.reserve(std::size_t(all.size()));
+    numbers.reserve(std::size_t(all.size()));
+    loaded.reserve(std::size_t(all.size()));
+    for (const QString& section : all) {
         const std::optional<int> number = BoardNumberOfSection(section);
         if (!number)
             continue;
@@ -58,9 +104,13 @@ int BoardList::LoadBoards() {
         // The profile routines reach only the first of two sections for one number.
         if (!loaded.insert(*number).second)
             continue;
-        BoardFields fields = ReadRecord(doc, section, defaults, BoardKeys());
-        WarnOfStoredBoard(section, fields);
-        Register(std::make_unique<Board>(*number, section, profile_, std::move(fields)));
+        sections.push_back(section);
+        numbers.push_back(*number);
+    }
+    std::vector<BoardFields> records = ReadBoardRecords(doc, sections);
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        WarnOfStoredBoard(sections[i], records[i]);
+        Register(std::make_unique<Board>(numbers[i], sections[i], profile_, std::move(records[i])));
     }
     const int activePage = ReadInteger(doc, QLatin1String(kSettingSection), kActivePageKey, 0);
     return activePage >= 0 && activePage <= int(boards_.size()) ? activePage : 0;

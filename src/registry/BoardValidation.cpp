@@ -73,15 +73,18 @@ void CheckAddress(const BoardFields& f, Problems& out) {
 }
 
 void CheckBlueTooth(const BoardFields& f, Problems& out) {
-    const QString most = QStringLiteral(" holds at most %1 characters").arg(kBlueToothFieldChars);
+    // Made only for a problem: every stored board is checked as the list loads.
+    const auto most = [] {
+        return QStringLiteral(" holds at most %1 characters").arg(kBlueToothFieldChars);
+    };
     if (f.NameBlueTooth.size() > kBlueToothFieldChars)
         out.Add(BoardFormField::NameBlueTooth, "NameBlueTooth",
-                QStringLiteral("NameBlueTooth") + most,
+                QStringLiteral("NameBlueTooth") + most(),
                 QStringLiteral("Поле «Имя устройства»: не больше %1 знаков.")
                     .arg(kBlueToothFieldChars));
     if (f.PassBlueTooth.size() > kBlueToothFieldChars)
         out.Add(BoardFormField::PassBlueTooth, "PassBlueTooth",
-                QStringLiteral("PassBlueTooth") + most,
+                QStringLiteral("PassBlueTooth") + most(),
                 QStringLiteral("Поле «Пароль»: не больше %1 знаков.").arg(kBlueToothFieldChars));
 }
 

@@ -67,6 +67,10 @@
 #include "boardsim/SimulatedBoardThread.h"
 #include "boardsim/SimulatedFleet.h"
 #include "emulator/ui/MessagePreview.h"
+#include "journal/JournalDatabase.h"
+#include "journal/JournalQueries.h"
+#include "journal/JournalSamples.h"
+#include "link/LinkWorker.h"
 #include "link/ServiceFrames.h"
 #include "link/TextFrames.h"
 #include "link/ui/PortComboBox.h"
@@ -1220,6 +1224,45 @@ TEST_F(MainWindowTest, AStoredPlaceOffEveryScreenIsBroughtBack) {
     EXPECT_GE(seen.width(), 700) << form->x() << "," << form->y();
     EXPECT_GE(seen.height(), 400) << form->x() << "," << form->y();
     EXPECT_EQ(form->size(), QSize(760, 480));
+}
+
+// The window's start reads the settings file once for all its parts: each of them (the link's
+// section, the sites' broker, the journal's retention, the board list) has what another program
+// wrote just before the start, none a default.
+TEST_F(MainWindowTest, EveryPartOfTheStartHasWhatTheFileHeldJustBeforeIt) {
+    form.reset();
+    const QString settingsFile = dir.filePath("ornivel.ini");
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    {
+        JournalDatabase db(JournalPathBeside(settingsFile), {});
+        const std::vector<JournalEntry> entries = {
+            test::SampleEntry(1, now.addDays(-40), OutcomeClass::Done, JournalRequest::Send, {},
+                              QStringLiteral("40 days")),
+            test::SampleEntry(1, now.addDays(-1), OutcomeClass::Done, JournalRequest::Send, {},
+                              QStringLiteral("1 day"))};
+        db.Insert(entries);
+    }
+    IniDocument doc = IniDocument::Parse(BoardsFile({"Вокзал", "Порт"}, 47010));
+    doc.SetValue(QStringLiteral("Param1"), QStringLiteral("TCPJobs"), QStringLiteral("7"));
+    doc.SetValue(QStringLiteral("Broker"), QStringLiteral("Address"), QStringLiteral("ftp://x"));
+    doc.SetValue(QStringLiteral("Journal"), QStringLiteral("RetentionDays"), QStringLiteral("30"));
+    ASSERT_TRUE(test::WriteFileBytes(settingsFile, doc.Serialize()));
+    Start();
+
+    EXPECT_EQ(form->Worker().Channel().Settings().TCPJobs, 7);
+    EXPECT_TRUE(Control<QLabel>("BrokerNote")->text().startsWith("Брокер площадок не подключён"))
+        << Control<QLabel>("BrokerNote")->text().toStdString();
+    ASSERT_EQ(form->BoardTable().rowCount(), 2);
+    EXPECT_EQ(form->Boards().Find(2)->Fields().Name, "Порт");
+    const auto kept = [&] {
+        JournalDatabase db(JournalPathBeside(settingsFile), JournalDatabase::ForReading());
+        std::vector<QString> details;
+        for (const JournalRecord& r : ReadJournal(db, {}))
+            details.push_back(r.entry.detail);
+        return details;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return kept() == std::vector<QString>{"1 day"}; }))
+        << "the journal keeps 30 days, not the default 400";
 }
 
 // The whole window, its status bar included, lies on the screen's available area: at the first

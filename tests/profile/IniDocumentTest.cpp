@@ -8,6 +8,8 @@
 #include <functional>
 #include <random>
 
+#include "profile/ProfileRecord.h"
+
 using namespace ornivel;
 
 namespace {
@@ -149,9 +151,95 @@ TEST(IniDocument, IntegersFollowTheProfileRules) {
         {"99999999999", std::nullopt},
         {"2147483647", 2147483647},
         {"-2147483648", -2147483647 - 1},
+        {"007", 7},
+        {"+5", 5},
+        {"-0", 0},
+        {"999999999", 999999999},
+        {"1000000000", 1000000000},
+        {"2147483648", std::nullopt},
+        {"12 3", std::nullopt},
+        {"\xD9\xA3", std::nullopt},     // ARABIC-INDIC DIGIT THREE
+        {"\xEF\xBC\x93", std::nullopt}, // FULLWIDTH DIGIT THREE
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseProfileInteger(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+// Section and key names are compared as the toolkit folds case, whatever the name holds: ASCII,
+// other letters, and the few characters that fold to an ASCII letter.
+TEST(IniDocument, NamesMatchAsTheToolkitFoldsThem) {
+    const char* const names[] = {"TBL1",
+                                 "tbl1",
+                                 "Tbl1",
+                                 "TBL2",
+                                 "Kind",
+                                 "kind",
+                                 "\u212Aind" /* KELVIN SIGN */,
+                                 "\u017Fize" /* LONG S */,
+                                 "size",
+                                 "SIZE",
+                                 "Табло",
+                                 "ТАБЛО",
+                                 "табло",
+                                 "Éte",
+                                 "éTE",
+                                 "ÉTE",
+                                 "Straße",
+                                 "STRASSE",
+                                 "a@b",
+                                 "a`b",
+                                 "x[y",
+                                 "x{y",
+                                 "Name",
+                                 "Nam",
+                                 ""};
+    for (const char* stored : names) {
+        const QString s = QString::fromUtf8(stored);
+        if (s.isEmpty())
+            continue;
+        const IniDocument d =
+            IniDocument::Parse(QByteArray("\xEF\xBB\xBF") + (u'[' + s + "]\r\nk=v\r\n").toUtf8());
+        for (const char* asked : names) {
+            const QString a = QString::fromUtf8(asked);
+            EXPECT_EQ(d.HasSection(a), s.toCaseFolded() == a.toCaseFolded())
+                << stored << " / " << asked;
+        }
+    }
+    // The key names of a record's table are ASCII; the file's may be anything.
+    const char* const tableNames[] = {"Kind", "Size", "TBL1", "a@b", "x[y", "Name"};
+    for (const char* name : tableNames)
+        for (const char* asked : names) {
+            const QString a = QString::fromUtf8(asked);
+            EXPECT_EQ(SameKeyName(a, QLatin1StringView(name)),
+                      a.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
+                << name << " / " << asked;
+        }
+}
+
+// A record reads the key a lookup of its name finds: the first line of that name in any case.
+TEST(IniDocument, ARecordReadsWhatALookupOfEachKeyFinds) {
+    struct Record {
+        QString kind, size;
+        int count = 0;
+    };
+    const ProfileKey<Record> keys[] = {
+        {"Kind", &Record::kind}, {"Size", &Record::size}, {"Count", &Record::count}};
+    const char* const texts[] = {
+        "[R]\r\nKind=a\r\nSize=b\r\nCount=3\r\n",
+        "[R]\r\nCOUNT=4\r\nsize=b\r\nkind=a\r\nKind=second\r\n",
+        "[R]\r\n\u212Aind=kelvin\r\nKind=plain\r\n\u017Fize=long\r\n",
+        "[R]\r\nKindly=x\r\nKin=y\r\n Count = 12 \r\n;Size=c\r\n",
+        "[R]\r\nÉ=1\r\nSize=\"q\"\r\nCount=0x10\r\n",
+    };
+    for (const char* text : texts) {
+        const IniDocument d = IniDocument::Parse("\xEF\xBB\xBF" + QByteArray(text));
+        const Record r = ReadRecord(d, QStringLiteral("R"), Record{"-", "-", -1},
+                                    std::span<const ProfileKey<Record>>(keys));
+        EXPECT_EQ(r.kind, d.Value("R", "Kind").value_or("-")) << text;
+        EXPECT_EQ(r.size, d.Value("R", "Size").value_or("-")) << text;
+        EXPECT_EQ(r.count, ParseProfileInteger(d.Value("R", "Count").value_or("")).value_or(-1))
+            << text;
+    }
 }
 
 TEST(IniDocument, EraseSectionTakesEveryCopyInAnyCase) {

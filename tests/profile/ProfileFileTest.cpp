@@ -176,6 +176,44 @@ TEST_F(ProfileFileTest, OneEditIsOneWriteAndAnEditThatChangesNothingWritesNothin
     EXPECT_TRUE(Bytes().contains("Width=96"));
 }
 
+// A reading given an earlier one is the file as it is now: another program's change shows, also
+// one that keeps the file's size and time; an unchanged file reads as it did.
+TEST_F(ProfileFileTest, AReadingGivenAnEarlierOneIsTheFileAsItIsNow) {
+    struct Case {
+        const char* name;
+        QByteArray now; // empty: the file removed
+        bool editEarlier;
+        std::optional<QString> width;
+    };
+    const QByteArray before = "[Windows]\r\nWidth=800\r\n";
+    const Case cases[] = {
+        {"Unchanged", before, false, "800"},
+        {"SameSizeAndTime", "[Windows]\r\nWidth=900\r\n", false, "900"},
+        {"Longer", "[Windows]\r\nWidth=1000\r\n", false, "1000"},
+        {"Removed", {}, false, std::nullopt},
+        {"EarlierEditedSince", before, true, "800"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(before);
+        const QDateTime time = QFileInfo(path).lastModified();
+        IniDocument earlier = profile.Load();
+        if (c.editEarlier)
+            earlier.SetValue("Windows", "Width", "1");
+        if (c.now.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(path));
+        } else {
+            Put(c.now);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+        }
+        const IniDocument read = profile.Load(std::move(earlier));
+        EXPECT_EQ(read.Value("Windows", "Width"), c.width);
+        EXPECT_FALSE(read.Modified());
+    }
+}
+
 TEST_F(ProfileFileTest, FileSetAsideReadsEmptyAndRefusesEveryWrite) {
     Put("[TBL0]\r\nName=A\r\n");
     ProfileFile::SetAside(dir.filePath("./ornivel.ini"), "it could not be read at start-up");

@@ -253,10 +253,26 @@ TEST_F(BoardListTest, SectionsThatAreNotBoardsStayUntouched) {
         std::optional<int> number; // the board it loads as, if any
     };
     const Case cases[] = {
-        {"TBL", std::nullopt},   {"TBLx", std::nullopt},           {"TBL 5", std::nullopt},
-        {"TBL5a", std::nullopt}, {"XTBL5", std::nullopt},          {"tbl5", 5},
-        {"TBL+5", std::nullopt}, {"TBL99999999999", std::nullopt}, {"TBL05", 5},
+        {"TBL", std::nullopt},
+        {"TBLx", std::nullopt},
+        {"TBL 5", std::nullopt},
+        {"TBL5a", std::nullopt},
+        {"XTBL5", std::nullopt},
+        {"tbl5", 5},
+        {"TBL+5", std::nullopt},
+        {"TBL99999999999", std::nullopt},
+        {"TBL05", 5},
         {"TBL-2", -2},
+        {"TBL2147483646", 2147483646},
+        {"TBL2147483648", std::nullopt},
+        {"TBL-2147483648", std::numeric_limits<int>::min()},
+        {"TBL-2147483649", std::nullopt},
+        {"TBL000000000000000007", 7},
+        {"TBL-", std::nullopt},
+        {"tBl-0", 0},
+        {"\xD2"
+         "BL5",
+         std::nullopt}, // a Cyrillic capital TE, not T
     };
     for (const Case& c : cases) {
         const QByteArray odd = "[" + QByteArray(c.section) + "]\r\nName=odd\r\nWidth=7\r\n";
@@ -517,4 +533,45 @@ TEST(BoardForm, BlueToothRequestFollowsWhatTheModuleHolds) {
         c.change(now);
         EXPECT_EQ(BlueToothSettingsChanged(now, factory), c.ask) << c.name;
     }
+}
+
+// A long list is read on several threads: every board holds what its own section says, in file
+// order, with the sections that are not loaded (another section's number again, or no board's)
+// left out as a short list leaves them.
+TEST_F(BoardListTest, ALongListHoldsWhatEachOfItsSectionsSays) {
+    IniDocument doc = IniDocument::Parse({});
+    std::vector<QString> loaded;
+    for (int i = 1; i <= 4000; ++i) {
+        BoardFields f = BoardFields::AddDefaults();
+        f.Name = QStringLiteral("Табло %1").arg(i);
+        f.Width = 64 + i % 97;
+        f.Mode = 1 + i % 2;
+        f.IPAdress = QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256);
+        if (i % 7 == 0)
+            f.TCPPort = 40000 + i;
+        // Numbers run backwards, so that file order and number order differ.
+        const QString section = BoardSection(5000 - i);
+        WriteRecord(doc, section, f, BoardKeys());
+        loaded.push_back(section);
+        if (i % 500 == 0) {
+            doc.SetValue(QStringLiteral("Other%1").arg(i), QStringLiteral("Name"),
+                         QStringLiteral("not a board"));
+            doc.SetValue(QStringLiteral("tbl0%1").arg(5000 - i), QStringLiteral("Name"),
+                         QStringLiteral("a second section of that number"));
+        }
+    }
+    Put(doc.Serialize());
+    BoardList list{profile};
+    list.LoadBoards();
+    const IniDocument read = IniDocument::Parse(Bytes());
+    ASSERT_EQ(list.Boards().size(), loaded.size());
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        const Board& board = *list.Boards()[i];
+        ASSERT_EQ(board.Section(), loaded[i]);
+        EXPECT_EQ(board.Number(), *BoardNumberOfSection(loaded[i]));
+        EXPECT_EQ(board.Fields(),
+                  ReadRecord(read, loaded[i], BoardFields::LoadDefaults(), BoardKeys()))
+            << loaded[i].toStdString();
+    }
+    EXPECT_EQ(list.MaxBoardNumber(), 4999);
 }

@@ -4,9 +4,9 @@
 
 namespace ornivel {
 
-LinkWorkerWindow::LinkWorkerWindow(const QString& settingsFile, QWidget* parent)
+LinkWorkerWindow::LinkWorkerWindow(const LinkSettings& settings, QWidget* parent)
     : QMainWindow(parent)
-    , worker_(std::make_unique<LinkWorker>(settingsFile)) {}
+    , worker_(std::make_unique<LinkWorker>(settings)) {}
 
 LinkWorkerWindow::~LinkWorkerWindow() {
     StopLinkWorker();

@@ -11,12 +11,13 @@
 namespace ornivel {
 
 class LinkWorker;
+struct LinkSettings;
 
 class LinkWorkerWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // settingsFile: where the link's own section "Param1" is read.
-    explicit LinkWorkerWindow(const QString& settingsFile, QWidget* parent = nullptr);
+    // settings: the link's own section "Param1", as the window's start read it.
+    explicit LinkWorkerWindow(const LinkSettings& settings, QWidget* parent = nullptr);
     ~LinkWorkerWindow() override;
 
     LinkWorker& Worker() { return *worker_; }

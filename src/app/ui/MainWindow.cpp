@@ -216,7 +216,10 @@ private:
 // ---- Construction ---------------------------------------------------------------------------
 
 MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
-    : LinkWorkerWindow(setup.settingsFile, parent)
+    : MainWindow(setup, ProfileFile(setup.settingsFile).Load(), parent) {}
+
+MainWindow::MainWindow(const MainWindowSetup& setup, IniDocument settings, QWidget* parent)
+    : LinkWorkerWindow(ReadLinkSettings(settings, LinkWorker::kSection), parent)
     , setup_(setup)
     , statusAdapter_(std::make_unique<StatusAdapter>(*this))
     , watcher_(*statusAdapter_) {
@@ -244,7 +247,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     BuildStatusBar();
     BuildApplicationMenu();
     BuildDocumentArea();
-    BuildBoardTable();
+    BuildBoardTable(settings);
 
     documentAdapter_ = std::make_unique<DocumentAdapter>(*this);
     documents_ = std::make_unique<DocumentStore>(*documentAdapter_, this);
@@ -253,7 +256,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
                                                  setup.settingsFile);
 
     connect(commandRibbon_, &Ribbon::TabChanged, this, &MainWindow::TabChanged);
-    commandRibbon_->SetActiveIndex(commandRibbon_->IndexOf(LoadBoardTabs()));
+    commandRibbon_->SetActiveIndex(commandRibbon_->IndexOf(LoadBoardTabs(settings)));
     console_->SelectTab(commandRibbon_->ActiveName());
     ShowEmptyAreaHint();
     StartTimers();
@@ -264,7 +267,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
                                                *dispatchAdapter_, UiHandOver::Create(this));
     // Every board's result goes into the journal and, handed over in batches, into the table.
     journal_ = std::make_unique<PassJournal>(
-        setup.settingsFile, QStringLiteral("ornivel"), [this](const JournalWarning& w) {
+        setup.settingsFile, settings, QStringLiteral("ornivel"), [this](const JournalWarning& w) {
             QMetaObject::invokeMethod(
                 this, [this, text = w.WindowText()] { updateAdapter_->ShowMessage(text); },
                 Qt::QueuedConnection);
@@ -278,6 +281,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, QWidget* parent)
     });
     LoadBoardStatuses();
     StartLinkWorker();
+    madeFrom_.emplace(std::move(settings));
 }
 
 MainWindow::~MainWindow() {
@@ -631,7 +635,7 @@ void MainWindow::BuildDocumentArea() {
     documentArea_->installEventFilter(this);
 }
 
-void MainWindow::BuildBoardTable() {
+void MainWindow::BuildBoardTable(const IniDocument& settings) {
     boardModel_ = new BoardTableModel({}, this);
     boardPanel_ = new BoardTablePanel(*boardModel_, this);
     boardDock_ = new QDockWidget(QStringLiteral("Табло"), this);
@@ -681,7 +685,7 @@ void MainWindow::BuildBoardTable() {
     remoteSites_ = new RemoteSites(*boardModel_, RemoteSites::kDefaultResultLimit, this);
     connect(remoteSites_, &RemoteSites::NoteChanged, boardPanel_, &BoardTablePanel::ShowBrokerNote);
     try {
-        ConnectRemoteSites(ReadBrokerProfile(setup_.settingsFile));
+        ConnectRemoteSites(ReadBrokerProfile(settings, setup_.settingsFile));
     } catch (const std::exception& e) {
         boardPanel_->ShowBrokerNote(QString::fromUtf8(e.what()));
     }
@@ -801,10 +805,10 @@ void MainWindow::BoardJoined(Board& board) {
     AddBoardTabs({TabOf(board)});
 }
 
-QString MainWindow::LoadBoardTabs() {
+QString MainWindow::LoadBoardTabs(const IniDocument& settings) {
     loadingBoards_ = true;
     const auto done = qScopeGuard([this] { loadingBoards_ = false; });
-    const int activePage = Boards().LoadBoards();
+    const int activePage = Boards().LoadBoards(settings);
     std::vector<const Board*> boards;
     boards.reserve(Boards().Boards().size());
     for (const auto& board : Boards().Boards())
@@ -1105,18 +1109,20 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::FormShow() {
+    IniDocument made = std::move(*madeFrom_); // the constructor's: the first show comes after
+    madeFrom_.reset();
     if (const std::optional<QString> file = ornivel::Console::AutosendFile(setup_.arguments)) {
         StartAutosend(*file);
         return;
     }
-    ApplyStoredGeometry();
+    ApplyStoredGeometry(std::move(made));
     restoreTimer_.start();
 }
 
-void MainWindow::ApplyStoredGeometry() {
+void MainWindow::ApplyStoredGeometry(IniDocument made) {
     Guarded([&] {
         const QRect now = geometry();
-        const IniDocument settings = ProfileFile(setup_.settingsFile).Load();
+        const IniDocument settings = ProfileFile(setup_.settingsFile).Load(std::move(made));
         SetCheckInterval(ReadCheckEveryMinutes(settings));
         const WindowPlacement p =
             ReadWindowPlacement(settings, {now.width(), now.height(), now.x(), now.y()});

@@ -67,6 +67,8 @@ struct MainWindowSetup {
 class MainWindow : public LinkWorkerWindow {
     Q_OBJECT
 public:
+    // Reads the settings file once for everything the window's parts take from it as they are
+    // made; the stored placement is read from the file as it is when the window is first shown.
     explicit MainWindow(const MainWindowSetup& setup, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -120,6 +122,8 @@ private:
     class StatusAdapter;
     class UpdateAdapter;
 
+    MainWindow(const MainWindowSetup& setup, IniDocument settings, QWidget* parent);
+
     // The ribbon's commands, made and tied to their handlers.
     QAction* MakeAction(const char* name, const QString& caption, IconKind icon,
                         const QString& hint = {}, const QList<QKeySequence>& shortcuts = {});
@@ -142,8 +146,9 @@ private:
     void BuildStatusBar();
     void BuildApplicationMenu();
     void BuildDocumentArea();
-    // The board table, docked beside the document area, and the pass's bar and stop button.
-    void BuildBoardTable();
+    // The board table, docked beside the document area, and the pass's bar and stop button; the
+    // sites' broker from the settings.
+    void BuildBoardTable(const IniDocument& settings);
     void ShowBoardTable(bool shown);
     void StartTimers();
     // Runs a command; an error it throws goes to the general error report.
@@ -155,7 +160,7 @@ private:
     Ribbon::NewTab TabOf(const Board& board) const;
     // Loads the board list into the table and builds the tabs the console says a list of that
     // length gets (the board groups are shown once). Returns the name of the tab to make active.
-    QString LoadBoardTabs();
+    QString LoadBoardTabs(const IniDocument& settings);
     void AddBoardTabs(const QList<Ribbon::NewTab>& tabs);
     // The board's tab, built when it has none yet; its index, or -1 for a board not in the list.
     int EnsureBoardTab(int number);
@@ -195,7 +200,9 @@ private:
     void FormShow();
     void FormClose();
     void RestoreWorkspace();
-    void ApplyStoredGeometry();
+    // The stored placement and check interval, from the file as it is now; made: the reading the
+    // window was made from, not parsed again when the file's bytes are still the same.
+    void ApplyStoredGeometry(IniDocument made);
     void StartAutosend(const QString& path);
     void ShowAbout();
     void CloseDocument();
@@ -205,6 +212,8 @@ private:
     void EditCommand(void (QTextEdit::*operation)());
 
     MainWindowSetup setup_;
+    // The settings file as the window was made from it, until the first show has placed it.
+    std::optional<IniDocument> madeFrom_;
     std::unique_ptr<StatusAdapter> statusAdapter_;
     std::unique_ptr<ornivel::Console> console_;
     std::unique_ptr<DocumentAdapter> documentAdapter_;
