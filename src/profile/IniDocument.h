@@ -7,10 +7,11 @@
 // Sections are found through an index, so a lookup does not rescan the text. Parsing only finds
 // the section headers; a section's lines are parsed when it is first read or edited, and an
 // edited document is written as the unchanged sections' own bytes with the changed ones
-// re-encoded between them. Reading parses lazily, so one document must not be read from two
-// threads at once; only VisitKeys, Sections and HasSection parse nothing, and any number of
-// threads may call them together while nothing else reads or edits the document. Pure data; no
-// I/O.
+// re-encoded between them. Reading parses lazily, a section's lines kept with that section:
+// threads may read one document at once as long as nothing edits it and no two of them read one
+// section where either parses it (Keys, Value). VisitKeys, Sections and HasSection parse
+// nothing, so any number of threads may call them together, beside a thread reading other
+// sections with Value. Pure data; no I/O.
 
 #include <QByteArray>
 #include <QHash>

@@ -89,28 +89,37 @@ int BoardList::LoadBoards() {
 }
 
 int BoardList::LoadBoards(const IniDocument& doc) {
+    return LoadBoards(doc, ReadStoredBoards(doc));
+}
+
+StoredBoards ReadStoredBoards(const IniDocument& doc) {
     const QStringList all = doc.Sections();
-    std::vector<QString> sections;
-    std::vector<int> numbers;
+    StoredBoards stored;
     std::unordered_set<int> loaded;
-    sections.reserve(std::size_t(all.size()));
-    numbers.reserve(std::size_t(all.size()));
+    stored.sections.reserve(std::size_t(all.size()));
+    stored.numbers.reserve(std::size_t(all.size()));
     loaded.reserve(std::size_t(all.size()));
     for (const QString& section : all) {
         const std::optional<int> number = BoardNumberOfSection(section);
         if (!number)
             continue;
-        maxBoardNumber_ = std::max(maxBoardNumber_, *number);
+        stored.highestNumber = std::max(stored.highestNumber, *number);
         // The profile routines reach only the first of two sections for one number.
         if (!loaded.insert(*number).second)
             continue;
-        sections.push_back(section);
-        numbers.push_back(*number);
+        stored.sections.push_back(section);
+        stored.numbers.push_back(*number);
     }
-    std::vector<BoardFields> records = ReadBoardRecords(doc, sections);
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        WarnOfStoredBoard(sections[i], records[i]);
-        Register(std::make_unique<Board>(numbers[i], sections[i], profile_, std::move(records[i])));
+    stored.records = ReadBoardRecords(doc, stored.sections);
+    return stored;
+}
+
+int BoardList::LoadBoards(const IniDocument& doc, StoredBoards stored) {
+    maxBoardNumber_ = std::max(maxBoardNumber_, stored.highestNumber);
+    for (std::size_t i = 0; i < stored.sections.size(); ++i) {
+        WarnOfStoredBoard(stored.sections[i], stored.records[i]);
+        Register(std::make_unique<Board>(stored.numbers[i], stored.sections[i], profile_,
+                                         std::move(stored.records[i])));
     }
     const int activePage = ReadInteger(doc, QLatin1String(kSettingSection), kActivePageKey, 0);
     return activePage >= 0 && activePage <= int(boards_.size()) ? activePage : 0;

@@ -28,6 +28,19 @@ std::optional<int> BoardNumberOfSection(const QString& section);
 // i the i-th board. One transaction.
 void SaveActivePage(ProfileFile& profile, int index);
 
+// The board sections of a settings file read into records, in file order, the first section of
+// each number only: what BoardList::LoadBoards makes its boards of. Reading them touches no
+// section but the board sections and parses none into lines (IniDocument::VisitKeys), so it may
+// run on another thread while the document's other sections are read (a start reads them while
+// it builds its windows).
+struct StoredBoards {
+    std::vector<QString> sections;
+    std::vector<int> numbers;
+    std::vector<BoardFields> records;
+    int highestNumber = -1; // of every board section, a second one of a number included
+};
+StoredBoards ReadStoredBoards(const IniDocument& settings);
+
 class BoardList {
 public:
     // Called with every board that joins the list, loaded or added, after it has joined.
@@ -42,8 +55,10 @@ public:
     // active: the stored "ActivePage" of "Setting" when a tab has it (0 the all-boards tab,
     // i the i-th board), else 0. Throws ProfileReadError when the file cannot be read.
     int LoadBoards();
-    // The same from the settings file as a start already read it (the list's own file).
+    // The same from the settings file as a start already read it (the list's own file), and
+    // from its board sections read already (ReadStoredBoards of that reading).
     int LoadBoards(const IniDocument& settings);
+    int LoadBoards(const IniDocument& settings, StoredBoards stored);
 
     // Adds a board with the next number and registers it at the end of the list. One
     // transaction chooses the number, one above both MaxBoardNumber and the highest board

@@ -30,6 +30,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
+#include <future>
 
 #include "app/BoardTableModel.h"
 #include "app/PlaceOnScreens.h"
@@ -223,6 +224,11 @@ MainWindow::MainWindow(const MainWindowSetup& setup, IniDocument settings, QWidg
     , setup_(setup)
     , statusAdapter_(std::make_unique<StatusAdapter>(*this))
     , watcher_(*statusAdapter_) {
+    // A long list's records are read while the windows are built: the reading touches only the
+    // board sections, and nothing here reads those before LoadBoardTabs. Waited for there, or
+    // by the future's end should the construction fail first.
+    std::future<StoredBoards> stored =
+        std::async(std::launch::async, [&settings] { return ReadStoredBoards(settings); });
     setWindowTitle(QStringLiteral("Ornivel"));
     setMinimumSize(kMinimumSize);
     resize(1024, 700);
@@ -256,7 +262,7 @@ MainWindow::MainWindow(const MainWindowSetup& setup, IniDocument settings, QWidg
                                                  setup.settingsFile);
 
     connect(commandRibbon_, &Ribbon::TabChanged, this, &MainWindow::TabChanged);
-    commandRibbon_->SetActiveIndex(commandRibbon_->IndexOf(LoadBoardTabs(settings)));
+    commandRibbon_->SetActiveIndex(commandRibbon_->IndexOf(LoadBoardTabs(settings, stored.get())));
     console_->SelectTab(commandRibbon_->ActiveName());
     ShowEmptyAreaHint();
     StartTimers();
@@ -805,10 +811,10 @@ void MainWindow::BoardJoined(Board& board) {
     AddBoardTabs({TabOf(board)});
 }
 
-QString MainWindow::LoadBoardTabs(const IniDocument& settings) {
+QString MainWindow::LoadBoardTabs(const IniDocument& settings, StoredBoards stored) {
     loadingBoards_ = true;
     const auto done = qScopeGuard([this] { loadingBoards_ = false; });
-    const int activePage = Boards().LoadBoards(settings);
+    const int activePage = Boards().LoadBoards(settings, std::move(stored));
     std::vector<const Board*> boards;
     boards.reserve(Boards().Boards().size());
     for (const auto& board : Boards().Boards())

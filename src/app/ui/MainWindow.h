@@ -158,9 +158,10 @@ private:
     // A board has joined the list: its row, and its tab.
     void BoardJoined(Board& board);
     Ribbon::NewTab TabOf(const Board& board) const;
-    // Loads the board list into the table and builds the tabs the console says a list of that
-    // length gets (the board groups are shown once). Returns the name of the tab to make active.
-    QString LoadBoardTabs(const IniDocument& settings);
+    // Loads the board list, from the board sections read already, into the table and builds the
+    // tabs the console says a list of that length gets (the board groups are shown once).
+    // Returns the name of the tab to make active.
+    QString LoadBoardTabs(const IniDocument& settings, StoredBoards stored);
     void AddBoardTabs(const QList<Ribbon::NewTab>& tabs);
     // The board's tab, built when it has none yet; its index, or -1 for a board not in the list.
     int EnsureBoardTab(int number);
