@@ -34,24 +34,6 @@ std::vector<RemoteBoardRow> BoardsOf(const QByteArray& payload) {
 
 } // namespace
 
-std::optional<BoardVerb> RemoteVerbOf(std::optional<Request> request) {
-    if (!request)
-        return BoardVerb::Check;
-    switch (*request) {
-    case Request::SendData:
-        return BoardVerb::Send;
-    case Request::GetData:
-        return BoardVerb::Read;
-    case Request::SendTime:
-        return BoardVerb::Time;
-    case Request::SendBright:
-        return BoardVerb::Brightness;
-    case Request::SendBlueTooth:
-        break;
-    }
-    return std::nullopt;
-}
-
 RemoteSites::RemoteSites(BoardTableModel& model, std::chrono::milliseconds resultLimit,
                          QObject* parent)
     : QObject(parent)

@@ -32,10 +32,6 @@ namespace ornivel {
 inline constexpr char kAwaitingSiteText[] = "ждёт ответа площадки";
 inline constexpr char kNoSiteAnswerText[] = "нет ответа площадки";
 
-// The verb a request (kCheck: the check) goes through the broker as; nullopt for Bluetooth,
-// which never does.
-std::optional<BoardVerb> RemoteVerbOf(std::optional<Request> request);
-
 class RemoteSites : public QObject {
     Q_OBJECT
 public:

@@ -13,12 +13,18 @@
 #include <vector>
 
 #include "link/OutcomeClass.h"
+#include "link/PendingRequests.h"
 #include "link/Protocol.h"
 #include "messages/Message.h"
 
 namespace ornivel {
 
 enum class BoardVerb { Send, Read, Time, Brightness, Check };
+
+// The fleet engine's request a verb stands for (kCheck for the check), and the verb a request
+// goes through the broker as (nullopt for Bluetooth, which never does).
+std::optional<Request> RequestOf(BoardVerb verb);
+std::optional<BoardVerb> VerbOf(std::optional<Request> request);
 
 // "send", "read", "time", "brightness", "check": the last level of a command's topic.
 QString BoardVerbName(BoardVerb verb);

@@ -12,22 +12,6 @@ namespace {
 
 constexpr unsigned kLinkSection = 1;
 
-std::optional<Request> RequestOf(BoardVerb verb) {
-    switch (verb) {
-    case BoardVerb::Send:
-        return Request::SendData;
-    case BoardVerb::Read:
-        return Request::GetData;
-    case BoardVerb::Time:
-        return Request::SendTime;
-    case BoardVerb::Brightness:
-        return Request::SendBright;
-    case BoardVerb::Check:
-        break;
-    }
-    return std::nullopt;
-}
-
 SiteBoardResult SiteResultOf(const BoardResult& r) {
     SiteBoardResult s;
     s.board = r.boardNumber;

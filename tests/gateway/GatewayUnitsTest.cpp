@@ -1,11 +1,12 @@
 // The gateway's pieces that need no broker: the broker address, the reconnect back-off, the
-// memory of command ids, the topics.
+// memory of command ids, the topics, the verbs.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <stdexcept>
 
+#include "gateway/BoardCommandRunner.h"
 #include "gateway/BrokerSettings.h"
 #include "gateway/CommandIdLog.h"
 #include "gateway/GatewayTopics.h"
@@ -52,6 +53,31 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"mqtt://broker.example/some/path", false, "", 0, false},
                       AddressCase{"mqtt://broker.example:0", false, "", 0, false},
                       AddressCase{"mqtt://broker.example:70000", false, "", 0, false}));
+
+// A verb of a topic, what the engine does for it, and the verb the window's request goes out as.
+TEST(BoardVerbTest, EachVerbIsOneRequestAndBluetoothNone) {
+    struct Case {
+        const char* name;
+        BoardVerb verb;
+        std::optional<Request> request;
+    };
+    const Case cases[] = {
+        {"send", BoardVerb::Send, Request::SendData},
+        {"read", BoardVerb::Read, Request::GetData},
+        {"time", BoardVerb::Time, Request::SendTime},
+        {"brightness", BoardVerb::Brightness, Request::SendBright},
+        {"check", BoardVerb::Check, kCheck},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BoardVerbName(c.verb), QString::fromLatin1(c.name));
+        EXPECT_EQ(BoardVerbFromName(QString::fromLatin1(c.name)), c.verb);
+        EXPECT_EQ(RequestOf(c.verb), c.request);
+        EXPECT_EQ(VerbOf(c.request), c.verb);
+    }
+    EXPECT_EQ(VerbOf(Request::SendBlueTooth), std::nullopt) << "never through the broker";
+    EXPECT_EQ(BoardVerbFromName(u"Send"), std::nullopt) << "topic levels are matched exactly";
+}
 
 TEST(ReconnectBackoffTest, DoublesWithJitterBetweenOneAndThirtySeconds) {
     for (std::uint32_t seed = 1; seed <= 50; ++seed) {

@@ -721,7 +721,7 @@ void MainWindow::OpenBrokerDialog() {
 
 void MainWindow::RaiseRemoteRequest(std::optional<Request> request, const std::vector<int>& local,
                                     const std::vector<RemoteBoardKey>& remote) {
-    const std::optional<BoardVerb> verb = RemoteVerbOf(request);
+    const std::optional<BoardVerb> verb = VerbOf(request);
     if (!verb) {
         updateAdapter_->ShowMessage(
             QStringLiteral("Настройки BlueTooth не передаются через брокер на табло других "
