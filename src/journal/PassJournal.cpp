@@ -14,7 +14,7 @@ JournalEntry JournalEntryOf(const BoardResult& result, const QString& program) {
     JournalEntry e;
     e.time = result.started;
     e.program = program;
-    e.board = result.boardNumber > 0 ? result.boardNumber : -1;
+    e.board = result.boardNumber >= 0 ? result.boardNumber : -1; // -1: by its address alone
     e.boardName = result.boardName;
     e.link = result.link;
     // Both name a request the same way; the journal's list is the stored one.

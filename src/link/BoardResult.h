@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "link/BoardTarget.h"
 #include "link/MessageSink.h"
 #include "link/OutcomeClass.h"
 #include "link/PendingRequests.h"
@@ -19,11 +20,11 @@
 namespace ornivel {
 
 struct BoardResult {
-    QUuid passId;          // the same for every board of one pass
-    std::size_t index = 0; // the board's place in the pass, from 0
-    int boardNumber = 0;
-    QString boardName; // may be empty
-    QString link;      // "127.0.0.5:47009", or the serial port's name
+    QUuid passId;                        // the same for every board of one pass
+    std::size_t index = 0;               // the board's place in the pass, from 0
+    int boardNumber = kAddressOnlyBoard; // the target's; 0 is a board of the profile
+    QString boardName;                   // may be empty
+    QString link;                        // "127.0.0.5:47009", or the serial port's name
     bool serial = false;
     std::optional<Request> request; // none: a reachability check
     OutcomeClass outcome = OutcomeClass::Cancelled;

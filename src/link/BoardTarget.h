@@ -8,8 +8,12 @@
 
 namespace ornivel {
 
+// The number of a board reached by its address alone (the command line's --tcp or --serial),
+// not a board of the profile; a profile's first board is numbered 0.
+inline constexpr int kAddressOnlyBoard = -1;
+
 struct BoardTarget {
-    int number = 0;
+    int number = kAddressOnlyBoard;
     QString name; // may be empty
     int type = 0; // what the text is framed for: a running string or a text screen
     LinkTarget link;

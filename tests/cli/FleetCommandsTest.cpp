@@ -19,6 +19,7 @@
 
 #include "boardsim/SimulatedFleet.h"
 #include "profile/ProfileFile.h"
+#include "support/FileBytes.h"
 #include "support/ProgramEnvironment.h"
 #include "support/RunProgram.h"
 
@@ -176,6 +177,33 @@ TEST_F(FleetCliTest, ABoardGivenByItsAddressPrintsNothingWhenDone) {
     EXPECT_TRUE(failed.out.isEmpty());
     EXPECT_TRUE(failed.err.startsWith("ornivel-cli send: cannot reach the board"))
         << failed.err.toStdString();
+}
+
+// The first board `boards add` makes is numbered 0; the journal keeps it as board 0, apart from
+// a board reached by its address alone.
+TEST_F(FleetCliTest, BoardZeroIsJournalledAsItselfAndABoardByAddressAsNone) {
+    QByteArray ini =
+        "[Param1]\r\nisUseComPort=0\r\nTCPPort=" + QByteArray::number(fleet->Port()) +
+        "\r\n[TBL0]\r\nName=Zero\r\nMode=1\r\nIPAdress=" + fleet->AddressOf(1).toUtf8() + "\r\n";
+    ASSERT_TRUE(ornivel::test::WriteFileBytes(dir.filePath("ornivel.ini"), ini));
+    ASSERT_EQ(Cli({"time", "--all"}).code, 0);
+    const QString live = fleet->AddressOf(5) + u':' + QString::number(fleet->Port());
+    ASSERT_EQ(Cli({"time", "--tcp", live}).code, 0);
+
+    const CliRun journal = Cli({"journal", "--json"});
+    ASSERT_EQ(journal.code, 0) << journal.err.toStdString();
+    std::map<int, QString> linkOf;
+    for (const QJsonValue v : QJsonDocument::fromJson(journal.out.toUtf8()).array())
+        linkOf[v.toObject().value("board").toInt()] = v.toObject().value("link").toString();
+    EXPECT_EQ(linkOf,
+              (std::map<int, QString>{
+                  {-1, live}, {0, fleet->AddressOf(1) + u':' + QString::number(fleet->Port())}}));
+    const CliRun status = Cli({"boards", "status", "--json"});
+    ASSERT_EQ(status.code, 0) << status.err.toStdString();
+    const QJsonArray boards = QJsonDocument::fromJson(status.out.toUtf8()).array();
+    ASSERT_EQ(boards.size(), 1);
+    EXPECT_EQ(boards[0].toObject().value("Number").toInt(), 0);
+    EXPECT_EQ(boards[0].toObject().value("State").toString(), "online");
 }
 
 // --json: one object a line, its fields in a fixed order; a read carries its message.

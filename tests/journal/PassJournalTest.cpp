@@ -70,6 +70,11 @@ TEST(PassJournal, ABoardWithoutANumberIsStoredAsNone) {
     BoardResult r;
     r.request = Request::SendTime;
     EXPECT_EQ(JournalEntryOf(r, QStringLiteral("ornivel-cli")).board, -1);
+    // The first board a profile gets is numbered 0: it is a board of the profile like any other.
+    for (const int number : {0, 1, 7}) {
+        r.boardNumber = number;
+        EXPECT_EQ(JournalEntryOf(r, QStringLiteral("ornivel-cli")).board, number);
+    }
 }
 
 } // namespace
