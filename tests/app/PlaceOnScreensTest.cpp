@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"Inside", {100, 100, 750, 450}, {kLeft}, {100, 100, 750, 450}},
         PlacementCase{
             "PartlyOffButHoldable", {1200, 800, 750, 450}, {kLeft}, {1200, 800, 750, 450}},
-        // The case: 88 by 22 pixels of it on the screen.
+        // A window left almost wholly off the screens: 88 by 22 pixels of it on one.
         PlacementCase{"CornerOnly", {1512, 978, 750, 450}, {kLeft}, {850, 550, 750, 450}},
         PlacementCase{"FarLeftAbove", {-5000, -3000, 800, 500}, {kLeft}, {0, 0, 800, 500}},
         PlacementCase{"LargerThanTheScreen", {9000, 0, 2000, 1200}, {kLeft}, {0, 0, 1600, 1000}},
