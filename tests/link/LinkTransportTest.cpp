@@ -287,6 +287,8 @@ TEST(ChannelOpen, FailsForWhatCannotBeReached) {
         {"NotATerminal", true, QStringLiteral("/dev/null"), 0},
         {"RefusedConnection", false, QStringLiteral("127.0.0.1"), freePort},
         {"PortOutOfRange", false, QStringLiteral("127.0.0.1"), 70000},
+        // A name under .invalid is never found (RFC 6761).
+        {"HostNotFound", false, QStringLiteral("no-such-board.invalid"), freePort},
     };
     for (const Case& c : cases) {
         LinkChannel channel(1, QString());
