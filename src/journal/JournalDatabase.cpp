@@ -109,6 +109,24 @@ void JournalDatabase::Open() {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_handler(db_, &JournalDatabase::Busy, this);
     inode_ = InodeOf(file);
+    // Two connections setting a new file up at once (the journal mode, the schema) may each
+    // want the other's lock; SQLite then answers one of them "busy" at once rather than letting
+    // both wait. That one tries again, within the same limit as any other wait for a lock.
+    const auto since = std::chrono::steady_clock::now();
+    for (;;) {
+        try {
+            SetUp(write);
+            return;
+        } catch (const JournalError& e) {
+            if (!e.Busy() || (options_.giveUp && options_.giveUp->load()) ||
+                std::chrono::steady_clock::now() - since >= options_.busyLimit)
+                throw;
+        }
+        sqlite3_sleep(5);
+    }
+}
+
+void JournalDatabase::SetUp(bool write) {
     // Reads the schema as well, so that a file broken there is found damaged now, and a newer
     // one is refused before anything in it changes.
     ExecSql(db_, "SELECT count(*) FROM sqlite_schema");

@@ -82,6 +82,9 @@ public:
 
 private:
     void Open();
+    // What an open does once the file is open: the schema read and checked, the journal mode
+    // set where the file may be written, the schema brought up to date.
+    void SetUp(bool write);
     void Close();
     void Migrate(); // from an older version to this one
     static int Busy(void* self, int count);

@@ -55,11 +55,12 @@ QString Fill(const JournalWarning& w, bool russian) {
 
 } // namespace
 
-JournalError::JournalError(const QString& path, const QString& reason, bool damaged)
+JournalError::JournalError(const QString& path, const QString& reason, bool damaged, bool busy)
     : std::runtime_error(QStringLiteral("the journal %1: %2").arg(path, reason).toStdString())
     , path_(path)
     , reason_(reason)
-    , damaged_(damaged) {}
+    , damaged_(damaged)
+    , busy_(busy) {}
 
 QString JournalWarning::Text() const {
     return Fill(*this, false);

@@ -12,15 +12,19 @@ namespace ornivel {
 class JournalError : public std::runtime_error {
 public:
     // `damaged`: the file is not a database, or its content is broken (moved aside on open).
-    JournalError(const QString& path, const QString& reason, bool damaged = false);
+    // `busy`: another connection's lock stood in the way, and trying again may succeed.
+    JournalError(const QString& path, const QString& reason, bool damaged = false,
+                 bool busy = false);
     const QString& Path() const { return path_; }
     const QString& Reason() const { return reason_; }
     bool Damaged() const { return damaged_; }
+    bool Busy() const { return busy_; }
 
 private:
     QString path_;
     QString reason_;
     bool damaged_;
+    bool busy_;
 };
 
 struct JournalWarning {

@@ -13,7 +13,8 @@ void ThrowSqliteError(sqlite3* db, int rc, const char* doing) {
     const QString message = QString::fromUtf8(db && sqlite3_errcode(db) == rc ? sqlite3_errmsg(db)
                                                                               : sqlite3_errstr(rc));
     throw JournalError(QString::fromUtf8(file ? file : ""),
-                       QStringLiteral("%1: %2").arg(QLatin1String(doing), message), damaged);
+                       QStringLiteral("%1: %2").arg(QLatin1String(doing), message), damaged,
+                       primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
 }
 
 void ExecSql(sqlite3* db, const char* sql) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "journal/JournalQueries.h"
@@ -166,6 +167,36 @@ TEST_F(JournalDatabaseTest, AFileThatCannotBeMadeIsAnErrorNamingIt) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(missing)) << e.what();
     }
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// The window's first start: its writer makes the journal while its reader opens the file the
+// writer has just made. Both set the file up (the journal mode, the schema), and neither may fail
+// for the other's lock: one waits for the other.
+TEST_F(JournalDatabaseTest, WritersAndReadersOpeningANewJournalTogetherAllOpenIt) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const QString fresh = dir.filePath(QStringLiteral("fresh-%1.sqlite").arg(round));
+        std::vector<QString> failures(6);
+        std::vector<std::thread> openers;
+        for (std::size_t i = 0; i < failures.size(); ++i)
+            openers.emplace_back([&, i] {
+                const Access access = i % 2 == 0 ? Access::Write : Access::Read;
+                // A reader opens what exists, as the window's does.
+                while (access == Access::Read && !QFile::exists(fresh))
+                    std::this_thread::yield();
+                try {
+                    JournalDatabase db(fresh,
+                                       {access, JournalDatabase::kDefaultBusyLimit, nullptr, {}});
+                } catch (const JournalError& e) {
+                    failures[i] = e.Reason();
+                }
+            });
+        for (std::thread& t : openers)
+            t.join();
+        for (const QString& failure : failures)
+            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        EXPECT_EQ(RawSqlite(fresh).Integer("PRAGMA user_version"), JournalDatabase::kSchemaVersion);
+    }
 }
 
 } // namespace
