@@ -82,7 +82,7 @@ struct Program {
         dialogs.Lend(setup);
     }
     NoPorts ports;
-    MainFormDialogs dialogs;
+    MainWindowDialogs dialogs;
     MainWindowSetup setup;
 };
 

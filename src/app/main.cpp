@@ -74,7 +74,7 @@ int Run(QApplication& app, const ProgramOptions& options) {
     QApplication::processEvents();
     SystemSerialPorts systemPorts;
     WatchedPortList ports(systemPorts);
-    MainFormDialogs dialogs(ports);
+    MainWindowDialogs dialogs(ports);
     while (course.SplashGoesOn(splash.TimerFired()))
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     splash.hide();

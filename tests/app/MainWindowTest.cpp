@@ -190,7 +190,7 @@ protected:
 
     void Start(const QStringList& arguments = {}) {
         form.reset();
-        dialogs = std::make_unique<MainFormDialogs>(ports);
+        dialogs = std::make_unique<MainWindowDialogs>(ports);
         portSettings = dialogs->portSettings.get();
         addBoard = dialogs->addBoard.get();
         chooser = dialogs->portChooser.get();
@@ -255,7 +255,7 @@ protected:
 
     QTemporaryDir dir;
     FakePorts ports;
-    std::unique_ptr<MainFormDialogs> dialogs;
+    std::unique_ptr<MainWindowDialogs> dialogs;
     PortSettingsDialog* portSettings = nullptr;
     BoardDialog* addBoard = nullptr;
     BoardChooserDialog* chooser = nullptr;
@@ -729,7 +729,7 @@ TEST_F(MainWindowTest, PaletteEntriesGoInWithEnterAndSpace) {
     for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
         DocumentWindow& document = form->Documents().NewDocument();
         form->show();
-        QTreeWidget* palette = document.TreeViewEff();
+        QTreeWidget* palette = document.Palette8();
         QTreeWidgetItem* entry = palette->topLevelItem(0)->child(0);
         palette->setCurrentItem(entry);
         palette->setFocus();
@@ -905,7 +905,7 @@ TEST_F(MainWindowTest, ACutPaletteEntryShowsItsWholeCaptionInItsTooltip) {
     form->show();
     document.SetPaletteWidth(100);
     QApplication::processEvents();
-    QTreeWidget* palette = document.TreeViewEff();
+    QTreeWidget* palette = document.Palette8();
     QTreeWidgetItem* heading = palette->topLevelItem(0);
     QTreeWidgetItem* longest = heading->child(0);
     for (int i = 0; i < heading->childCount(); ++i)

@@ -357,35 +357,34 @@ void DoubleClick(QTreeWidget& tree, QTreeWidgetItem* item) {
 class EditorWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        frm = new DocumentWindow(QStringLiteral("ID3"));
-        frm->show();
+        window = new DocumentWindow(QStringLiteral("ID3"));
+        window->show();
     }
-    void TearDown() override { delete frm.data(); }
-    QPointer<DocumentWindow> frm;
+    void TearDown() override { delete window.data(); }
+    QPointer<DocumentWindow> window;
 };
 
 } // namespace
 
 TEST_F(EditorWindow, StartsAsAnEightDotEditorOfItsTab) {
-    EXPECT_EQ(frm->windowTitle(), QStringLiteral("Редактирование бегущей строки"));
-    EXPECT_EQ(frm->size(), QSize(510, 227));
-    EXPECT_EQ(frm->TabName(), QStringLiteral("ID3"));
-    EXPECT_TRUE(frm->FileName().isEmpty());
-    EXPECT_EQ(frm->Editor()->lineWrapMode(), QTextEdit::NoWrap);
-    EXPECT_EQ(frm->Editor()->font().family(), QStringLiteral("Tahoma"));
-    EXPECT_EQ(frm->Editor()->font().pointSize(), 8);
-    EXPECT_TRUE(frm->TreeViewEff()->isVisible());
-    EXPECT_FALSE(frm->TreeViewEff16()->isVisible());
-    EXPECT_EQ(frm->TreeViewEff()->width(), 174);
-    EXPECT_EQ(frm->Splitter()->handleWidth(), 6);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Редактирование бегущей строки"));
+    EXPECT_EQ(window->size(), QSize(510, 227));
+    EXPECT_EQ(window->TabName(), QStringLiteral("ID3"));
+    EXPECT_TRUE(window->FileName().isEmpty());
+    EXPECT_EQ(window->Editor()->lineWrapMode(), QTextEdit::NoWrap);
+    EXPECT_EQ(window->Editor()->font().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(window->Editor()->font().pointSize(), 8);
+    EXPECT_TRUE(window->Palette8()->isVisible());
+    EXPECT_FALSE(window->Palette16()->isVisible());
+    EXPECT_EQ(window->Palette8()->width(), 174);
+    EXPECT_EQ(window->Splitter()->handleWidth(), 6);
 }
 
 TEST_F(EditorWindow, PalettesHoldTheVocabulary) {
     const int sizes8[] = {6, 11, 6, 4, 4, 2, 4};
     const int sizes16[] = {6, 22, 8, 3, 4, 2, 4, 3};
     for (const auto kind : {PaletteKind::Dots8, PaletteKind::Dots16}) {
-        QTreeWidget& tree =
-            kind == PaletteKind::Dots8 ? *frm->TreeViewEff() : *frm->TreeViewEff16();
+        QTreeWidget& tree = kind == PaletteKind::Dots8 ? *window->Palette8() : *window->Palette16();
         const std::span<const int> sizes = kind == PaletteKind::Dots8
                                                ? std::span<const int>(sizes8)
                                                : std::span<const int>(sizes16);
@@ -432,16 +431,16 @@ class PaletteDoubleClick : public EditorWindow,
 TEST_P(PaletteDoubleClick, InsertsAcceptedCodesOnly) {
     const PaletteCase& c = GetParam();
     if (c.palette16)
-        frm->ShowPalette16();
-    QTreeWidget& tree = c.palette16 ? *frm->TreeViewEff16() : *frm->TreeViewEff();
-    frm->Editor()->SetMessage(Tagged("abc"));
-    SelectRange(*frm->Editor(), 1, 2);
+        window->ShowPalette16();
+    QTreeWidget& tree = c.palette16 ? *window->Palette16() : *window->Palette8();
+    window->Editor()->SetMessage(Tagged("abc"));
+    SelectRange(*window->Editor(), 1, 2);
     QTreeWidgetItem* item = c.tag ? Entry(tree, c.tag) : tree.topLevelItem(0);
     ASSERT_NE(item, nullptr);
     if (c.forcedCode)
         item->setData(0, Qt::UserRole, c.forcedCode);
     DoubleClick(tree, item);
-    EXPECT_EQ(TextOf(*frm->Editor()), QString::fromUtf8(c.expected));
+    EXPECT_EQ(TextOf(*window->Editor()), QString::fromUtf8(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -461,27 +460,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditorWindow, SixteenDotPaletteComesOnceWithTheSplitter) {
-    frm->ShowPalette16();
-    EXPECT_FALSE(frm->TreeViewEff()->isVisible());
-    EXPECT_TRUE(frm->TreeViewEff16()->isVisible());
-    EXPECT_EQ(frm->TreeViewEff16()->width(), 160);
-    EXPECT_EQ(frm->Editor()->geometry().right() + 1 + 6, frm->TreeViewEff16()->x());
-    frm->ShowPalette16();
-    EXPECT_EQ(frm->TreeViewEff16()->width(), 160);
+    window->ShowPalette16();
+    EXPECT_FALSE(window->Palette8()->isVisible());
+    EXPECT_TRUE(window->Palette16()->isVisible());
+    EXPECT_EQ(window->Palette16()->width(), 160);
+    EXPECT_EQ(window->Editor()->geometry().right() + 1 + 6, window->Palette16()->x());
+    window->ShowPalette16();
+    EXPECT_EQ(window->Palette16()->width(), 160);
 
     // Dragging the splitter handle resizes the 16-dot palette.
-    QSplitterHandle* handle = frm->Splitter()->handle(2);
+    QSplitterHandle* handle = window->Splitter()->handle(2);
     ASSERT_TRUE(handle->isVisible());
     const QPoint grip = handle->rect().center();
     QTest::mousePress(handle, Qt::LeftButton, {}, grip);
     QTest::mouseMove(handle, grip - QPoint(40, 0));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(40, 0));
-    EXPECT_EQ(frm->TreeViewEff16()->width(), 200);
+    EXPECT_EQ(window->Palette16()->width(), 200);
 }
 
 TEST_F(EditorWindow, ClosingDiscardsTheTextWithoutAQuestion) {
-    frm->Editor()->SetMessage(Tagged("unsaved <V1>"));
-    EXPECT_TRUE(frm->close());
+    window->Editor()->SetMessage(Tagged("unsaved <V1>"));
+    EXPECT_TRUE(window->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(frm.isNull());
+    EXPECT_TRUE(window.isNull());
 }

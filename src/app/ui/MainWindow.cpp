@@ -127,10 +127,10 @@ public:
         w_.boardPanel_->ShowPassSummary(summary, w_.pass_.FailedBoards());
     }
     MessageSink* EditorSink(QObject* editorWindow) override {
-        auto* frm = qobject_cast<DocumentWindow*>(editorWindow);
-        if (!frm)
+        auto* document = qobject_cast<DocumentWindow*>(editorWindow);
+        if (!document)
             return nullptr;
-        sink_ = std::make_unique<EditorMessageSink>(*frm->Editor());
+        sink_ = std::make_unique<EditorMessageSink>(*document->Editor());
         return sink_.get();
     }
 
@@ -944,8 +944,8 @@ DocumentWindow* MainWindow::ActiveDocumentWindow() const {
     QMdiSubWindow* sub = documentArea_->currentSubWindow();
     if (!sub || !sub->isVisible())
         return nullptr;
-    auto* frm = qobject_cast<DocumentWindow*>(sub->widget());
-    return frm && documents_->OfActiveSelection(*frm) ? frm : nullptr;
+    auto* document = qobject_cast<DocumentWindow*>(sub->widget());
+    return document && documents_->OfActiveSelection(*document) ? document : nullptr;
 }
 
 void MainWindow::RaiseRequest(Request request) {
@@ -1110,11 +1110,11 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!shownOnce_) {
         shownOnce_ = true;
-        FormShow();
+        FirstShow();
     }
 }
 
-void MainWindow::FormShow() {
+void MainWindow::FirstShow() {
     IniDocument made = std::move(*madeFrom_); // the constructor's: the first show comes after
     madeFrom_.reset();
     if (const std::optional<QString> file = ornivel::Console::AutosendFile(setup_.arguments)) {
@@ -1194,12 +1194,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     if (!closing_) {
         closing_ = true;
-        FormClose();
+        WriteOnClose();
         Q_EMIT Closed();
     }
 }
 
-void MainWindow::FormClose() {
+void MainWindow::WriteOnClose() {
     ProfileFile profile(setup_.settingsFile, ornivel::Console::kShortLockWait);
     // A settings file set aside at start-up has been reported then; it is not written.
     const bool keepProfile = !profile.IsSetAside();

@@ -198,8 +198,10 @@ private:
     void LoadBoardStatuses();
     void ShowBrightness();
 
-    void FormShow();
-    void FormClose();
+    // The first show: autosend, or the stored placement and then the workspace.
+    void FirstShow();
+    // The close's writes: the active tab, the placement, the workspace.
+    void WriteOnClose();
     void RestoreWorkspace();
     // The stored placement and check interval, from the file as it is now; made: the reading the
     // window was made from, not parsed again when the file's bytes are still the same.

@@ -12,16 +12,16 @@
 
 namespace ornivel {
 
-MainFormDialogs::MainFormDialogs(const SerialPortList& ports)
+MainWindowDialogs::MainWindowDialogs(const SerialPortList& ports)
     : portSettings(std::make_unique<PortSettingsDialog>([&ports] { return PortNames(ports); }))
     , addBoard(std::make_unique<BoardDialog>(ports))
     , portChooser(std::make_unique<BoardChooserDialog>())
     , progress(std::make_unique<ProgressDialog>())
     , about(std::make_unique<AboutDialog>()) {}
 
-MainFormDialogs::~MainFormDialogs() = default;
+MainWindowDialogs::~MainWindowDialogs() = default;
 
-void MainFormDialogs::Lend(MainWindowSetup& setup) const {
+void MainWindowDialogs::Lend(MainWindowSetup& setup) const {
     setup.portSettings = portSettings.get();
     setup.boardDialog = addBoard.get();
     setup.portChooser = portChooser.get();
@@ -29,7 +29,7 @@ void MainFormDialogs::Lend(MainWindowSetup& setup) const {
     setup.aboutForm = about.get();
 }
 
-void MainFormDialogs::GiveTo(QWidget& window) {
+void MainWindowDialogs::GiveTo(QWidget& window) {
     for (QWidget* dialog : std::initializer_list<QWidget*>{portSettings.release(),
                                                            addBoard.release(), progress.release(),
                                                            portChooser.release(), about.release()})

@@ -17,10 +17,10 @@ class ProgressDialog;
 class PortSettingsDialog;
 struct MainWindowSetup;
 
-struct MainFormDialogs {
+struct MainWindowDialogs {
     // ports: the system's serial ports, for the port lists of the two dialogs that have one.
-    explicit MainFormDialogs(const SerialPortList& ports);
-    ~MainFormDialogs();
+    explicit MainWindowDialogs(const SerialPortList& ports);
+    ~MainWindowDialogs();
 
     // Points the setup at the dialogs.
     void Lend(MainWindowSetup& setup) const;

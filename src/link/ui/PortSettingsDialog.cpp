@@ -160,7 +160,7 @@ QLayout* PortSettingsDialog::BuildButtons() {
 
 PortSettingsDialog::~PortSettingsDialog() = default;
 
-void PortSettingsDialog::FormShow(const LinkSettings& settings) {
+void PortSettingsDialog::ShowSettings(const LinkSettings& settings) {
     const PortForm form = PortFormOf(settings);
     PortCombo->setEditText(form.ComPort);
     for (int i = 0; i < 5; ++i)
@@ -247,7 +247,7 @@ std::optional<PortNotice> PortSettingsDialog::SetupPort(LinkChannel& channel, Pr
     LinkSettings current;
     if (!WithChannelLock(channel, [&](const auto&) { current = channel.Settings(); }))
         return std::nullopt;
-    FormShow(current);
+    ShowSettings(current);
     if (exec() != QDialog::Accepted)
         return std::nullopt;
     std::optional<PortNotice> notice;

@@ -47,7 +47,7 @@ public:
     static constexpr int kSerialFieldCount = 6;
 
     // Fills the fields from the channel's settings.
-    void FormShow(const LinkSettings& settings);
+    void ShowSettings(const LinkSettings& settings);
     PortForm Form() const;
 
     void SetNoticeView(NoticeView view) { noticeView_ = std::move(view); }

@@ -54,8 +54,8 @@ public:
 
 QTreeWidget* MakePalette(PaletteKind kind, QWidget* parent) {
     auto* tree = new QTreeWidget(parent);
-    tree->setObjectName(kind == PaletteKind::Dots8 ? QStringLiteral("TreeViewEff")
-                                                   : QStringLiteral("TreeViewEff16"));
+    tree->setObjectName(kind == PaletteKind::Dots8 ? QStringLiteral("Palette8")
+                                                   : QStringLiteral("Palette16"));
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
     // Captions are longer than the palette is wide: scroll sideways rather than cut them.
@@ -98,9 +98,9 @@ DocumentWindow::DocumentWindow(const QString& tabName, QWidget* parent)
     splitter_->setChildrenCollapsible(false);
     editor_ = new MessageEdit(splitter_);
     editor_->setObjectName(QStringLiteral("Editor"));
-    treeViewEff_ = MakePalette(PaletteKind::Dots8, splitter_);
-    treeViewEff16_ = MakePalette(PaletteKind::Dots16, splitter_);
-    treeViewEff16_->hide();
+    palette8_ = MakePalette(PaletteKind::Dots8, splitter_);
+    palette16_ = MakePalette(PaletteKind::Dots16, splitter_);
+    palette16_->hide();
     splitter_->setStretchFactor(0, 1);
     splitter_->setStretchFactor(1, 0);
     splitter_->setStretchFactor(2, 0);
@@ -119,11 +119,11 @@ DocumentWindow::DocumentWindow(const QString& tabName, QWidget* parent)
         Q_EMIT PaletteResized(chosenWidth_);
     });
 
-    connect(treeViewEff_, &QTreeWidget::itemDoubleClicked, this, &DocumentWindow::InsertEffect8);
-    connect(treeViewEff16_, &QTreeWidget::itemDoubleClicked, this, &DocumentWindow::InsertEffect16);
+    connect(palette8_, &QTreeWidget::itemDoubleClicked, this, &DocumentWindow::InsertEffect8);
+    connect(palette16_, &QTreeWidget::itemDoubleClicked, this, &DocumentWindow::InsertEffect16);
     // Enter and Space insert the selected entry too, so the palette works from the keyboard.
-    for (auto [tree, insert] : {std::pair{treeViewEff_, &DocumentWindow::InsertEffect8},
-                                std::pair{treeViewEff16_, &DocumentWindow::InsertEffect16}})
+    for (auto [tree, insert] : {std::pair{palette8_, &DocumentWindow::InsertEffect8},
+                                std::pair{palette16_, &DocumentWindow::InsertEffect16}})
         for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
             auto* shortcut = new QShortcut(QKeySequence(key), tree);
             shortcut->setContext(Qt::WidgetShortcut);
@@ -200,14 +200,14 @@ Qt::WindowFlags DocumentWindow::SubWindowFlags() {
 void DocumentWindow::ShowPalette16() {
     if (IsPalette16Shown())
         return;
-    treeViewEff_->hide();
-    treeViewEff16_->show();
+    palette8_->hide();
+    palette16_->show();
     splitter_->refresh(); // moves the handle now, not on the next layout pass
     LayOutSplitter(chosenWidth_ > 0 ? chosenWidth_ : kPaletteWidth16);
 }
 
 bool DocumentWindow::IsPalette16Shown() const {
-    return !treeViewEff16_->isHidden();
+    return !palette16_->isHidden();
 }
 
 int DocumentWindow::PaletteWidth() const {
@@ -228,11 +228,11 @@ void DocumentWindow::LayOutSplitter(int width) {
 }
 
 void DocumentWindow::InsertEffect8() {
-    InsertFromPalette(*treeViewEff_, PaletteKind::Dots8);
+    InsertFromPalette(*palette8_, PaletteKind::Dots8);
 }
 
 void DocumentWindow::InsertEffect16() {
-    InsertFromPalette(*treeViewEff16_, PaletteKind::Dots16);
+    InsertFromPalette(*palette16_, PaletteKind::Dots16);
 }
 
 void DocumentWindow::InsertFromPalette(const QTreeWidget& tree, PaletteKind kind) {

@@ -37,8 +37,8 @@ public:
     static Qt::WindowFlags SubWindowFlags();
 
     MessageEdit* Editor() const { return editor_; }
-    QTreeWidget* TreeViewEff() const { return treeViewEff_; }
-    QTreeWidget* TreeViewEff16() const { return treeViewEff16_; }
+    QTreeWidget* Palette8() const { return palette8_; }
+    QTreeWidget* Palette16() const { return palette16_; }
     QSplitter* Splitter() const { return splitter_; }
     MessagePreview* Preview() const { return preview_; }
 
@@ -110,8 +110,8 @@ private:
     QString fileName_;
     TextFont font_; // what a save writes the plain text in
     MessageEdit* editor_;
-    QTreeWidget* treeViewEff_;
-    QTreeWidget* treeViewEff16_;
+    QTreeWidget* palette8_;
+    QTreeWidget* palette16_;
     QSplitter* splitter_;
     MessagePreview* preview_;
     QTimer previewDelay_;

@@ -27,24 +27,24 @@ BoardChooserDialog::BoardChooserDialog(QWidget* parent)
     BoardTree->setHeaderHidden(true);
     BoardTree->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    auto* Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("ButtonPanel"));
-    auto* ConfirmButton = new QPushButton(QStringLiteral("Выбрать"), Panel1);
-    ConfirmButton->setObjectName(QStringLiteral("ConfirmButton"));
-    ConfirmButton->setDefault(true);
-    auto* CancelButton = new QPushButton(QStringLiteral("Отмена"), Panel1);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    connect(ConfirmButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttonPanel = new QWidget(this);
+    buttonPanel->setObjectName(QStringLiteral("ButtonPanel"));
+    auto* confirm = new QPushButton(QStringLiteral("Выбрать"), buttonPanel);
+    confirm->setObjectName(QStringLiteral("ConfirmButton"));
+    confirm->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"), buttonPanel);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BoardTree, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
 
-    auto* buttons = new QHBoxLayout(Panel1);
+    auto* buttons = new QHBoxLayout(buttonPanel);
     buttons->addStretch(1);
-    buttons->addWidget(ConfirmButton);
-    buttons->addWidget(CancelButton);
+    buttons->addWidget(confirm);
+    buttons->addWidget(cancel);
     auto* page = new QVBoxLayout(this);
     page->addWidget(BoardTree, 1);
-    page->addWidget(Panel1);
+    page->addWidget(buttonPanel);
     resize(360, 420);
 }
 
