@@ -85,10 +85,7 @@ void BoardList::Register(std::unique_ptr<Board> board) {
 }
 
 int BoardList::LoadBoards() {
-    return LoadBoards(profile_.Load());
-}
-
-int BoardList::LoadBoards(const IniDocument& doc) {
+    const IniDocument doc = profile_.Load();
     return LoadBoards(doc, ReadStoredBoards(doc));
 }
 

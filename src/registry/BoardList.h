@@ -55,9 +55,8 @@ public:
     // active: the stored "ActivePage" of "Setting" when a tab has it (0 the all-boards tab,
     // i the i-th board), else 0. Throws ProfileReadError when the file cannot be read.
     int LoadBoards();
-    // The same from the settings file as a start already read it (the list's own file), and
-    // from its board sections read already (ReadStoredBoards of that reading).
-    int LoadBoards(const IniDocument& settings);
+    // The same from the settings file as a start already read it (the list's own file) and
+    // its board sections read already (ReadStoredBoards of that reading).
     int LoadBoards(const IniDocument& settings, StoredBoards stored);
 
     // Adds a board with the next number and registers it at the end of the list. One
